@@ -1,0 +1,37 @@
+# The front door: `make test` and `make demo` (see README.md).
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+SITE_ORIGIN ?=
+
+.PHONY: all setup native win-local test demo release clean
+
+all: native win-local
+
+setup:
+	@bash tools/setup.sh
+
+native: setup
+	@cmake --preset native >/dev/null
+	@cmake --build --preset native -j $(JOBS)
+
+win-local: setup
+	@cmake --preset win-local >/dev/null
+	@cmake --build --preset win-local -j $(JOBS)
+
+# One ctest run over both trees, so the summary covers native and Wine tests.
+test: native win-local
+	@printf 'subdirs("native" "win-local")\n' > build/CTestTestfile.cmake
+	@status=0; ctest --test-dir build -j $(JOBS) --output-on-failure || status=$$?; \
+	  bash tools/wine/stop.sh; exit $$status
+
+demo: win-local
+	@bash tools/demo.sh
+
+release: setup
+	@cmake --preset win-release -DQV_SITE_ORIGIN="$(SITE_ORIGIN)" >/dev/null
+	@cmake --build --preset win-release -j $(JOBS)
+	@echo "release: build/win-release/src/shell/Quarvelin.exe"
+
+clean:
+	@bash tools/wine/stop.sh
+	rm -rf build

@@ -1,0 +1,15 @@
+# Platform units sit beside their portable twins with a _win or _posix suffix;
+# qv_platform_sources keeps the ones for the platform being built.
+function(qv_platform_sources out)
+  set(kept)
+  foreach(src IN LISTS ARGN)
+    if(QV_PLATFORM STREQUAL "win" AND src MATCHES "_posix\\.(cpp|h)$")
+      continue()
+    endif()
+    if(QV_PLATFORM STREQUAL "posix" AND src MATCHES "_win\\.(cpp|h|rc)$")
+      continue()
+    endif()
+    list(APPEND kept ${src})
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()

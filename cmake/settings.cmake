@@ -1,0 +1,58 @@
+# Build-time settings compiled into the program through one generated header.
+# The local profile points everything at the simulators in tools/sim and trusts
+# their private roots; the release profile uses the real origins and roots.
+
+set(QV_PKI_DIR "${PROJECT_SOURCE_DIR}/build/pki" CACHE PATH "Private roots of the local simulators")
+set(QV_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "The shared folder beside the repository")
+
+if(QV_PROFILE STREQUAL "release")
+  # No built-in guess: the token must only ever go to the community's own site.
+  set(default_site "")
+  set(default_site_root "")
+  set(default_league_root "${QV_SHARED_DIR}/certs/riotgames.pem")
+  set(default_ddragon "https://ddragon.leagueoflegends.com")
+else()
+  execute_process(COMMAND python3 ${PROJECT_SOURCE_DIR}/tools/sim/pki.py ${QV_PKI_DIR}
+                  RESULT_VARIABLE pki_rc)
+  if(NOT pki_rc EQUAL 0)
+    message(FATAL_ERROR "could not create the simulators' private roots in ${QV_PKI_DIR}")
+  endif()
+  set(default_site "https://127.0.0.1:47443")
+  set(default_site_root "${QV_PKI_DIR}/site-root.pem")
+  set(default_league_root "${QV_PKI_DIR}/league-root.pem")
+  set(default_ddragon "https://127.0.0.1:47444")
+endif()
+
+set(QV_SITE_ORIGIN "${default_site}" CACHE STRING "Origin of the community site, no trailing slash")
+set(QV_SITE_ROOT "${default_site_root}" CACHE FILEPATH "Optional pinned root (PEM) for the site; empty = system roots")
+set(QV_LEAGUE_ROOT "${default_league_root}" CACHE FILEPATH "Root (PEM) of the League client and live game interfaces")
+set(QV_DDRAGON_ORIGIN "${default_ddragon}" CACHE STRING "Origin of Data Dragon")
+set(QV_WEBVIEW2_DOWNLOAD "https://developer.microsoft.com/microsoft-edge/webview2/" CACHE STRING "WebView2 download page")
+set(QV_WEBVIEW2_LOADER "" CACHE FILEPATH "Optional WebView2Loader.dll to embed")
+
+function(qv_read_pem var path)
+  if(path STREQUAL "")
+    set(${var} "" PARENT_SCOPE)
+    return()
+  endif()
+  if(NOT EXISTS "${path}")
+    message(FATAL_ERROR "certificate not found: ${path}")
+  endif()
+  file(READ "${path}" pem)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
+  set(${var} "${pem}" PARENT_SCOPE)
+endfunction()
+
+if(QV_SITE_ORIGIN STREQUAL "")
+  message(FATAL_ERROR "QV_SITE_ORIGIN is not set: give the community site's origin, e.g. make release SITE_ORIGIN=https://example.org")
+endif()
+if(NOT QV_SITE_ORIGIN MATCHES "^https://[^/]+$")
+  message(FATAL_ERROR "QV_SITE_ORIGIN must be an https origin without a path or trailing slash: ${QV_SITE_ORIGIN}")
+endif()
+
+qv_read_pem(QV_SITE_ROOT_PEM "${QV_SITE_ROOT}")
+qv_read_pem(QV_LEAGUE_ROOT_PEM "${QV_LEAGUE_ROOT}")
+
+set(QV_VERSION_TEXT "1.0.0-beta.15")
+configure_file(${PROJECT_SOURCE_DIR}/src/build_config.h.in
+               ${PROJECT_BINARY_DIR}/generated/build_config.h @ONLY)

@@ -1,0 +1,39 @@
+# GoogleTest is built from Debian's sources so both builds use the same code
+# (there is no prebuilt mingw-w64 GoogleTest).
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+# The test-only data both builds share: the simulators' private roots.
+set(QV_SIM_DIR ${PROJECT_SOURCE_DIR}/tools/sim)
+
+# qv_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [RESOURCE_LOCK ...])
+# One test binary; natively it is labelled "native", in the cross build it runs
+# under Wine and is labelled "wine". Extra labels name the subsystem.
+function(qv_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
+  qv_platform_sources(srcs ${T_SOURCES})
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QV_SIM_DIR="${QV_SIM_DIR}"
+    QV_PKI_DIR="${QV_PKI_DIR}")
+  if(QV_PLATFORM STREQUAL "win")
+    set(kind wine)
+  else()
+    set(kind native)
+  endif()
+  add_test(NAME ${kind}.${name} COMMAND ${name} --gtest_brief=1)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${kind}.${name} PROPERTIES
+    LABELS "${kind};${T_LABELS}"
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QV_PKI_DIR=${QV_PKI_DIR};QV_SIM_DIR=${QV_SIM_DIR}")
+  if(T_RESOURCE_LOCK)
+    set_tests_properties(${kind}.${name} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+  endif()
+endfunction()

@@ -1,0 +1,51 @@
+// Errors as values. An Error carries the text the user (or the log) sees and,
+// for the fixed errors that callers branch on, an identity: callers compare
+// identities, never texts, so a reworded message cannot change behaviour.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <utility>
+
+namespace qv {
+
+// The identity of a fixed error: one static instance per kind, compared by
+// address. Define them with QV_FIXED_ERROR in a header.
+struct ErrorKind {
+  const char* name;  // for logs and test output only
+  const char* text;  // the default user-facing text
+};
+
+class Error {
+ public:
+  Error() = default;
+  explicit Error(std::string text) : text_(std::move(text)) {}
+  // A fixed error with its own text.
+  Error(const ErrorKind& kind) : kind_(&kind), text_(kind.text) {}  // NOLINT: implicit by design
+  // A fixed error whose text carries detail (e.g. a status code).
+  Error(const ErrorKind& kind, std::string text) : kind_(&kind), text_(std::move(text)) {}
+
+  const std::string& text() const noexcept { return text_; }
+  const ErrorKind* kind() const noexcept { return kind_; }
+  bool is(const ErrorKind& kind) const noexcept { return kind_ == &kind; }
+
+ private:
+  const ErrorKind* kind_ = nullptr;
+  std::string text_;
+};
+
+template <typename T>
+using Result = std::expected<T, Error>;
+using Status = std::expected<void, Error>;
+
+inline std::unexpected<Error> fail(std::string text) { return std::unexpected(Error(std::move(text))); }
+inline std::unexpected<Error> fail(const ErrorKind& kind) { return std::unexpected(Error(kind)); }
+inline std::unexpected<Error> fail(const ErrorKind& kind, std::string text) {
+  return std::unexpected(Error(kind, std::move(text)));
+}
+inline std::unexpected<Error> fail(Error e) { return std::unexpected(std::move(e)); }
+
+}  // namespace qv
+
+// Declares a fixed error kind usable across translation units.
+#define QV_FIXED_ERROR(ident, text_literal) inline constexpr ::qv::ErrorKind ident{#ident, text_literal}

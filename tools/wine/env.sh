@@ -1,0 +1,48 @@
+# Shared by the Wine wrappers: a private prefix and an X display that are
+# created on first use and then reused by every test of the run.
+# shellcheck shell=bash
+
+qv_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+qv_wine_dir=${QV_WINE_DIR:-$qv_root/build/wine}
+mkdir -p "$qv_wine_dir"
+
+export WINEPREFIX=${QV_WINEPREFIX:-$qv_wine_dir/prefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+# Mono and Gecko cannot be downloaded here and are never needed.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree=;mshtml="}
+export WINEARCH=win64
+
+qv_wine=$(command -v wine64 || true)
+[ -x /usr/lib/wine/wine64 ] && qv_wine=/usr/lib/wine/wine64
+[ -n "$qv_wine" ] || qv_wine=wine
+
+# Starts Xvfb on a display of our own when there is none to use.
+qv_ensure_display() {
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
+  local n=${QV_XVFB_DISPLAY:-97}
+  export DISPLAY=":$n"
+  (
+    flock 9
+    if ! xdpyinfo >/dev/null 2>&1; then
+      rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+      setsid nohup Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp </dev/null >/dev/null 2>&1 9>&- &
+      echo $! >"$qv_wine_dir/xvfb.pid"
+      for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    fi
+  ) 9>"$qv_wine_dir/xvfb.lock"
+}
+
+# Creates the prefix once and keeps one wineserver alive so that every
+# program starts quickly.
+qv_ensure_prefix() {
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      "$qv_wine" wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
+      wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
+    fi
+    if ! pgrep -u "$(id -u)" -f "wineserver -p" >/dev/null 2>&1 && [ -z "${QV_NO_PERSIST:-}" ]; then
+      setsid nohup wineserver -p </dev/null >/dev/null 2>&1 9>&- &
+    fi
+  ) 9>"$qv_wine_dir/prefix.lock"
+}
