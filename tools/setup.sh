@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libstb-dev libfmt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  python3
+  python3 unicode-data
 )
 
 missing=()

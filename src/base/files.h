@@ -1,0 +1,74 @@
+// Files in the data folder. Paths are UTF-8; the Windows build converts them to
+// UTF-16 at the call. Failures carry the system's own error text.
+//
+// Whole-file writes go through writeFileAtomic: the bytes are written to
+// "<path>.tmp", flushed to the disk, and then moved over <path> in one step.
+// A reader sees either the previous complete file or the new complete file;
+// a crash or failure at any point leaves the previous file intact.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace qv {
+
+// The file (or a folder on its path) does not exist. Its text is replaced by
+// the system's message; compare with is(errFileMissing).
+QV_FIXED_ERROR(errFileMissing, "file does not exist");
+
+// Moves source over target, replacing target, and makes the move durable
+// (Windows: MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+// POSIX: rename, then fsync of the file and of its folder).
+[[nodiscard]] Status replaceFile(const std::string& source, const std::string& target);
+
+// Writes bytes to path + ".tmp" (created or truncated, owner read/write only),
+// flushes it and replaces path with it. A stray ".tmp" from an earlier failure
+// is simply overwritten.
+[[nodiscard]] Status writeFileAtomic(const std::string& path, std::string_view bytes);
+
+// Creates the folder and any missing parents, owner-only (0700) where the
+// platform has permissions. Folders that already exist are left as they are.
+[[nodiscard]] Status createPrivateDirs(const std::string& path);
+
+// The whole file; errFileMissing when it does not exist.
+[[nodiscard]] Result<std::string> readFile(const std::string& path);
+
+// Size in bytes; errFileMissing when it does not exist.
+[[nodiscard]] Result<std::uint64_t> fileSize(const std::string& path);
+
+// Deletes a file; errFileMissing when it was already gone.
+[[nodiscard]] Status removeFile(const std::string& path);
+
+// The folder part of a path ("" when there is none), accepting '/' and, on
+// Windows, '\\' as separators.
+std::string parentPath(const std::string& path);
+
+// A file opened for appending (created owner read/write only when missing).
+// Each write goes to the end of the file as one call.
+class AppendFile {
+ public:
+  AppendFile() noexcept = default;
+  AppendFile(AppendFile&& other) noexcept;
+  AppendFile& operator=(AppendFile&& other) noexcept;
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+  ~AppendFile();
+
+  [[nodiscard]] static Result<AppendFile> open(const std::string& path);
+
+  bool isOpen() const noexcept;
+  [[nodiscard]] Status write(std::string_view bytes);
+  void close() noexcept;
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;  // HANDLE; INVALID_HANDLE_VALUE is never stored
+#else
+  int fd_ = -1;
+#endif
+};
+
+}  // namespace qv

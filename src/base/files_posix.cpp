@@ -1,0 +1,187 @@
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/files.h"
+#include "base/text.h"
+
+namespace qv {
+
+namespace {
+
+Error systemError(const char* op, const std::string& path, int err) {
+  std::string text = stringPrintf("%s %s: %s", op, path.c_str(), std::strerror(err));
+  if (err == ENOENT) return Error(errFileMissing, std::move(text));
+  return Error(std::move(text));
+}
+
+// Closes on every path out.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  // Closes now and reports the result (a delayed write error shows here).
+  int close() {
+    const int r = ::close(fd_);
+    fd_ = -1;
+    return r;
+  }
+
+ private:
+  int fd_;
+};
+
+int openRetrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Makes a rename in this folder durable.
+Status syncFolder(const std::string& folder) {
+  const std::string dir = folder.empty() ? "." : folder;
+  Fd fd(openRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY));
+  if (!fd.ok()) return fail(systemError("open", dir, errno));
+  if (::fsync(fd.get()) != 0) return fail(systemError("sync", dir, errno));
+  return {};
+}
+
+}  // namespace
+
+std::string parentPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return "";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+Status replaceFile(const std::string& source, const std::string& target) {
+  {
+    // The data must be on the disk before the name points at it.
+    Fd fd(openRetrying(source.c_str(), O_RDONLY));
+    if (!fd.ok()) return fail(systemError("open", source, errno));
+    if (::fsync(fd.get()) != 0) return fail(systemError("sync", source, errno));
+  }
+  if (::rename(source.c_str(), target.c_str()) != 0) {
+    return fail(Error(stringPrintf("rename %s %s: %s", source.c_str(), target.c_str(), std::strerror(errno))));
+  }
+  return syncFolder(parentPath(target));
+}
+
+Status writeFileAtomic(const std::string& path, std::string_view bytes) {
+  const std::string tmp = path + ".tmp";
+  Fd fd(openRetrying(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+  if (!fd.ok()) return fail(systemError("open", tmp, errno));
+  // A stray .tmp from an earlier run may have been created more open.
+  if (::fchmod(fd.get(), 0600) != 0) return fail(systemError("chmod", tmp, errno));
+  if (!writeAll(fd.get(), bytes)) return fail(systemError("write", tmp, errno));
+  if (::fsync(fd.get()) != 0) return fail(systemError("sync", tmp, errno));
+  if (fd.close() != 0) return fail(systemError("close", tmp, errno));
+  return replaceFile(tmp, path);
+}
+
+Status createPrivateDirs(const std::string& path) {
+  if (path.empty()) return {};
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return fail(Error(stringPrintf("mkdir %s: not a directory", path.c_str())));
+  }
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const std::string parent = parentPath(trimmed);
+  if (!parent.empty() && parent != trimmed) {
+    if (auto s = createPrivateDirs(parent); !s) return s;
+  }
+  if (::mkdir(trimmed.c_str(), 0700) != 0 && errno != EEXIST) return fail(systemError("mkdir", trimmed, errno));
+  return {};
+}
+
+Result<std::string> readFile(const std::string& path) {
+  Fd fd(openRetrying(path.c_str(), O_RDONLY));
+  if (!fd.ok()) return fail(systemError("open", path, errno));
+  std::string out;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(systemError("read", path, errno));
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+Result<std::uint64_t> fileSize(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return fail(systemError("stat", path, errno));
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+Status removeFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return fail(systemError("remove", path, errno));
+  return {};
+}
+
+AppendFile::AppendFile(AppendFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+AppendFile::~AppendFile() { close(); }
+
+Result<AppendFile> AppendFile::open(const std::string& path) {
+  const int fd = openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  if (fd < 0) return fail(systemError("open", path, errno));
+  AppendFile f;
+  f.fd_ = fd;
+  return f;
+}
+
+bool AppendFile::isOpen() const noexcept { return fd_ >= 0; }
+
+Status AppendFile::write(std::string_view bytes) {
+  if (fd_ < 0) return fail("write: file is not open");
+  if (!writeAll(fd_, bytes)) return fail(Error(stringPrintf("write: %s", std::strerror(errno))));
+  return {};
+}
+
+void AppendFile::close() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace qv

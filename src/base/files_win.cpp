@@ -1,0 +1,214 @@
+#include <windows.h>
+
+#include "base/files.h"
+#include "base/text.h"
+
+namespace qv {
+
+namespace {
+
+std::string systemMessage(DWORD err) {
+  wchar_t* buf = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, err, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  std::string text;
+  if (n > 0 && buf != nullptr) text = fromWide(std::wstring_view(buf, n));
+  if (buf != nullptr) LocalFree(buf);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  if (text.empty()) text = stringPrintf("error %lu", static_cast<unsigned long>(err));
+  return text;
+}
+
+Error systemError(const char* op, const std::string& path, DWORD err) {
+  std::string text = stringPrintf("%s %s: %s", op, path.c_str(), systemMessage(err).c_str());
+  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return Error(errFileMissing, std::move(text));
+  return Error(std::move(text));
+}
+
+Error nulInPath(const std::string& path) {
+  return Error(stringPrintf("invalid path %s: contains a NUL character", path.c_str()));
+}
+
+// Closes on every path out; GetLastError of a failed call is read before.
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+  ~Handle() {
+    if (h_ != nullptr) CloseHandle(h_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return h_; }
+  bool ok() const { return h_ != nullptr; }
+  bool close() {
+    const BOOL r = CloseHandle(h_);
+    h_ = nullptr;
+    return r != 0;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+bool writeAll(HANDLE h, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(h, bytes.data(), chunk, &written, nullptr)) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// "C:", "C:\", "\", "\\server\share" and the like: nothing to create.
+bool isRoot(const std::string& path) {
+  if (path.size() <= 1) return true;
+  if (path.size() <= 3 && path[1] == ':') return true;
+  if (path.size() > 2 && isSeparator(path[0]) && isSeparator(path[1])) {
+    // \\server\share: the share itself is the root.
+    const std::size_t server = path.find_first_of("/\\", 2);
+    if (server == std::string::npos) return true;
+    const std::size_t share = path.find_first_of("/\\", server + 1);
+    return share == std::string::npos || share + 1 == path.size();
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string parentPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return "";
+  if (slash == 0) return path.substr(0, 1);
+  if (slash == 2 && path[1] == ':') return path.substr(0, 3);
+  return path.substr(0, slash);
+}
+
+Status replaceFile(const std::string& source, const std::string& target) {
+  const auto from = wide(source);
+  if (!from) return fail(nulInPath(source));
+  const auto to = wide(target);
+  if (!to) return fail(nulInPath(target));
+  if (!MoveFileExW(from->c_str(), to->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD err = GetLastError();
+    return fail(Error(stringPrintf("rename %s %s: %s", source.c_str(), target.c_str(), systemMessage(err).c_str())));
+  }
+  return {};
+}
+
+Status writeFileAtomic(const std::string& path, std::string_view bytes) {
+  const std::string tmp = path + ".tmp";
+  const auto name = wide(tmp);
+  if (!name) return fail(nulInPath(tmp));
+  Handle h(CreateFileW(name->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.ok()) return fail(systemError("open", tmp, GetLastError()));
+  if (!writeAll(h.get(), bytes)) return fail(systemError("write", tmp, GetLastError()));
+  if (!FlushFileBuffers(h.get())) return fail(systemError("sync", tmp, GetLastError()));
+  if (!h.close()) return fail(systemError("close", tmp, GetLastError()));
+  return replaceFile(tmp, path);
+}
+
+Status createPrivateDirs(const std::string& path) {
+  if (path.empty() || isRoot(path)) return {};
+  const auto name = wide(path);
+  if (!name) return fail(nulInPath(path));
+  const DWORD attrs = GetFileAttributesW(name->c_str());
+  if (attrs != INVALID_FILE_ATTRIBUTES) {
+    if (attrs & FILE_ATTRIBUTE_DIRECTORY) return {};
+    return fail(Error(stringPrintf("mkdir %s: not a directory", path.c_str())));
+  }
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && isSeparator(trimmed.back()) && !isRoot(trimmed)) trimmed.pop_back();
+  const std::string parent = parentPath(trimmed);
+  if (!parent.empty() && parent != trimmed) {
+    if (auto s = createPrivateDirs(parent); !s) return s;
+  }
+  // The folder inherits the user profile's access list, which already
+  // keeps other users out of the local application data.
+  const auto folder = wide(trimmed);
+  if (!CreateDirectoryW(folder->c_str(), nullptr)) {
+    const DWORD err = GetLastError();
+    if (err != ERROR_ALREADY_EXISTS) return fail(systemError("mkdir", trimmed, err));
+  }
+  return {};
+}
+
+Result<std::string> readFile(const std::string& path) {
+  const auto name = wide(path);
+  if (!name) return fail(nulInPath(path));
+  // Sharing delete lets a writer replace the file while it is being read.
+  Handle h(CreateFileW(name->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.ok()) return fail(systemError("open", path, GetLastError()));
+  std::string out;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(h.get(), &size) && size.QuadPart > 0) out.reserve(static_cast<std::size_t>(size.QuadPart));
+  char buf[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) return fail(systemError("read", path, GetLastError()));
+    if (n == 0) break;
+    out.append(buf, n);
+  }
+  return out;
+}
+
+Result<std::uint64_t> fileSize(const std::string& path) {
+  const auto name = wide(path);
+  if (!name) return fail(nulInPath(path));
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(name->c_str(), GetFileExInfoStandard, &data)) {
+    return fail(systemError("stat", path, GetLastError()));
+  }
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+Status removeFile(const std::string& path) {
+  const auto name = wide(path);
+  if (!name) return fail(nulInPath(path));
+  if (!DeleteFileW(name->c_str())) return fail(systemError("remove", path, GetLastError()));
+  return {};
+}
+
+AppendFile::AppendFile(AppendFile&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+
+AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = other.handle_;
+    other.handle_ = nullptr;
+  }
+  return *this;
+}
+
+AppendFile::~AppendFile() { close(); }
+
+Result<AppendFile> AppendFile::open(const std::string& path) {
+  const auto name = wide(path);
+  if (!name) return fail(nulInPath(path));
+  HANDLE h = CreateFileW(name->c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return fail(systemError("open", path, GetLastError()));
+  AppendFile f;
+  f.handle_ = h;
+  return f;
+}
+
+bool AppendFile::isOpen() const noexcept { return handle_ != nullptr; }
+
+Status AppendFile::write(std::string_view bytes) {
+  if (handle_ == nullptr) return fail("write: file is not open");
+  if (!writeAll(static_cast<HANDLE>(handle_), bytes)) {
+    return fail(Error(stringPrintf("write: %s", systemMessage(GetLastError()).c_str())));
+  }
+  return {};
+}
+
+void AppendFile::close() noexcept {
+  if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
+  handle_ = nullptr;
+}
+
+}  // namespace qv

@@ -1,0 +1,237 @@
+#include "base/json.h"
+
+#include <charconv>
+#include <cmath>
+#include <exception>
+
+#include "base/text.h"
+
+namespace qv {
+
+namespace {
+
+// Parsing and destroying values are iterative in nlohmann/json, but copying
+// and writing them recurse; bound the nesting before anything is built.
+bool nestingWithin(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+const char* describe(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return "a number";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::object: return "an object";
+    default: return "an unsupported value";
+  }
+}
+
+void joinPath(std::string& path, std::string head) {
+  if (!path.empty() && path.front() != '[') head.push_back('.');
+  path.insert(0, head);
+}
+
+}  // namespace
+
+Result<Json> parseJson(std::string_view text) {
+  if (!nestingWithin(text, kMaxJsonDepth)) return fail("json: nesting too deep");
+  std::string sanitized;
+  if (!isValidUtf8(text)) {
+    sanitized = sanitizeUtf8(text);
+    text = sanitized;
+  }
+  try {
+    return Json::parse(text.begin(), text.end());
+  } catch (const Json::parse_error& e) {
+    if (e.byte > text.size()) return fail("json: unexpected end of input");
+    return fail(stringPrintf("json: syntax error at byte %zu", e.byte));
+  } catch (const std::exception& e) {
+    return fail(stringPrintf("json: %s", e.what()));
+  }
+}
+
+double num(const Json& value) noexcept {
+  switch (value.type()) {
+    case Json::value_t::number_integer: return static_cast<double>(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned: return static_cast<double>(value.get<std::uint64_t>());
+    case Json::value_t::number_float: return value.get<double>();
+    default: return 0;
+  }
+}
+
+namespace detail {
+
+JsonMismatch jsonMismatch(const Json& found, const char* expected) { return {"", describe(found), expected}; }
+
+void prependKey(JsonMismatch& m, std::string_view key) { joinPath(m.path, std::string(key)); }
+
+void prependIndex(JsonMismatch& m, std::size_t index) { joinPath(m.path, "[" + std::to_string(index) + "]"); }
+
+Error jsonMismatchError(const JsonMismatch& m) {
+  if (m.path.empty()) {
+    return Error(stringPrintf("json: cannot read %s (expected %s)", m.found.c_str(), m.expected.c_str()));
+  }
+  return Error(stringPrintf("json: cannot read %s into \"%s\" (expected %s)", m.found.c_str(), m.path.c_str(),
+                            m.expected.c_str()));
+}
+
+const Json* findField(const Json& object, std::string_view key, std::span<const std::string_view> recordKeys) {
+  const auto& members = object.get_ref<const Json::object_t&>();
+  if (auto it = members.find(key); it != members.end()) return &it->second;
+  for (const auto& [name, value] : members) {
+    if (!equalFold(name, key)) continue;
+    // A key that names another field exactly belongs to that field.
+    if (std::find(recordKeys.begin(), recordKeys.end(), name) != recordKeys.end()) continue;
+    return &value;
+  }
+  return nullptr;
+}
+
+void JsonWriter::string(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  auto escapeU = [this](unsigned v) {
+    out_ += "\\u";
+    out_.push_back(kHex[(v >> 12) & 0xF]);
+    out_.push_back(kHex[(v >> 8) & 0xF]);
+    out_.push_back(kHex[(v >> 4) & 0xF]);
+    out_.push_back(kHex[v & 0xF]);
+  };
+  out_.push_back('"');
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b < 0x80) {
+      ++pos;
+      switch (b) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        // Safe to embed in HTML and script text.
+        case '<': case '>': case '&': escapeU(b); break;
+        default:
+          if (b < 0x20) escapeU(b);
+          else out_.push_back(static_cast<char>(b));
+      }
+      continue;
+    }
+    const std::size_t start = pos;
+    const char32_t cp = decodeUtf8(text, pos);
+    if ((cp == 0x2028 || cp == 0x2029) && options_.escapeLineSeparators) {
+      escapeU(cp);
+    } else if (cp == kReplacementChar) {
+      appendUtf8(out_, cp);  // the real character, or a broken sequence
+    } else {
+      out_.append(text.substr(start, pos - start));
+    }
+  }
+  out_.push_back('"');
+}
+
+void JsonWriter::integer(std::int64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out_.append(buf, r.ptr);
+}
+
+void JsonWriter::unsignedInteger(std::uint64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out_.append(buf, r.ptr);
+}
+
+bool JsonWriter::number(double v) {
+  if (!std::isfinite(v)) {
+    error_ = "json: a number that is not finite cannot be written";
+    return false;
+  }
+  // Shortest digits that read back to the same double; plain notation in the
+  // usual range, exponent notation for very small and very large magnitudes
+  // (as JavaScript writes numbers).
+  const double a = std::fabs(v);
+  const bool exponent = a != 0 && (a < 1e-6 || a >= 1e21);
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v,
+                               exponent ? std::chars_format::scientific : std::chars_format::fixed);
+  std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
+  if (exponent) {
+    // "1e-07" -> "1e-7"
+    const std::size_t e = s.find('e');
+    out_.append(s.substr(0, e + 2));
+    std::string_view digits = s.substr(e + 2);
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    out_.append(digits);
+  } else {
+    out_.append(s);
+  }
+  return true;
+}
+
+bool JsonWriter::value(const Json& v, int depth) {
+  if (depth > kMaxJsonDepth) {
+    error_ = "json: nesting too deep";
+    return false;
+  }
+  switch (v.type()) {
+    case Json::value_t::null: null(); return true;
+    case Json::value_t::boolean: boolean(v.get<bool>()); return true;
+    case Json::value_t::number_integer: integer(v.get<std::int64_t>()); return true;
+    case Json::value_t::number_unsigned: unsignedInteger(v.get<std::uint64_t>()); return true;
+    case Json::value_t::number_float: return number(v.get<double>());
+    case Json::value_t::string: string(v.get_ref<const std::string&>()); return true;
+    case Json::value_t::array: {
+      punct('[');
+      bool first = true;
+      for (const auto& item : v.get_ref<const Json::array_t&>()) {
+        if (!first) punct(',');
+        first = false;
+        if (!value(item, depth + 1)) return false;
+      }
+      punct(']');
+      return true;
+    }
+    case Json::value_t::object: {
+      // object_t is a std::map: keys come out sorted.
+      punct('{');
+      bool first = true;
+      for (const auto& [key, item] : v.get_ref<const Json::object_t&>()) {
+        if (!first) punct(',');
+        first = false;
+        string(key);
+        punct(':');
+        if (!value(item, depth + 1)) return false;
+      }
+      punct('}');
+      return true;
+    }
+    default:
+      error_ = "json: unsupported value";
+      return false;
+  }
+}
+
+}  // namespace detail
+
+}  // namespace qv

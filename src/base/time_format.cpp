@@ -1,0 +1,57 @@
+#include "base/time_format.h"
+
+#include <ctime>
+
+#include "base/text.h"
+
+namespace qv {
+
+TimePoint systemNow() { return std::chrono::system_clock::now(); }
+
+Clock systemClock() { return &systemNow; }
+
+std::optional<LocalTime> localTime(TimePoint t) {
+  using namespace std::chrono;
+  // Whole seconds rounded down, so instants before 1970 keep a positive
+  // microsecond part.
+  const auto secs = floor<seconds>(t);
+  const auto micros = duration_cast<microseconds>(t - secs).count();
+  const std::time_t tt = static_cast<std::time_t>(secs.time_since_epoch().count());
+  std::tm tm{};
+#ifdef _WIN32
+  if (localtime_s(&tm, &tt) != 0) return std::nullopt;
+#else
+  if (localtime_r(&tt, &tm) == nullptr) return std::nullopt;
+#endif
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                   tm.tm_min,         tm.tm_sec,     static_cast<int>(micros)};
+}
+
+std::string formatDayMonthYearTime(TimePoint t) {
+  const auto lt = localTime(t).value_or(LocalTime{});
+  return stringPrintf("%02d.%02d.%04d %02d:%02d", lt.day, lt.month, lt.year, lt.hour, lt.minute);
+}
+
+std::string formatLogTime(TimePoint t) {
+  const auto lt = localTime(t).value_or(LocalTime{});
+  return stringPrintf("%04d/%02d/%02d %02d:%02d:%02d.%06d", lt.year, lt.month, lt.day, lt.hour, lt.minute, lt.second,
+                      lt.microsecond);
+}
+
+std::string formatHourMinute(TimePoint t) {
+  const auto lt = localTime(t).value_or(LocalTime{});
+  return stringPrintf("%02d:%02d", lt.hour, lt.minute);
+}
+
+std::string formatHourMinuteSecond(TimePoint t) {
+  const auto lt = localTime(t).value_or(LocalTime{});
+  return stringPrintf("%02d:%02d:%02d", lt.hour, lt.minute, lt.second);
+}
+
+std::int64_t unixSeconds(TimePoint t) {
+  return std::chrono::floor<std::chrono::seconds>(t).time_since_epoch().count();
+}
+
+TimePoint fromUnixSeconds(std::int64_t seconds) { return TimePoint(std::chrono::seconds(seconds)); }
+
+}  // namespace qv
