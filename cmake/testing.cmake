@@ -8,11 +8,14 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # The test-only data both builds share: the simulators' private roots.
 set(QV_SIM_DIR ${PROJECT_SOURCE_DIR}/tools/sim)
 
-# qv_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [RESOURCE_LOCK ...])
+# qv_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [RESOURCE_LOCK ...]
+#             [SIMS <kind[@label][:key=value,...]> ...])
 # One test binary; natively it is labelled "native", in the cross build it runs
 # under Wine and is labelled "wine". Extra labels name the subsystem.
+# SIMS starts those simulators around the test (tools/sim/harness.py), which
+# finds them through QV_SIM_<LABEL>_* variables (tests/support/sim_env.h).
 function(qv_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;RESOURCE_LOCK;SIMS" ${ARGN})
   qv_platform_sources(srcs ${T_SOURCES})
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -25,7 +28,19 @@ function(qv_add_test name)
   else()
     set(kind native)
   endif()
-  add_test(NAME ${kind}.${name} COMMAND ${name} --gtest_brief=1)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(T_SIMS)
+    set(sim_args)
+    foreach(spec IN LISTS T_SIMS)
+      list(APPEND sim_args --sim ${spec})
+    endforeach()
+    # Wrapping the command drops ctest's automatic emulator, so name it here.
+    add_test(NAME ${kind}.${name}
+             COMMAND python3 ${QV_SIM_DIR}/harness.py ${sim_args} --
+                     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1)
+  else()
+    add_test(NAME ${kind}.${name} COMMAND ${name} --gtest_brief=1)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
