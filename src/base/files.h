@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ QV_FIXED_ERROR(errFileMissing, "file does not exist");
 // flushes it and replaces path with it. A stray ".tmp" from an earlier failure
 // is simply overwritten.
 [[nodiscard]] Status writeFileAtomic(const std::string& path, std::string_view bytes);
+// The same, calling beforeReplace once the ".tmp" is written and flushed and
+// before it replaces path: tests stand a crash at that point.
+[[nodiscard]] Status writeFileAtomic(const std::string& path, std::string_view bytes,
+                                     const std::function<void()>& beforeReplace);
 
 // Creates the folder and any missing parents, owner-only (0700) where the
 // platform has permissions. Folders that already exist are left as they are.

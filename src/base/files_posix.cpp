@@ -92,6 +92,11 @@ Status replaceFile(const std::string& source, const std::string& target) {
 }
 
 Status writeFileAtomic(const std::string& path, std::string_view bytes) {
+  return writeFileAtomic(path, bytes, {});
+}
+
+Status writeFileAtomic(const std::string& path, std::string_view bytes,
+                       const std::function<void()>& beforeReplace) {
   const std::string tmp = path + ".tmp";
   Fd fd(openRetrying(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
   if (!fd.ok()) return fail(systemError("open", tmp, errno));
@@ -100,6 +105,7 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes) {
   if (!writeAll(fd.get(), bytes)) return fail(systemError("write", tmp, errno));
   if (::fsync(fd.get()) != 0) return fail(systemError("sync", tmp, errno));
   if (fd.close() != 0) return fail(systemError("close", tmp, errno));
+  if (beforeReplace) beforeReplace();
   return replaceFile(tmp, path);
 }
 

@@ -99,6 +99,11 @@ Status replaceFile(const std::string& source, const std::string& target) {
 }
 
 Status writeFileAtomic(const std::string& path, std::string_view bytes) {
+  return writeFileAtomic(path, bytes, {});
+}
+
+Status writeFileAtomic(const std::string& path, std::string_view bytes,
+                       const std::function<void()>& beforeReplace) {
   const std::string tmp = path + ".tmp";
   const auto name = wide(tmp);
   if (!name) return fail(nulInPath(tmp));
@@ -107,6 +112,7 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes) {
   if (!writeAll(h.get(), bytes)) return fail(systemError("write", tmp, GetLastError()));
   if (!FlushFileBuffers(h.get())) return fail(systemError("sync", tmp, GetLastError()));
   if (!h.close()) return fail(systemError("close", tmp, GetLastError()));
+  if (beforeReplace) beforeReplace();
   return replaceFile(tmp, path);
 }
 
