@@ -1,0 +1,64 @@
+#include "base/crypto.h"
+#include "base/files.h"
+#include "sync/protect.h"
+#include "sync/state.h"
+
+namespace qv {
+
+namespace {
+
+void migrate(state& s) {
+  if (s.Version < kStateVersion) {
+    s.Version = kStateVersion;
+    s.LastSync.clear();
+    s.Total = 0;
+    s.Done.clear();
+    s.Receipts.clear();
+  }
+}
+
+}  // namespace
+
+loadedState loadState(const std::string& path) {
+  loadedState out{freshState(), {}, {}};
+  auto bytes = readFile(path);
+  if (!bytes) {
+    if (!bytes.error().is(errFileMissing)) out.Err = fail(bytes.error());
+    return out;
+  }
+
+  // A file without "version" is version 0. Null or missing maps stay empty.
+  state read = freshState();
+  read.Version = 0;
+  if (auto decoded = decodeJson(*bytes, read); !decoded) {
+    out.Err = fail(kStateDamagedText);
+    return out;
+  }
+  migrate(read);
+  out.State = std::move(read);
+
+  if (out.State.ProtectedToken.empty()) return out;
+  auto blob = base64Decode(out.State.ProtectedToken);
+  if (!blob) {
+    out.Err = fail(blob.error());
+    return out;
+  }
+  auto token = crypt(*blob, true);
+  if (!token) {
+    out.Err = fail(token.error());
+    return out;
+  }
+  out.Token = std::move(*token);
+  return out;
+}
+
+Result<std::string> encodeState(const state& s) { return encodeJson(s); }
+
+Status saveState(const std::string& path, const state& s, const std::function<void()>& beforeReplace) {
+  if (auto made = createPrivateDirs(parentPath(path)); !made) return made;
+  auto bytes = encodeState(s);
+  if (!bytes) return fail(bytes.error());
+  return writeFileAtomic(path, *bytes, beforeReplace);
+}
+
+}  // namespace qv

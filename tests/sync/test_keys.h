@@ -1,0 +1,29 @@
+// Natively the token key lives in a per-user folder; tests point it at their
+// scratch folder so they never touch the real one. Windows uses DPAPI and
+// needs nothing.
+#pragma once
+
+#include "child_process.h"
+#include "scratch_dir.h"
+
+namespace qv::test {
+
+class PrivateKeyFolder {
+ public:
+  explicit PrivateKeyFolder(const ScratchDir& dir) {
+#ifndef _WIN32
+    setEnv("QV_PROTECT_KEY_DIR", dir.file("keys"));
+#else
+    (void)dir;
+#endif
+  }
+  ~PrivateKeyFolder() {
+#ifndef _WIN32
+    setEnv("QV_PROTECT_KEY_DIR", "");
+#endif
+  }
+  PrivateKeyFolder(const PrivateKeyFolder&) = delete;
+  PrivateKeyFolder& operator=(const PrivateKeyFolder&) = delete;
+};
+
+}  // namespace qv::test
