@@ -88,8 +88,9 @@ bool sleepFor(std::stop_token stop, std::chrono::steady_clock::duration d) {
   std::mutex m;
   std::condition_variable_any cv;
   std::unique_lock lock(m);
-  // The predicate is only true after a stop: a plain timed wait otherwise.
-  return !cv.wait_for(lock, stop, d, [] { return false; });
+  // Nothing but a stop or the time ends this wait.
+  cv.wait_for(lock, stop, d, [] { return false; });
+  return !stop.stop_requested();
 }
 
 bool Signal::close() {
