@@ -7,6 +7,9 @@
                Riot's published root for the League client's interfaces
   site-root    an ordinary version 3 root for the community site simulator
   other-root   a root nobody trusts, for tests that must be refused
+  system-test-root
+               a root a Windows test adds to its (Wine) user's root store for
+               the duration of the test, to exercise the system-roots path
 
 Servers get fresh leaf certificates at start through `issue_server`.
 """
@@ -19,6 +22,7 @@ ROOTS = {
     "league-root": ("Quarvelin Local League Root", "v1-sha1"),
     "site-root": ("Quarvelin Local Site Root", "v3"),
     "other-root": ("Quarvelin Untrusted Root", "v3"),
+    "system-test-root": ("Quarvelin Test System Root", "v3"),
 }
 
 

@@ -1,0 +1,120 @@
+// The HTTPS transport: one request, one answer, nothing clever.
+//
+// Every outside party (the site, the League client, the live game, Data
+// Dragon) is reached through HttpClient. The client never follows redirects
+// (a 3xx is the answer), reads at most cap + 1 bytes of a body so the caller
+// can tell "too large" from "exactly full", holds one overall time limit per
+// request, and aborts a request in flight when its stop token is triggered.
+//
+// Trust is either the system's roots with normal verification, or exactly
+// one pinned root: the server's chain must end at that root and the host
+// name is not compared (the League interfaces are reached as 127.0.0.1 with
+// a certificate naming "rclient"). With a pinned root no request, and so no
+// header, leaves before the chain has been checked.
+//
+// Any failure to get an answer (refused, name not found, TLS, time limit,
+// cancellation, connection lost) is errTransport; callers branch on it by
+// identity and show their own text. A request the client cannot even build
+// (bad URL, bad header) is errHttpRequestInvalid instead.
+//
+// Implementations: WinHTTP on Windows (http_win.cpp), libcurl elsewhere
+// (http_posix.cpp).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+
+namespace qv {
+
+QV_FIXED_ERROR(errTransport, "Conexiune indisponibilă.");
+QV_FIXED_ERROR(errHttpRequestInvalid, "Cerere HTTP invalidă.");
+
+struct HttpHeader {
+  std::string Name;
+  std::string Value;
+};
+
+struct HttpRequest {
+  std::string Method = "GET";
+  std::string Url;  // https://host[:port]/path[?query]
+  std::vector<HttpHeader> Headers;
+  std::optional<std::string> Body;  // sent as is, with its Content-Length
+  // The body is read up to BodyCap + 1 bytes; more is left unread.
+  std::size_t BodyCap = 8u << 20;
+};
+
+struct HttpResponse {
+  int Status = 0;
+  std::string Body;  // at most BodyCap + 1 bytes
+  bool Truncated = false;  // Body holds BodyCap + 1 bytes: the server sent more than the cap
+};
+
+// Where a client places its trust. Empty PinnedRootPem: the system's roots.
+struct HttpTrust {
+  std::string PinnedRootPem;  // one certificate, PEM text
+
+  static HttpTrust systemRoots() { return {}; }
+  static HttpTrust pinned(std::string pem) { return HttpTrust{std::move(pem)}; }
+  bool isPinned() const noexcept { return !PinnedRootPem.empty(); }
+};
+
+// Pieces of an https URL, checked. The target is what goes on the request
+// line: the path (at least "/") and the query.
+struct HttpsUrl {
+  std::string Host;  // a name, an IPv4 address, or an IPv6 address without brackets
+  std::uint16_t Port = 443;
+  std::string Target;
+};
+
+// Accepts https://host[:port][/path][?query] with printable ASCII only,
+// well-formed percent escapes, no user info and no fragment.
+[[nodiscard]] Result<HttpsUrl> parseHttpsUrl(std::string_view url);
+
+// Header names must be tokens and values must not hold control characters,
+// so a header can never split the request.
+[[nodiscard]] Status checkHttpHeader(const HttpHeader& header);
+[[nodiscard]] Status checkHttpMethod(std::string_view method);
+
+// A client keeps its trust and time limit and reuses connections between
+// requests. send() may be called from several threads at once; every call
+// gets its own connection or an idle one.
+class HttpClient {
+ public:
+  HttpClient(HttpTrust trust, std::chrono::milliseconds timeLimit);
+  ~HttpClient();
+  HttpClient(HttpClient&&) noexcept;
+  HttpClient& operator=(HttpClient&&) noexcept;
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Applies to requests sent after the call.
+  void setTimeLimit(std::chrono::milliseconds limit);
+  std::chrono::milliseconds timeLimit() const;
+  const HttpTrust& trust() const;
+
+  // Sends the request and reads the answer. Headers are sent as given (the
+  // transport adds Host and Content-Length only). Returns errTransport when
+  // no answer came, errHttpRequestInvalid when the request is malformed.
+  [[nodiscard]] Result<HttpResponse> send(const HttpRequest& request, std::stop_token stop = {});
+
+  // Closes the connections kept for reuse; requests in flight are untouched.
+  void closeIdle();
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+// Shared by both implementations: checks method, URL and headers.
+[[nodiscard]] Result<HttpsUrl> validateHttpRequest(const HttpRequest& request);
+
+}  // namespace qv

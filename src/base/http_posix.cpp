@@ -1,0 +1,266 @@
+// The transport over libcurl, for the native build.
+//
+// Each transfer runs on a multi handle of its own so the calling thread can
+// sleep in curl_multi_poll and be woken by curl_multi_wakeup the moment the
+// stop token fires. Idle (multi, easy) pairs are kept for reuse: the multi
+// handle holds the connection cache, so keeping the pair keeps the
+// connection.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <atomic>
+#include <mutex>
+
+#include "base/http.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kMaxIdle = 4;
+// OpenSSL's default level refuses SHA-1 signatures, which the League root and
+// the game's certificate use. Only ever applied with a pinned root.
+constexpr const char* kPinnedCipherList = "DEFAULT:@SECLEVEL=0";
+
+void initCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Slot {
+  CURLM* multi = nullptr;
+  CURL* easy = nullptr;
+
+  Slot() : multi(curl_multi_init()), easy(curl_easy_init()) {}
+  ~Slot() {
+    if (easy) curl_easy_cleanup(easy);
+    if (multi) curl_multi_cleanup(multi);
+  }
+  Slot(const Slot&) = delete;
+  Slot& operator=(const Slot&) = delete;
+};
+
+struct HeaderList {
+  curl_slist* list = nullptr;
+  ~HeaderList() { curl_slist_free_all(list); }
+  bool add(const std::string& line) {
+    curl_slist* next = curl_slist_append(list, line.c_str());
+    if (!next) return false;
+    list = next;
+    return true;
+  }
+};
+
+struct Sink {
+  std::string body;
+  std::size_t limit = 0;  // cap + 1
+  bool full = false;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const size_t len = size * count;
+  const size_t room = sink->limit - sink->body.size();
+  if (len <= room) {
+    sink->body.append(data, len);
+    return len;
+  }
+  sink->body.append(data, room);
+  sink->full = true;
+  return 0;  // ends the transfer: the rest is not wanted
+}
+
+bool hasHeader(const HttpRequest& r, std::string_view name) {
+  return std::any_of(r.Headers.begin(), r.Headers.end(), [&](const HttpHeader& h) {
+    return h.Name.size() == name.size() &&
+           std::equal(h.Name.begin(), h.Name.end(), name.begin(),
+                      [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
+  });
+}
+
+bool isLoopback(const std::string& host) {
+  return host == "localhost" || host == "::1" || host.starts_with("127.");
+}
+
+std::unexpected<Error> transportError(const std::string& why) {
+  return fail(errTransport, "HTTPS: " + why);
+}
+
+}  // namespace
+
+struct HttpClient::Impl {
+  HttpTrust trust;
+  std::atomic<long long> limitMs;
+  std::mutex mutex;  // guards idle only
+  std::vector<std::unique_ptr<Slot>> idle;
+
+  std::unique_ptr<Slot> take() {
+    {
+      std::lock_guard lock(mutex);
+      if (!idle.empty()) {
+        auto slot = std::move(idle.back());
+        idle.pop_back();
+        return slot;
+      }
+    }
+    auto slot = std::make_unique<Slot>();
+    if (!slot->multi || !slot->easy) return nullptr;
+    return slot;
+  }
+
+  void give(std::unique_ptr<Slot> slot) {
+    std::lock_guard lock(mutex);
+    if (idle.size() < kMaxIdle) idle.push_back(std::move(slot));
+  }
+};
+
+HttpClient::HttpClient(HttpTrust trust, std::chrono::milliseconds timeLimit) : impl_(std::make_shared<Impl>()) {
+  initCurlOnce();
+  impl_->trust = std::move(trust);
+  impl_->limitMs = timeLimit.count();
+}
+
+HttpClient::~HttpClient() = default;
+HttpClient::HttpClient(HttpClient&&) noexcept = default;
+HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
+
+void HttpClient::setTimeLimit(std::chrono::milliseconds limit) { impl_->limitMs = limit.count(); }
+std::chrono::milliseconds HttpClient::timeLimit() const { return std::chrono::milliseconds(impl_->limitMs.load()); }
+const HttpTrust& HttpClient::trust() const { return impl_->trust; }
+
+void HttpClient::closeIdle() {
+  std::vector<std::unique_ptr<Slot>> doomed;
+  {
+    std::lock_guard lock(impl_->mutex);
+    doomed.swap(impl_->idle);
+  }
+}
+
+Result<HttpResponse> HttpClient::send(const HttpRequest& request, std::stop_token stop) {
+  auto url = validateHttpRequest(request);
+  if (!url) return std::unexpected(url.error());
+  if (stop.stop_requested()) return transportError("cancelled");
+
+  std::unique_ptr<Slot> slot = impl_->take();
+  if (!slot) return transportError("cannot create a transfer");
+  CURL* easy = slot->easy;
+  CURLM* multi = slot->multi;
+  curl_easy_reset(easy);
+
+  HeaderList headers;
+  bool ok = true;
+  for (const HttpHeader& h : request.Headers) {
+    // "Name:" would delete a header in curl; "Name;" sends it empty.
+    ok = ok && headers.add(h.Value.empty() ? h.Name + ";" : h.Name + ": " + h.Value);
+  }
+  // Only what the caller asked for goes out: drop curl's own defaults.
+  if (!hasHeader(request, "Accept")) ok = ok && headers.add("Accept:");
+  if (!hasHeader(request, "Expect")) ok = ok && headers.add("Expect:");
+  if (request.Body && !hasHeader(request, "Content-Type")) ok = ok && headers.add("Content-Type:");
+  if (!ok) return transportError("out of memory");
+
+  Sink sink;
+  sink.limit = request.BodyCap + 1;
+  char errorText[CURL_ERROR_SIZE] = {};
+  const long long limitMs = std::max<long long>(1, impl_->limitMs.load());
+
+  curl_easy_setopt(easy, CURLOPT_URL, request.Url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limitMs));
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+
+  if (request.Method == "GET" && !request.Body) {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  } else if (request.Method == "HEAD" && !request.Body) {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else {
+    if (request.Body || request.Method == "POST") {
+      const std::string empty;
+      const std::string& body = request.Body ? *request.Body : empty;
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    }
+    if (request.Method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.Method.c_str());
+  }
+
+  const HttpTrust& trust = impl_->trust;
+  if (trust.isPinned()) {
+    curl_blob blob{};
+    blob.data = const_cast<char*>(trust.PinnedRootPem.data());
+    blob.len = trust.PinnedRootPem.size();
+    blob.flags = CURL_BLOB_COPY;
+    // The blob is the only trust: no CA file, no CA folder.
+    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    // The League interfaces are reached as 127.0.0.1 with a certificate that
+    // names "rclient": the chain, not the name, is what identifies them.
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_CIPHER_LIST, kPinnedCipherList);
+  } else {
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  }
+  // A pinned peer is always on this machine; a proxy has no business there.
+  // Public hosts may go through the proxy the environment names.
+  if (trust.isPinned() || isLoopback(url->Host)) curl_easy_setopt(easy, CURLOPT_PROXY, "");
+
+  if (curl_multi_add_handle(multi, easy) != CURLM_OK) return transportError("cannot start the transfer");
+
+  bool cancelled = false;
+  CURLMcode mc = CURLM_OK;
+  {
+    std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
+    int running = 1;
+    while (true) {
+      if (stop.stop_requested()) {
+        cancelled = true;
+        break;
+      }
+      mc = curl_multi_perform(multi, &running);
+      if (mc != CURLM_OK || running == 0) break;
+      mc = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      if (mc != CURLM_OK) break;
+    }
+  }
+
+  CURLcode code = CURLE_OK;
+  bool finished = false;
+  int pending = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi, &pending)) {
+    if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+      code = msg->data.result;
+      finished = true;
+    }
+  }
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  // Removing an unfinished transfer closes its connection.
+  curl_multi_remove_handle(multi, easy);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+  impl_->give(std::move(slot));
+
+  if (cancelled) return transportError("cancelled");
+  if (mc != CURLM_OK) return transportError(curl_multi_strerror(mc));
+  if (!finished) return transportError("transfer ended without a result");
+  if (code == CURLE_WRITE_ERROR && sink.full) code = CURLE_OK;
+  if (code != CURLE_OK) {
+    std::string why = curl_easy_strerror(code);
+    if (errorText[0]) why += std::string(" (") + errorText + ")";
+    return transportError(why);
+  }
+  HttpResponse response;
+  response.Status = static_cast<int>(status);
+  response.Body = std::move(sink.body);
+  response.Truncated = response.Body.size() > request.BodyCap;
+  return response;
+}
+
+}  // namespace qv
