@@ -3,7 +3,8 @@
 // needs nothing.
 #pragma once
 
-#include "child_process.h"
+#include <cstdlib>
+
 #include "scratch_dir.h"
 
 namespace qv::test {
@@ -12,14 +13,14 @@ class PrivateKeyFolder {
  public:
   explicit PrivateKeyFolder(const ScratchDir& dir) {
 #ifndef _WIN32
-    setEnv("QV_PROTECT_KEY_DIR", dir.file("keys"));
+    ::setenv("QV_PROTECT_KEY_DIR", dir.file("keys").c_str(), 1);
 #else
     (void)dir;
 #endif
   }
   ~PrivateKeyFolder() {
 #ifndef _WIN32
-    setEnv("QV_PROTECT_KEY_DIR", "");
+    ::unsetenv("QV_PROTECT_KEY_DIR");
 #endif
   }
   PrivateKeyFolder(const PrivateKeyFolder&) = delete;

@@ -1,0 +1,15 @@
+#include "sync/engine.h"
+
+namespace qv {
+
+Status engine::persist() {
+  if (auto saved = saveState(path, state); !saved) return saved;
+  notify();
+  return {};
+}
+
+void engine::notify() {
+  if (changed) changed(state, !token.empty());
+}
+
+}  // namespace qv

@@ -1,0 +1,7 @@
+#include "sync/league_client.h"
+
+namespace qv {
+
+Result<leagueClient> noLeagueDiscovery() { return fail(errLeagueClosed); }
+
+}  // namespace qv

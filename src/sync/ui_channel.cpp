@@ -1,0 +1,37 @@
+#include "sync/ui_channel.h"
+
+namespace qv {
+
+void uiChannel::setStatus(std::string text) {
+  {
+    std::lock_guard lock(dashboardMutex_);
+    statusText_ = std::move(text);
+  }
+  poster_.post(msgDashboard);
+}
+
+void uiChannel::updateDashboard(bool connected, const state& s) {
+  dashboard next{s.RiotName.empty() ? s.Owner : s.RiotName, s.Owner, s.Discord, connected};
+  {
+    std::lock_guard lock(dashboardMutex_);
+    dashboard_ = std::move(next);
+  }
+  poster_.post(msgDashboard);
+}
+
+std::string uiChannel::statusText() const {
+  std::lock_guard lock(dashboardMutex_);
+  return statusText_;
+}
+
+dashboard uiChannel::currentDashboard() const {
+  std::lock_guard lock(dashboardMutex_);
+  return dashboard_;
+}
+
+uiSnapshot uiChannel::snapshot() const {
+  std::lock_guard lock(dashboardMutex_);
+  return {statusText_, dashboard_};
+}
+
+}  // namespace qv

@@ -1,0 +1,116 @@
+#include "sync/worker.h"
+
+#include <exception>
+#include <stop_token>
+#include <thread>
+
+#include "base/log.h"
+#include "sync/engine.h"
+#include "sync/state.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::string_view kPairPrefix = "pair:";
+
+// One pass; its error becomes the status line. A 401 disconnects: the token
+// is dropped from memory only, so the stored one stays until a new pairing.
+void runPass(engine& e, uiChannel& ui) {
+  auto done = e.cycle();
+  if (done) return;
+  ui.setStatus(done.error().text());
+  startupLog().logf("sync pass: %s", done.error().kind() ? done.error().kind()->name : "error");
+  if (done.error().is(errExpired)) {
+    e.token.clear();
+    e.configTime = {};
+    e.notify();
+  }
+}
+
+void runCommand(engine& e, uiChannel& ui, const std::string& command) {
+  if (std::string_view(command).starts_with(kPairPrefix)) {
+    if (auto paired = e.pair(command.substr(kPairPrefix.size())); !paired) {
+      ui.setStatus(paired.error().text());
+      return;
+    }
+    startupLog().log("sync: paired");
+    ui.post(msgPaired);
+  }
+  e.historyTime = {};  // a requested pass scans the history deeply
+  runPass(e, ui);
+}
+
+void work(const workerSettings& settings, syncShared& shared, Signal& quitSignal, std::stop_source& ctx) {
+  uiChannel& ui = shared.ui;
+  loadedState loaded = loadState(settings.statePath);
+  if (!loaded.Err) {
+    ui.setStatus(loaded.Err.error().text());
+    // A file that cannot be read or parsed must never be overwritten.
+    if (loaded.State.ProtectedToken.empty()) {
+      startupLog().log("sync: state file unusable; sync stopped");
+      return;
+    }
+  }
+
+  engine e;
+  e.ctx = ctx.get_token();
+  e.path = settings.statePath;
+  e.state = std::move(loaded.State);
+  e.token = std::move(loaded.Token);
+  e.endpoint = settings.endpoint;
+  e.discover = settings.discover;
+  e.status = [&ui](const std::string& text) { ui.setStatus(text); };
+  e.changed = [&ui](const state& s, bool connected) { ui.updateDashboard(connected, s); };
+
+  e.notify();
+  if (loaded.Err) runPass(e, ui);
+
+  Ticker ticker(settings.tickPeriod);
+  for (;;) {
+    const auto ready = waitAny(e.ctx, quitSignal, shared.commandQueue, ticker);
+    if (!ready || *ready == 0) break;
+    if (*ready == 1) {
+      if (auto command = shared.commandQueue.tryReceive()) runCommand(e, ui, *command);
+    } else if (ticker.tryTake()) {
+      runPass(e, ui);
+    }
+  }
+  ticker.stop();
+  e.http.closeIdle();
+}
+
+}  // namespace
+
+void enqueue(syncShared& shared, std::string command) {
+  // Only the UI thread sends, so room seen here is still there for the send;
+  // the status goes first so a quick worker's own status is never overwritten.
+  if (shared.commandQueue.size() < shared.commandQueue.capacity()) {
+    shared.ui.setStatus(kCheckingText);
+    if (shared.commandQueue.trySend(std::move(command))) return;
+  }
+  shared.ui.setStatus(kQueueFullText);
+}
+
+void worker(const workerSettings& settings, syncShared& shared, Signal& quitSignal) {
+  std::stop_source ctx;
+  {
+    // Closing the window cancels the context, which aborts a request in flight.
+    std::jthread watcher([&quitSignal, token = ctx.get_token(), &ctx] {
+      if (quitSignal.wait(token)) ctx.request_stop();
+    });
+    startupLog().log("sync worker start");
+    try {
+      work(settings, shared, quitSignal, ctx);
+    } catch (const std::exception& ex) {
+      startupLog().logf("sync worker failed: %s", ex.what());
+    } catch (...) {
+      startupLog().log("sync worker failed");
+    }
+    ctx.request_stop();
+  }  // the watcher has ended here
+  startupLog().log("sync worker end");
+  shared.workerDone.close();
+}
+
+}  // namespace qv
