@@ -580,7 +580,7 @@ std::string buildHead(const HttpRequest& request, const HttpsUrl& url) {
   if (url.Port != 443) host += ":" + std::to_string(url.Port);
   std::string head = request.Method + " " + url.Target + " HTTP/1.1\r\nHost: " + host + "\r\n";
   for (const HttpHeader& h : request.Headers) head += h.Name + ": " + h.Value + "\r\n";
-  if (request.Body || request.Method == "POST" || request.Method == "PUT" || request.Method == "PATCH")
+  if (request.Body || request.Method == "POST")
     head += "Content-Length: " + std::to_string(request.Body ? request.Body->size() : 0) + "\r\n";
   head += "\r\n";
   return head;

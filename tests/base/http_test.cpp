@@ -496,6 +496,36 @@ TEST_P(HttpModes, AStoppedTokenSendsNothing) {
   EXPECT_EQ(s.events().Accepted, before);
 }
 
+TEST(HttpFailures, AHandshakeThatNeverEndsIsAbortedToo) {
+  // This server sits on every connection before its TLS handshake.
+  Sim s = sim("stall");
+  for (bool pinned : {true, false}) {
+    auto make = [&](std::chrono::milliseconds limit) {
+      return pinned ? pinnedClient("site-root", limit) : HttpClient(HttpTrust::systemRoots(), limit);
+    };
+    const char* kind = pinned ? "pinned" : "system";
+    {
+      HttpClient client = make(2s);
+      auto res = client.send(get(s, "/_sim/x"));
+      ASSERT_FALSE(res) << kind;
+      EXPECT_TRUE(res.error().is(errTransport)) << kind << ": " << res.error().text();
+    }
+    {
+      HttpClient client = make(300s);
+      const int before = s.events().Accepted;
+      std::stop_source stop;
+      auto running = std::async(std::launch::async, [&] { return client.send(get(s, "/_sim/x"), stop.get_token()); });
+      ASSERT_TRUE(test::waitFor([&] { return s.events().Accepted > before; }, 30s)) << kind;
+      std::this_thread::sleep_for(200ms);
+      stop.request_stop();
+      ASSERT_EQ(running.wait_for(60s), std::future_status::ready) << kind << ": cancellation did not end the handshake";
+      auto res = running.get();
+      ASSERT_FALSE(res) << kind;
+      EXPECT_TRUE(res.error().is(errTransport)) << kind << ": " << res.error().text();
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Trust, HttpModes, ::testing::ValuesIn(modes()), modeName);
 
 }  // namespace

@@ -32,6 +32,9 @@ Behaviour keys, the same in a query and in a rule:
               many bytes of the body, then close the connection
   close       1: answer, then close the connection (no keep-alive)
 
+A whole server can also stall before the TLS handshake of every connection
+(option stall_tls=SECONDS), for limits and cancellation during the handshake.
+
 A rule may also hold `method`, `path` (exact, without query; or `prefix`) and
 `times` (how many requests it applies to; absent means all). Rules are read
 again whenever the file changes; the first matching rule wins.
@@ -315,6 +318,8 @@ class _TLSServer(http.server.ThreadingHTTPServer):
         _current.conn = conn = recorder.accepted()
         request.settimeout(60)
         try:
+            if self.sim.stall_tls:
+                time.sleep(self.sim.stall_tls)
             try:
                 tls = self.context.wrap_socket(request, server_side=True)
             except (ssl.SSLError, OSError):
@@ -345,7 +350,7 @@ class SimServer:
 
     def __init__(self, name=None, root="site-root", cn="rclient",
                  names=("localhost", "127.0.0.1"), digest="sha256", port=0,
-                 pki_dir=None, work_dir=None, **unused):
+                 stall_tls=0, pki_dir=None, work_dir=None, **unused):
         if unused:
             raise ValueError("unknown options for %s: %s" % (self.kind, ", ".join(sorted(unused))))
         self.name = name or self.kind
@@ -361,6 +366,8 @@ class SimServer:
         ctx.load_cert_chain(cert, key)
         self.recorder = Recorder(os.path.join(self.work_dir, "record"))
         self.rules = Rules(os.path.join(self.work_dir, "rules.json"))
+        # Seconds to sit on every new connection before the TLS handshake.
+        self.stall_tls = float(stall_tls)
         self._server = _TLSServer(self, ("127.0.0.1", int(port)), ctx)
         self.port = self._server.server_address[1]
         self.url = "https://127.0.0.1:%d" % self.port
