@@ -17,7 +17,9 @@
 // identity and show their own text. A request the client cannot even build
 // (bad URL, bad header) is errHttpRequestInvalid instead.
 //
-// Implementations: WinHTTP on Windows (http_win.cpp), libcurl elsewhere
+// Implementations: on Windows WinHTTP for the system's roots (http_win.cpp)
+// and HTTP/1.1 over Schannel for a pinned root (http_pinned_win.cpp), which
+// checks the chain before writing anything; libcurl elsewhere
 // (http_posix.cpp).
 #pragma once
 
