@@ -161,7 +161,8 @@ class Ticker final : public Waitable {
  public:
   using TimeSource = std::function<SteadyTime()>;
 
-  // The time source is for tests; by default the steady clock.
+  // The time source is for tests that move time by hand with tryTake; waits
+  // (waitAny) always measure real time. By default the steady clock.
   explicit Ticker(std::chrono::steady_clock::duration period, TimeSource now = {});
 
   // Consumes the pending tick; false when none is due (or after stop).
