@@ -66,7 +66,7 @@ void work(const workerSettings& settings, syncShared& shared, Signal& quitSignal
   e.notify();
   if (loaded.Err) runPass(e, ui);
 
-  Ticker ticker(settings.tickPeriod);
+  Ticker ticker(kPassPeriod);
   for (;;) {
     const auto ready = waitAny(e.ctx, quitSignal, shared.commandQueue, ticker);
     if (!ready || *ready == 0) break;

@@ -37,8 +37,10 @@ struct workerSettings {
   std::string statePath;                           // <data folder>/state.json
   std::string endpoint = config::kSiteOrigin;      // the site origin
   leagueDiscovery discover = noLeagueDiscovery;    // how the League client is found
-  std::chrono::steady_clock::duration tickPeriod = std::chrono::seconds(30);
 };
+
+// A pass runs this often without being asked.
+inline constexpr std::chrono::seconds kPassPeriod{30};
 
 // The task body. Returns when quitSignal closes, or at once when the state
 // file exists but cannot be used (the file is then left untouched). Closes
