@@ -20,7 +20,7 @@ void runPass(engine& e, uiChannel& ui) {
   auto done = e.cycle();
   if (done) return;
   ui.setStatus(done.error().text());
-  startupLog().logf("sync pass: %s", done.error().kind() ? done.error().kind()->name : "error");
+  startupLog().logf("sync pass failed (%s)", done.error().kind() ? done.error().kind()->name : "error");
   if (done.error().is(errExpired)) {
     e.token.clear();
     e.configTime = {};
