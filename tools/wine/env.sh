@@ -32,6 +32,12 @@ qv_ensure_display() {
   ) 9>"$qv_wine_dir/xvfb.lock"
 }
 
+qv_server_alive() {
+  local pid
+  pid=$(cat "$qv_wine_dir/wineserver.pid" 2>/dev/null) || return 1
+  [ -n "$pid" ] && grep -q wineserver "/proc/$pid/comm" 2>/dev/null
+}
+
 # Creates the prefix once and keeps one wineserver alive so that every
 # program starts quickly.
 qv_ensure_prefix() {
@@ -41,8 +47,13 @@ qv_ensure_prefix() {
       "$qv_wine" wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
       wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
     fi
-    if ! pgrep -u "$(id -u)" -f "wineserver -p" >/dev/null 2>&1 && [ -z "${QV_NO_PERSIST:-}" ]; then
+    if [ -z "${QV_NO_PERSIST:-}" ] && ! qv_server_alive; then
       setsid nohup wineserver -p </dev/null >/dev/null 2>&1 9>&- &
+      echo $! >"$qv_wine_dir/wineserver.pid"
+      # Start Wine's own services now, detached from our caller: started by a
+      # test instead, they would inherit ctest's output pipe and, kept alive
+      # by the persistent server, make ctest wait for them until its timeout.
+      "$qv_wine" wineboot </dev/null >/dev/null 2>&1 9>&- || true
     fi
   ) 9>"$qv_wine_dir/prefix.lock"
 }
