@@ -1,0 +1,44 @@
+// The UI thread's shared state: one instance for the run, owned by the app
+// controller and read by every surface. Nothing here is touched by another
+// thread; tasks wake the UI thread by posting messages instead.
+#pragma once
+
+#include <cstdint>
+
+namespace qv {
+
+// Overlay pages. The loader also knows a 6 (build recommendations) that has
+// no tab of its own.
+enum tab : int {
+  tabLive = 0,
+  tabChampionship = 1,
+  tabLast10 = 2,
+  tabOverall = 3,
+  tabProfile = 4,
+  tabPlayer = 5,
+};
+
+inline constexpr int kDefaultAlpha = 230;  // 90 % until appearance.json is read
+
+struct uiState {
+  std::uintptr_t mainWindow = 0;  // the window's handle; 0 before it exists
+  bool surfaceVisible = false;    // shown, not hidden to the notification area
+  bool overlayMode = false;
+  bool overlayLocked = false;     // click-through; overlay mode only, never saved
+  int overlayAlpha = kDefaultAlpha;
+  bool collapsed = false;         // only the header row shows
+  bool showPair = true;           // the pairing field is offered on the Profil page
+  int currentTab = tabLive;
+  bool trayReady = false;         // the notification-area icon exists
+  bool webActive = false;         // the web page paints instead of the native panel
+  bool webStarting = false;
+  bool shuttingDown = false;
+  int uiScale = 96;               // screen DPI
+};
+
+// A length at 96 DPI on this screen (integer division, as every layout uses).
+constexpr int scaled(int value, int uiScale) { return value * uiScale / 96; }
+// A device coordinate back in 96-DPI units, truncated toward zero.
+constexpr int unscaled(int value, int uiScale) { return uiScale == 0 ? value : value * 96 / uiScale; }
+
+}  // namespace qv

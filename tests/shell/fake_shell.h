@@ -1,0 +1,122 @@
+// Recording fakes for the shell seam and the surface's other parts, and a
+// poster that counts what the sync channel would post to the window.
+#pragma once
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "shell/shell_ops.h"
+#include "shell/surface_parts.h"
+#include "sync/ui_channel.h"
+
+namespace qv::test {
+
+class CountingPoster : public uiPoster {
+ public:
+  void post(unsigned message) override {
+    std::lock_guard lock(mutex_);
+    ++posted_[message];
+  }
+  int count(unsigned message) const {
+    std::lock_guard lock(mutex_);
+    auto it = posted_.find(message);
+    return it == posted_.end() ? 0 : it->second;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<unsigned, int> posted_;
+};
+
+class FakeShell : public shellOps {
+ public:
+  std::vector<std::string> calls;
+  std::map<int, std::string> texts;
+  bool trayAccepted = true;
+  int menuChoice = 0;
+  std::vector<menuItem> lastMenu;
+  std::string notices = "Quarvelin\nthird-party notices\n";
+
+  int count(const std::string& prefix) const {
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                          [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+  }
+  std::string last(const std::string& prefix) const {
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+      if (it->rfind(prefix, 0) == 0) return *it;
+    }
+    return "";
+  }
+
+  void destroyWindow() override { calls.push_back("destroyWindow"); }
+  void postQuitMessage(int code) override { calls.push_back("postQuitMessage " + std::to_string(code)); }
+  std::string controlText(int id) override { return texts[id]; }
+  void setControlText(int id, const std::string& text) override {
+    texts[id] = text;
+    calls.push_back("setControlText " + std::to_string(id) + " '" + text + "'");
+  }
+  void setFocus(int id) override { calls.push_back("setFocus " + std::to_string(id)); }
+  void moveControl(int id, int x, int y, int w, int h) override {
+    calls.push_back("moveControl " + std::to_string(id) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+                    std::to_string(w) + " " + std::to_string(h));
+  }
+  void showControl(int id, int command) override {
+    calls.push_back("showControl " + std::to_string(id) + " " + std::to_string(command));
+  }
+  bool addTrayIcon(const std::string& tip) override {
+    calls.push_back("addTrayIcon " + tip);
+    return trayAccepted;
+  }
+  void removeTrayIcon() override { calls.push_back("removeTrayIcon"); }
+  int trackPopupMenu(const std::vector<menuItem>& items) override {
+    lastMenu = items;
+    calls.push_back("trackPopupMenu");
+    return menuChoice;
+  }
+  void shellOpen(const std::string& target) override { calls.push_back("shellOpen " + target); }
+  std::string licenseNotices() override { return notices; }
+};
+
+class FakeParts : public surfaceParts {
+ public:
+  std::vector<std::string> calls;
+  bool hovered = false;
+
+  int count(const std::string& name) const { return static_cast<int>(std::count(calls.begin(), calls.end(), name)); }
+
+  void requestOverlay(bool force) override { calls.push_back(force ? "requestOverlay force" : "requestOverlay"); }
+  void stopOverlayFeed() override { calls.push_back("stopOverlayFeed"); }
+  void loadLogo() override { calls.push_back("loadLogo"); }
+  void tickHeaderFeedback() override { calls.push_back("tickHeaderFeedback"); }
+  void moveHeaderPointer(int x, int y) override { calls.push_back(at("moveHeaderPointer", x, y)); }
+  void overlayMouse(int x, int y) override { calls.push_back(at("overlayMouse", x, y)); }
+  void pressHeader(int x, int y) override { calls.push_back(at("pressHeader", x, y)); }
+  void overlayClick(int x, int y) override { calls.push_back(at("overlayClick", x, y)); }
+  void overlayNavigate(int step) override { calls.push_back("overlayNavigate " + std::to_string(step)); }
+  void releaseHeaderPress() override { calls.push_back("releaseHeaderPress"); }
+  bool clearHeaderHover() override {
+    calls.push_back("clearHeaderHover");
+    const bool was = hovered;
+    hovered = false;
+    return was;
+  }
+  void startWebUI() override { calls.push_back("startWebUI"); }
+  void timeoutWebUI() override { calls.push_back("timeoutWebUI"); }
+  void loadWebUI() override { calls.push_back("loadWebUI"); }
+  void disposeFailedWebUI() override { calls.push_back("disposeFailedWebUI"); }
+  void webReady() override { calls.push_back("webReady"); }
+  void handleWebActions() override { calls.push_back("handleWebActions"); }
+  void closeWebHost() override { calls.push_back("closeWebHost"); }
+  void syncWebUI() override { calls.push_back("syncWebUI"); }
+  void publishWebState() override { calls.push_back("publishWebState"); }
+
+ private:
+  static std::string at(const char* name, int x, int y) {
+    return std::string(name) + " " + std::to_string(x) + " " + std::to_string(y);
+  }
+};
+
+}  // namespace qv::test
