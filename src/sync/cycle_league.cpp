@@ -1,25 +1,237 @@
-// A sync pass, from the League client on. This build finds the client and
-// stops there: reading the match history and uploading games come with the
-// League client access.
+// A sync pass, from the League client on: who is playing, which games the
+// history holds, and fetching, judging and uploading the pending ones.
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <tuple>
+
+#include "base/crypto.h"
+#include "base/text.h"
 #include "sync/engine.h"
 
 namespace qv {
 
 namespace {
 
-QV_FIXED_ERROR(errMatchSyncMissing, "Sincronizarea meciurilor nu este disponibilă în această versiune.");
+// The history is scanned five pages deep at most this often (or on request).
+constexpr auto kDeepScanInterval = std::chrono::seconds(900);
+
+// The phases in which a game is being played: its id must not be fetched.
+bool playing(const std::string& phase) {
+  return phase == "InProgress" || phase == "ChampSelect" || phase == "Reconnect";
+}
+
+struct identityRequest {
+  std::string PUUID;
+  std::string GameName;
+  std::string TagLine;
+  static constexpr auto jsonFields() {
+    return std::tuple{jsonField("puuid", &identityRequest::PUUID), jsonField("game_name", &identityRequest::GameName),
+                      jsonField("tag_line", &identityRequest::TagLine)};
+  }
+};
+
+std::int64_t idNumber(const std::string& id) {
+  std::int64_t n = 0;
+  std::from_chars(id.data(), id.data() + id.size(), n);
+  return n;
+}
+
+// The games of a history page: either "games" itself or "games" inside it.
+const Json* pageGames(const Json& page) {
+  const Json* games = jsonAt(&page, "games");
+  if (games && games->is_object()) games = jsonAt(games, "games");
+  return games && games->is_array() ? games : nullptr;
+}
+
+// The same instant one calendar year earlier (UTC calendar; 29 February rolls
+// over to 1 March, as a calendar would).
+TimePoint oneYearBefore(TimePoint t) {
+  using namespace std::chrono;
+  const auto day = floor<days>(t);
+  const year_month_day ymd{day};
+  const year_month_day shifted{ymd.year() - years(1), ymd.month(), ymd.day()};
+  const sys_days target = shifted.ok() ? sys_days(shifted) : sys_days(shifted.year() / ymd.month() / last) + days(1);
+  return target + (t - day);
+}
 
 }  // namespace
 
+Result<std::string> rosterSignature(const remoteConfig& config) {
+  std::vector<std::string> players = config.Players;
+  std::sort(players.begin(), players.end());
+  std::string joined;
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    if (i) joined.push_back('\0');
+    joined += players[i];
+  }
+  joined += base(config.Owner);
+  return sha256Hex(joined);
+}
+
+std::vector<std::string> pendingOrder(const std::map<std::string, std::int64_t>& pending) {
+  std::vector<std::pair<std::string, std::int64_t>> entries(pending.begin(), pending.end());
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    if (a.second != b.second) return a.second < b.second;
+    return idNumber(a.first) < idNumber(b.first);
+  });
+  std::vector<std::string> ids;
+  ids.reserve(entries.size());
+  for (auto& e : entries) ids.push_back(std::move(e.first));
+  return ids;
+}
+
 Status engine::leaguePass() {
-  auto client = discover ? discover() : noLeagueDiscovery();
-  if (!client) {
+  auto found = discover ? discover() : noLeagueDiscovery();
+  if (!found) {
     report(kWaitingForLeagueText);
     return {};
   }
-  client->ctx = ctx;
-  if (client->http) client->http->closeIdle();
-  return fail(errMatchSyncMissing);
+  leagueClient client = std::move(*found);
+  client.ctx = ctx;
+  auto result = leaguePassWith(client);
+  if (client.http) client.http->closeIdle();
+  return result;
+}
+
+Status engine::leaguePassWith(const leagueClient& client) {
+  Json summoner;
+  if (auto got = client.get("/lol-summoner/v1/current-summoner", summoner); !got) return got;
+  const std::string name = firstPresentString({jsonAt(&summoner, "gameName"), jsonAt(&summoner, "displayName")});
+  const Json* puuidValue = jsonAt(&summoner, "puuid");
+  const Json* tagValue = jsonAt(&summoner, "tagLine");
+  const std::string puuid = puuidValue && puuidValue->is_string() ? puuidValue->get<std::string>() : "";
+  const std::string tag = tagValue && tagValue->is_string() ? tagValue->get<std::string>() : "";
+  if (name.empty() || puuid.empty() || tag.empty()) return fail(errSummonerUnknown);
+  if (!config.PUUID.empty() && config.PUUID != puuid) return fail(errOtherLeagueAccount);
+
+  std::string identity = puuid;
+  identity.push_back('\0');
+  identity += name + "#" + tag;
+  if (identity != identitySignature) {
+    remoteConfig confirmed;
+    const identityRequest body{puuid, name, tag};
+    if (auto sent = requestJSON(ctx, http, "POST", endpoint + "/api/sync/identity", token, body, &confirmed); !sent) {
+      return sent;
+    }
+    if (confirmed.Owner.empty() || confirmed.PUUID != puuid) return fail(errIdentityUnconfirmed);
+    config = std::move(confirmed);
+    identitySignature = identity;
+    state.Owner = config.Owner;
+    state.Discord = config.Discord;
+    state.RiotName = config.GameName;
+    if (auto saved = persist(); !saved) return saved;
+  }
+
+  std::string liveGameID;
+  Json phase;
+  if (client.get("/lol-gameflow/v1/gameflow-phase", phase) && phase.is_string() && playing(phase.get<std::string>())) {
+    Json session;
+    if (client.get("/lol-gameflow/v1/session", session)) {
+      const Json* id = jsonAt(jsonAt(&session, "gameData"), "gameId");
+      if (id && num(*id) > 0) liveGameID = gameIdText(id);
+    }
+  }
+
+  if (champions.empty()) {
+    Json summary;
+    if (auto got = client.get("/lol-game-data/assets/v1/champion-summary.json", summary); !got) return got;
+    if (summary.is_array()) {
+      for (const Json& entry : summary) {
+        const Json* id = jsonAt(&entry, "id");
+        const std::int64_t key = truncateNumber(id ? num(*id) : 0);
+        if (key <= 0) continue;
+        const Json* alias = jsonAt(&entry, "alias");
+        champions.insert_or_assign(key, alias && alias->is_string() ? alias->get<std::string>() : "");
+      }
+    }
+  }
+
+  auto signature = rosterSignature(config);
+  if (!signature) return fail(signature.error());
+
+  if (auto scanned = scanHistory(client, puuid, *signature); !scanned) return scanned;
+  if (auto synced = syncPending(client, liveGameID, *signature); !synced) return synced;
+
+  prune();
+  if (auto saved = persist(); !saved) return saved;
+  if (state.Pending.empty()) {
+    report(kUpToDateText);
+  } else {
+    report(stringPrintf("%d meciuri în așteptare; reîncerc automat.", static_cast<int>(state.Pending.size())));
+  }
+  return {};
+}
+
+Status engine::scanHistory(const leagueClient& client, const std::string& puuid, const std::string& signature) {
+  const bool deep = historyTime == TimePoint{} || now() - historyTime > kDeepScanInterval;
+  const int pages = deep ? kDeepScanPages : 1;
+  report(kCheckingHistoryText);
+  for (int p = 0; p < pages; ++p) {
+    const std::string query =
+        stringPrintf("?begIndex=%d&endIndex=%d", p * kHistoryPageSize, p * kHistoryPageSize + kHistoryPageSize - 1);
+    Json page;
+    auto got = client.get("/lol-match-history/v1/products/lol/" + escapePathSegment(puuid) + "/matches" + query, page);
+    if (!got) {
+      page = Json();
+      got = client.get("/lol-match-history/v1/products/lol/current-summoner/matches" + query, page);
+      if (!got) return got;
+    }
+    const Json* games = pageGames(page);
+    const std::size_t count = games ? games->size() : 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string id = gameIdText(jsonAt(&(*games)[i], "gameId"));
+      if (id == "0") continue;
+      if (auto done = state.Done.find(id); done != state.Done.end() && done->second != 0) continue;
+      if (auto ignored = state.Ignored.find(id); ignored != state.Ignored.end() && ignored->second == signature) {
+        continue;
+      }
+      state.Pending.try_emplace(id, 0);
+    }
+    if (count < static_cast<std::size_t>(kHistoryPageSize)) break;
+  }
+  if (deep) historyTime = now();
+  return persist();
+}
+
+Status engine::syncPending(const leagueClient& client, const std::string& liveGameID, const std::string& signature) {
+  int fetched = 0;
+  for (const std::string& id : pendingOrder(state.Pending)) {
+    if (ctx.stop_requested()) return fail(errNoConnection);
+    if (fetched >= kFetchesPerPass) break;
+    if (id == liveGameID) continue;
+    state.Pending[id] = unixSeconds(now());
+    ++fetched;
+    Json game;
+    if (auto got = client.get("/lol-match-history/v1/games/" + id, game); !got) {
+      if (isLcuHTTPError(got.error(), 404)) continue;
+      return got;
+    }
+    auto match = normalize(game, champions, config, now());
+    if (!match) {
+      if (match.error().is(errIneligible)) {
+        state.Ignored[id] = signature;
+        state.Pending.erase(id);
+        if (auto saved = persist(); !saved) return saved;
+        continue;
+      }
+      if (match.error().is(errIncomplete)) continue;
+      champions.clear();
+      return fail(match.error());
+    }
+    if (match->ID != id) return fail(errIncomplete);
+    report("Sincronizez meciul " + id + "…");
+    if (auto sent = upload(*match); !sent) return sent;
+  }
+  return {};
+}
+
+void engine::prune() {
+  if (state.Ignored.size() > kIgnoredLimit) state.Ignored.clear();
+  if (state.Done.size() > kDoneLimit) {
+    const std::int64_t cutoff = unixSeconds(oneYearBefore(now()));
+    std::erase_if(state.Done, [cutoff](const auto& entry) { return entry.second < cutoff; });
+  }
 }
 
 }  // namespace qv

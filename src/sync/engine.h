@@ -7,11 +7,13 @@
 #include <map>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "base/http.h"
 #include "base/time_format.h"
 #include "sync/league_client.h"
+#include "sync/match.h"
 #include "sync/remote_config.h"
 #include "sync/site_client.h"
 #include "sync/state.h"
@@ -20,6 +22,31 @@ namespace qv {
 
 inline constexpr const char* kNotPairedText = "Introdu un cod generat cu /sync în Discord.";
 inline constexpr const char* kWaitingForLeagueText = "Aștept să deschizi League of Legends.";
+inline constexpr const char* kCheckingHistoryText = "Verific istoricul meciurilor…";
+inline constexpr const char* kUpToDateText = "La zi\r\nIstoricul verificat este sincronizat cu site-ul.";
+
+QV_FIXED_ERROR(errSummonerUnknown, "Aștept identificarea contului în clientul League.");
+QV_FIXED_ERROR(errOtherLeagueAccount, "Contul League deschis diferă de cel asociat contului Discord.");
+QV_FIXED_ERROR(errIdentityUnconfirmed, "Serverul nu a confirmat asocierea contului League.");
+QV_FIXED_ERROR(errUploadUnconfirmed, "Serverul nu a confirmat salvarea. Reîncerc automat.");
+QV_FIXED_ERROR(errUploadVerdict, "Serverul nu a confirmat dacă meciul este nou sau existent. Reîncerc automat.");
+
+// At most this many games are fetched from the League client in one pass.
+inline constexpr int kFetchesPerPass = 20;
+// Games per history page; a deep scan reads this many pages.
+inline constexpr int kHistoryPageSize = 20;
+inline constexpr int kDeepScanPages = 5;
+// Beyond these sizes the ignored set is forgotten and old done games pruned.
+inline constexpr std::size_t kIgnoredLimit = 2000;
+inline constexpr std::size_t kDoneLimit = 5000;
+
+// The key under which ineligible games are remembered: SHA-256 of the sorted
+// roster joined with NUL, followed by the owner's name key.
+[[nodiscard]] Result<std::string> rosterSignature(const remoteConfig& config);
+
+// The order in which pending games are tried: oldest attempt first, equal
+// attempts by numeric id.
+std::vector<std::string> pendingOrder(const std::map<std::string, std::int64_t>& pending);
 
 QV_FIXED_ERROR(errPairCode, "Cod invalid sau expirat. Generează unul nou cu /sync.");
 QV_FIXED_ERROR(errPairReply, "Răspuns de conectare invalid.");
@@ -55,6 +82,8 @@ struct engine {
   [[nodiscard]] Status persist();
   // Tells the surface the state and whether a token is held.
   void notify();
+  // Sends one game to the site and, on a clear confirmation, marks it done.
+  [[nodiscard]] Status upload(const Match& match);
 
  private:
   void report(const std::string& text) {
@@ -64,6 +93,11 @@ struct engine {
   [[nodiscard]] Status refreshConfig();
   // The rest of the pass, from finding the League client on.
   [[nodiscard]] Status leaguePass();
+  [[nodiscard]] Status leaguePassWith(const leagueClient& client);
+  [[nodiscard]] Status scanHistory(const leagueClient& client, const std::string& puuid, const std::string& signature);
+  [[nodiscard]] Status syncPending(const leagueClient& client, const std::string& liveGameID,
+                                   const std::string& signature);
+  void prune();
 };
 
 }  // namespace qv

@@ -1,7 +1,101 @@
 #include "sync/league_client.h"
 
+#include <charconv>
+
+#include "base/crypto.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "build_config.h"
+
 namespace qv {
 
 Result<leagueClient> noLeagueDiscovery() { return fail(errLeagueClosed); }
+
+Error lcuHTTPError(int status) {
+  return Error(errLcuHTTP, stringPrintf("Clientul League încă nu are datele disponibile (%d).", status));
+}
+
+bool isLcuHTTPError(const Error& err, int status) {
+  return err.is(errLcuHTTP) && err.text() == lcuHTTPError(status).text();
+}
+
+Result<leagueClient> clientFromLockfile(std::string_view bytes) {
+  return clientFromLockfile(bytes, config::kLeagueRootPem);
+}
+
+Result<leagueClient> clientFromLockfile(std::string_view bytes, const std::string& rootPem) {
+  const std::string_view text = trimSpace(bytes);
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t colon = text.find(':', start);
+    fields.push_back(text.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start));
+    if (colon == std::string_view::npos) break;
+    start = colon + 1;
+  }
+  if (fields.size() != 5 || fields[4] != "https" || fields[3].empty()) return fail(errLockfileInvalid);
+
+  const std::string_view portText = fields[2];
+  int port = 0;
+  const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+  if (portText.empty() || ec != std::errc() || end != portText.data() + portText.size() || port < 1 ||
+      port > 65535) {
+    return fail(errLockfilePort);
+  }
+
+  leagueClient client;
+  client.endpoint = stringPrintf("https://127.0.0.1:%d", port);
+  client.password = std::string(fields[3]);
+  client.http = std::make_shared<HttpClient>(HttpTrust::pinned(rootPem), kLeagueTimeLimit);
+  return client;
+}
+
+Result<std::string> leagueClient::getBody(std::string_view path) const {
+  if (!http) return fail(errLeagueUnreachable);
+  HttpRequest request;
+  request.Method = "GET";
+  request.Url = endpoint + std::string(path);
+  request.Headers = {{"Authorization", "Basic " + base64Encode("riot:" + password)},
+                     {"Accept", "application/json"}};
+  request.BodyCap = kLeagueReplyCap;
+  if (auto valid = validateHttpRequest(request); !valid) return fail(valid.error());
+  auto response = http->send(request, ctx);
+  if (!response) {
+    if (response.error().is(errHttpRequestInvalid)) return fail(response.error());
+    return fail(errLeagueUnreachable);
+  }
+  if (response->Status != 200) return fail(lcuHTTPError(response->Status));
+  std::string body = std::move(response->Body);
+  if (body.size() > kLeagueReplyCap) body.resize(kLeagueReplyCap);
+  return body;
+}
+
+Result<leagueClient> clientFromCandidates(const std::vector<std::string>& paths) {
+  for (const auto& path : paths) {
+    auto bytes = readFile(path);
+    if (!bytes) continue;
+    if (auto client = clientFromLockfile(*bytes)) return client;
+  }
+  return fail(errLeagueClosed);
+}
+
+Result<leagueClient> discoverLeague() { return clientFromCandidates(leagueLockfileCandidates()); }
+
+std::string escapePathSegment(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.' || c == '_' || c == '~';
+    if (plain) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  return out;
+}
 
 }  // namespace qv

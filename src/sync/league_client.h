@@ -1,24 +1,55 @@
-// The League client's local HTTPS interface, as the sync pass reaches it.
-// Finding the client (its lockfile) and reading from it live beside this file.
+// The League client's local HTTPS interface, as the sync pass reaches it:
+// finding the running client through its lockfile, and authenticated GETs.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "base/http.h"
+#include "base/json.h"
 
 namespace qv {
 
 QV_FIXED_ERROR(errLeagueClosed, "League of Legends nu este deschis.");
+QV_FIXED_ERROR(errLockfileInvalid, "lockfile invalid");
+QV_FIXED_ERROR(errLockfilePort, "port invalid");
+// No answer from the interface: closed, refused, too slow, cancelled, or a
+// certificate that does not chain to the League root.
+QV_FIXED_ERROR(errLeagueUnreachable, "Aștept clientul League of Legends.");
+// The interface answered with a status other than 200; the text carries it.
+QV_FIXED_ERROR(errLcuHTTP, "Clientul League încă nu are datele disponibile.");
+
+// Time limit of every request to the interface.
+inline constexpr std::chrono::seconds kLeagueTimeLimit{10};
+// Replies are decoded from at most this many bytes.
+inline constexpr std::size_t kLeagueReplyCap = 8u << 20;
+
+// lcuHTTPError: the interface's status code as an error value.
+Error lcuHTTPError(int status);
+// Whether err is lcuHTTPError(status): the kind and the code both match.
+bool isLcuHTTPError(const Error& err, int status);
 
 struct leagueClient {
   std::stop_token ctx;                // bound to every request
   std::shared_ptr<HttpClient> http;   // 10 s, redirects never followed, the League root
   std::string endpoint;               // "https://127.0.0.1:<port>"
   std::string password;               // from the lockfile
+
+  // GET endpoint + path with Basic auth "riot", the reply's body on 200.
+  [[nodiscard]] Result<std::string> getBody(std::string_view path) const;
+
+  // GET endpoint + path, decoding the JSON reply into target.
+  template <typename T>
+  [[nodiscard]] Status get(std::string_view path, T& target) const {
+    auto body = getBody(path);
+    if (!body) return fail(body.error());
+    return decodeJson(*body, target);
+  }
 };
 
 // How the engine finds the running client.
@@ -26,5 +57,23 @@ using leagueDiscovery = std::function<Result<leagueClient>()>;
 
 // The discovery of a build that cannot look for the client: never finds one.
 Result<leagueClient> noLeagueDiscovery();
+
+// Reads the lockfile "name:pid:port:password:https" into a client trusting
+// the League root of this build.
+[[nodiscard]] Result<leagueClient> clientFromLockfile(std::string_view bytes);
+// The same with a root of the caller's choosing (tests, fuzzing).
+[[nodiscard]] Result<leagueClient> clientFromLockfile(std::string_view bytes, const std::string& rootPem);
+
+// Finds the running client: the lockfiles beside the running client
+// processes first, then the fixed installation folders.
+[[nodiscard]] Result<leagueClient> discoverLeague();
+
+// The lockfiles discoverLeague tries, in order (platform part).
+std::vector<std::string> leagueLockfileCandidates();
+// Tries the candidates in order; the first readable lockfile that parses wins.
+[[nodiscard]] Result<leagueClient> clientFromCandidates(const std::vector<std::string>& paths);
+
+// A URL path segment with everything but the unreserved characters escaped.
+std::string escapePathSegment(std::string_view text);
 
 }  // namespace qv

@@ -36,7 +36,7 @@ void enqueue(syncShared& shared, std::string command);
 struct workerSettings {
   std::string statePath;                           // <data folder>/state.json
   std::string endpoint = config::kSiteOrigin;      // the site origin
-  leagueDiscovery discover = noLeagueDiscovery;    // how the League client is found
+  leagueDiscovery discover = discoverLeague;       // how the League client is found
 };
 
 // A pass runs this often without being asked.

@@ -1,0 +1,75 @@
+// A finished game as the site accepts it, and the decision whether a game
+// from the League client counts for the community at all.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "base/error.h"
+#include "base/json.h"
+#include "base/time_format.h"
+#include "sync/remote_config.h"
+
+namespace qv {
+
+// The game will never count under the present roster: remember it as ignored.
+QV_FIXED_ERROR(errIneligible, "meci neeligibil");
+// The data is not final or not complete yet: keep the game pending.
+QV_FIXED_ERROR(errIncomplete, "Scoreboard încă incomplet; reîncerc automat.");
+// A champion without an alias or a name: the champion list must be reloaded.
+QV_FIXED_ERROR(errChampionsMissing, "Lista eroilor nu este încă disponibilă.");
+
+// One player of a game; a map so that its keys are written in sorted order.
+using matchParticipant = std::map<std::string, Json>;
+
+struct Match {
+  std::string ID;                 // decimal gameId
+  std::int64_t Timestamp = 0;     // gameCreation, ms since 1970 UTC
+  double Duration = 0;            // minutes
+  std::string GameType;
+  std::string GameMode;
+  std::vector<matchParticipant> Participants;
+
+  static constexpr auto jsonFields() {
+    return std::tuple{
+        jsonField("game_id", &Match::ID),
+        jsonField("timestamp", &Match::Timestamp),
+        jsonField("duration_minutes", &Match::Duration),
+        jsonField("game_type", &Match::GameType),
+        jsonField("game_mode", &Match::GameMode),
+        jsonField("participants", &Match::Participants),
+    };
+  }
+
+  bool operator==(const Match&) const = default;
+};
+
+// The member of an object, or nullptr when the value is not an object or
+// lacks the key.
+const Json* jsonAt(const Json* object, std::string_view key) noexcept;
+
+// The first value that is present: absent (nullptr), null and the empty
+// string are not. nullptr when none is.
+const Json* firstPresent(std::initializer_list<const Json*> values) noexcept;
+// The same, wanted as a string: a chosen value that is not a string gives ""
+// (no later value is tried).
+std::string firstPresentString(std::initializer_list<const Json*> values);
+
+// A number truncated toward zero, clamped to the 64-bit range (NaN gives 0).
+std::int64_t truncateNumber(double value) noexcept;
+
+// The decimal text of a game id as the client gives it.
+std::string gameIdText(const Json* value);
+
+// Turns one League client game into the site's record, or says why it does
+// not count (errIneligible), is not ready (errIncomplete) or cannot be named
+// (errChampionsMissing). now is the present time, for the "game over" test.
+[[nodiscard]] Result<Match> normalize(const Json& game, const std::map<std::int64_t, std::string>& champions,
+                                      const remoteConfig& config, TimePoint now);
+
+}  // namespace qv

@@ -1,0 +1,56 @@
+// Sending one normalized game to the site; only a clear verdict marks it done.
+#include <tuple>
+#include <vector>
+
+#include "sync/engine.h"
+
+namespace qv {
+
+namespace {
+
+struct uploadRequest {
+  std::vector<Match> Matches;
+  static constexpr auto jsonFields() { return std::tuple{jsonField("matches", &uploadRequest::Matches)}; }
+};
+
+struct matchResult {
+  std::string GameID;
+  std::string Status;
+  static constexpr auto jsonFields() {
+    return std::tuple{jsonField("game_id", &matchResult::GameID), jsonField("status", &matchResult::Status)};
+  }
+};
+
+struct uploadReply {
+  bool OK = false;
+  std::vector<matchResult> Results;
+  static constexpr auto jsonFields() {
+    return std::tuple{jsonField("ok", &uploadReply::OK), jsonField("match_results", &uploadReply::Results)};
+  }
+};
+
+}  // namespace
+
+Status engine::upload(const Match& match) {
+  uploadReply reply;
+  const uploadRequest body{{match}};
+  if (auto sent = requestJSON(ctx, http, "POST", endpoint + "/api/sync", token, body, &reply); !sent) return sent;
+  if (!reply.OK) return fail(errUploadUnconfirmed);
+
+  std::string verdict;  // the last entry for this game wins
+  for (const auto& result : reply.Results) {
+    if (result.GameID == match.ID) verdict = result.Status;
+  }
+  if (verdict != "added" && verdict != "updated" && verdict != "existing") return fail(errUploadVerdict);
+
+  // The first verdict the site gave for a game is the one kept.
+  state.Receipts.try_emplace(match.ID, verdict);
+  const TimePoint at = now();
+  state.Done[match.ID] = unixSeconds(at);
+  state.Pending.erase(match.ID);
+  state.Total = static_cast<std::int64_t>(state.Receipts.size());
+  state.LastSync = formatDayMonthYearTime(at);
+  return persist();
+}
+
+}  // namespace qv

@@ -1,0 +1,263 @@
+// Normalization of League client games into the site's records.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "base/json.h"
+#include "sync/match.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+
+// 2026-03-07 20:00 UTC, and a game created an hour before it.
+const TimePoint kNow = fromUnixSeconds(1772913600);
+constexpr std::int64_t kCreated = 1772910000000;
+
+remoteConfig roster() {
+  remoteConfig c;
+  c.Players = {"Ana", "Bogdan#EUNE", "Cezar"};
+  c.Aliases = {{"Ani", "Ana"}, {"Nobody", "Zed"}};
+  c.Owner = "Ana";
+  return c;
+}
+
+const std::map<std::int64_t, std::string> kChampions = {{1, "Annie"}, {2, "Olaf"}};
+
+// A finished custom game in the old shape: identities apart, stats nested.
+Json customGame() {
+  return Json::parse(R"({
+    "gameId": 7001, "gameCreation": 1772910000000, "gameDuration": 1800,
+    "gameType": "CUSTOM_GAME", "gameMode": "CLASSIC",
+    "participantIdentities": [
+      {"participantId": 1, "player": {"gameName": "Ana", "tagLine": "EUW"}},
+      {"participantId": 2, "player": {"gameName": "bogdan", "tagLine": "EUNE"}}],
+    "participants": [
+      {"participantId": 1, "teamId": 100, "championId": 1, "stats": {
+        "win": true, "kills": 3, "deaths": 0, "assists": 4, "goldEarned": 12000.9,
+        "totalDamageDealtToChampions": 20000, "totalDamageTaken": 15000, "damageSelfMitigated": 9000,
+        "totalHeal": 3000, "damageDealtToTurrets": 2500, "damageDealtToObjectives": 5000,
+        "visionScore": 31, "largestMultiKill": 2, "champLevel": 16,
+        "totalMinionsKilled": 150.5, "neutralMinionsKilled": 20.6, "totalTimeCCDealt": 12.5,
+        "item0": 3020, "item1": 0, "item2": 6655, "item6": 3340,
+        "playerAugment1": 0, "playerAugment2": 0, "playerAugment3": 12, "playerAugment4": 0,
+        "playerAugment5": 7, "playerAugment6": 0}},
+      {"participantId": 2, "teamId": 200, "championId": 2, "stats": {
+        "win": false, "kills": 1, "deaths": 3, "assists": 1}}]
+  })");
+}
+
+Result<Match> run(const Json& game, const remoteConfig& config = roster(), TimePoint now = kNow) {
+  return normalize(game, kChampions, config, now);
+}
+
+TEST(Normalize, BuildsTheSiteRecordOfAFinishedCustomGame) {
+  auto m = run(customGame());
+  ASSERT_TRUE(m) << m.error().text();
+  EXPECT_EQ(m->ID, "7001");
+  EXPECT_EQ(m->Timestamp, kCreated);
+  EXPECT_DOUBLE_EQ(m->Duration, 30.0);
+  EXPECT_EQ(m->GameType, "CUSTOM_GAME");
+  ASSERT_EQ(m->Participants.size(), 2u);
+  const auto& ana = m->Participants[0];
+  EXPECT_EQ(ana.at("summoner_name"), "Ana#EUW");
+  EXPECT_EQ(ana.at("champion"), "Annie");
+  EXPECT_EQ(ana.at("gold"), 12000);
+  EXPECT_EQ(ana.at("cs"), 171);  // 150.5 + 20.6, added before truncation
+  EXPECT_EQ(ana.at("cc_score"), 12.5);
+  EXPECT_EQ(ana.at("kda"), "7.00");
+  EXPECT_EQ(ana.at("items"), Json::parse("[3020,0,6655,0,0,0,3340]"));
+  EXPECT_EQ(ana.at("augments"), Json::parse("[12,7]"));
+  EXPECT_EQ(ana.at("win"), true);
+  const auto& bogdan = m->Participants[1];
+  EXPECT_EQ(bogdan.at("summoner_name"), "Bogdan#EUNE#EUNE");  // the roster name, then the tag line
+  EXPECT_EQ(bogdan.at("kda"), "0.67");
+  EXPECT_EQ(bogdan.at("augments"), Json::array());
+
+  // Participants are written with their keys sorted, the record in field order.
+  auto text = encodeJson(*m);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->rfind(R"({"game_id":"7001","timestamp":1772910000000,"duration_minutes":30,)", 0), 0u) << *text;
+  EXPECT_NE(text->find(R"({"assists":4,"augments":[12,7],"cc_score":12.5,"champion":"Annie","champion_id":1,)"),
+            std::string::npos)
+      << *text;
+}
+
+TEST(Normalize, ReadsTheNewShapeWithStatisticsAtTheTopLevel) {
+  Json g = customGame();
+  g.erase("participantIdentities");
+  for (auto& p : g["participants"]) {
+    for (auto& [k, v] : p["stats"].items()) p[k] = v;
+    p["stats"] = Json::object();  // an empty stats object counts as absent
+  }
+  g["participants"][0]["riotIdGameName"] = "Ana";
+  g["participants"][0]["riotIdTagline"] = "EUW";
+  g["participants"][1]["riotIdGameName"] = "Bogdan";
+  auto m = run(g);
+  ASSERT_TRUE(m) << m.error().text();
+  EXPECT_EQ(m->Participants[0].at("summoner_name"), "Ana#EUW");
+  EXPECT_EQ(m->Participants[0].at("kills"), 3);
+  EXPECT_EQ(m->Participants[0].at("augments"), Json::parse("[12,7]"));
+  EXPECT_EQ(m->Participants[1].at("summoner_name"), "Bogdan#EUNE");
+}
+
+struct Case {
+  const char* name;
+  std::function<void(Json&, remoteConfig&)> change;
+  const ErrorKind* expected;  // nullptr: accepted
+  TimePoint now = kNow;
+};
+
+void setStat(Json& g, int i, const char* key, Json v) { g["participants"][i]["stats"][key] = std::move(v); }
+
+class NormalizeCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(NormalizeCases, DecideTheOutcome) {
+  const Case& c = GetParam();
+  Json g = customGame();
+  remoteConfig config = roster();
+  c.change(g, config);
+  auto m = normalize(g, kChampions, config, c.now);
+  if (c.expected == nullptr) {
+    EXPECT_TRUE(m) << m.error().text();
+  } else {
+    ASSERT_FALSE(m);
+    EXPECT_TRUE(m.error().is(*c.expected)) << m.error().text();
+  }
+}
+
+// The game ends at creation + 30 minutes.
+const TimePoint kEnd = fromUnixSeconds(kCreated / 1000) + 30min;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NormalizeCases,
+    ::testing::Values(
+        Case{"RankedIsIneligibleBeforeAnythingElse",
+             [](Json& g, remoteConfig&) {
+               g["gameType"] = "MATCHED_GAME";
+               g["gameId"] = 0;
+               g["participants"] = Json::array();
+             },
+             &errIneligible},
+        Case{"KiwiModeCounts", [](Json& g, remoteConfig&) { g["gameType"] = "MATCHED_GAME", g["gameMode"] = "KIWI"; },
+             nullptr},
+        Case{"IdZero", [](Json& g, remoteConfig&) { g["gameId"] = 0; }, &errIncomplete},
+        Case{"CreatedBefore2010", [](Json& g, remoteConfig&) { g["gameCreation"] = 1262303999999; }, &errIncomplete},
+        Case{"NoDuration", [](Json& g, remoteConfig&) { g.erase("gameDuration"); }, &errIncomplete},
+        Case{"DurationOf240MinutesCounts", [](Json& g, remoteConfig&) { g["gameDuration"] = 14400; }, nullptr,
+             kNow + 4h},
+        Case{"DurationAbove240Minutes", [](Json& g, remoteConfig&) { g["gameDuration"] = 14401; }, &errIncomplete,
+             kNow + 5h},
+        Case{"EndsIn59Seconds", [](Json&, remoteConfig&) {}, nullptr, kEnd - 59s},
+        Case{"EndsIn61Seconds", [](Json&, remoteConfig&) {}, &errIncomplete, kEnd - 61s},
+        Case{"OneParticipant", [](Json& g, remoteConfig&) { g["participants"].erase(1); }, &errIncomplete},
+        Case{"ElevenParticipants",
+             [](Json& g, remoteConfig&) {
+               for (int i = 0; i < 9; ++i) g["participants"].push_back(g["participants"][1]);
+             },
+             &errIncomplete},
+        Case{"ParticipantIdZeroUsesIndexPlusOne",
+             [](Json& g, remoteConfig&) {
+               g["participants"][1]["participantId"] = 0;
+               g["participantIdentities"][1]["player"]["gameName"] = "Cezar";
+             },
+             nullptr},
+        Case{"EmptyGameNameFallsToSummonerName",
+             [](Json& g, remoteConfig&) {
+               g["participantIdentities"][1]["player"] = {{"gameName", ""}, {"summonerName", "Cezar"}};
+             },
+             nullptr},
+        Case{"NumericGameNameGivesNoName",
+             [](Json& g, remoteConfig&) {
+               g["participantIdentities"][1]["player"] = {{"gameName", 5}, {"summonerName", "Cezar"}};
+             },
+             &errIncomplete},
+        Case{"OutsiderIsIneligible",
+             [](Json& g, remoteConfig&) { g["participantIdentities"][1]["player"]["gameName"] = "Stranger"; },
+             &errIneligible},
+        Case{"AliasAndItsPlayerInOneGameAreADuplicate",
+             [](Json& g, remoteConfig&) { g["participantIdentities"][1]["player"]["gameName"] = "ANI"; },
+             &errIncomplete},
+        Case{"OwnerAbsentIsIneligible", [](Json&, remoteConfig& c) { c.Owner = "Cezar"; }, &errIneligible},
+        Case{"WinAsTextAgainstFalse", [](Json& g, remoteConfig&) { setStat(g, 0, "win", "Win"); }, nullptr},
+        Case{"WinAsNumbersAndCodes",
+             [](Json& g, remoteConfig&) {
+               setStat(g, 0, "win", 1);
+               setStat(g, 1, "win", "LOSE");
+             },
+             nullptr},
+        Case{"UndecidedWin", [](Json& g, remoteConfig&) { setStat(g, 0, "win", "Victory"); }, &errIncomplete},
+        Case{"NullWin", [](Json& g, remoteConfig&) { setStat(g, 1, "win", nullptr); }, &errIncomplete},
+        Case{"TeamNot100Or200", [](Json& g, remoteConfig&) { g["participants"][1]["teamId"] = 300; }, &errIncomplete},
+        Case{"TeamFromStats",
+             [](Json& g, remoteConfig&) {
+               g["participants"][1].erase("teamId");
+               setStat(g, 1, "teamId", 200);
+             },
+             nullptr},
+        Case{"OneTeamTwoResults",
+             [](Json& g, remoteConfig&) {
+               g["participants"].push_back(g["participants"][0]);
+               g["participants"][2]["participantId"] = 3;
+               g["participants"][2]["stats"]["win"] = false;
+               g["participantIdentities"].push_back({{"participantId", 3}, {"player", {{"gameName", "Cezar"}}}});
+             },
+             &errIncomplete},
+        Case{"OnlyOneTeam", [](Json& g, remoteConfig&) { g["participants"][1]["teamId"] = 100; }, &errIncomplete},
+        Case{"BothTeamsWon", [](Json& g, remoteConfig&) { setStat(g, 1, "win", true); }, &errIncomplete},
+        Case{"ChampionByNameWhenTheListLacksIt",
+             [](Json& g, remoteConfig&) {
+               g["participants"][1]["championId"] = 99;
+               g["participants"][1]["championName"] = "Zac";
+             },
+             nullptr},
+        Case{"ChampionWithoutAliasOrName", [](Json& g, remoteConfig&) { g["participants"][1]["championId"] = 99; },
+             &errChampionsMissing}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Normalize, AliasWithTagBecomesTheRosterName) {
+  Json g = customGame();
+  g["participantIdentities"][0]["player"] = {{"gameName", "ANI"}, {"tagLine", "T1"}};
+  auto m = run(g);
+  ASSERT_TRUE(m) << m.error().text();
+  EXPECT_EQ(m->Participants[0].at("summoner_name"), "Ana#T1");
+}
+
+TEST(Normalize, ChampionFromAParticipantIdInTheStatsAndNoIdentities) {
+  Json g = customGame();
+  g.erase("participantIdentities");
+  g["participants"][0]["summonerName"] = "Ana";
+  g["participants"][1]["summonerName"] = "Cezar";
+  g["participants"][1].erase("championId");
+  setStat(g, 1, "championId", 1);
+  auto m = run(g);
+  ASSERT_TRUE(m) << m.error().text();
+  EXPECT_EQ(m->Participants[1].at("champion"), "Annie");
+  EXPECT_EQ(m->Participants[1].at("summoner_name"), "Cezar");
+}
+
+TEST(NormalizeHelpers, NumReadsOnlyJsonNumbers) {
+  EXPECT_EQ(num(Json::parse("12")), 12);
+  EXPECT_EQ(num(Json::parse("-2.5")), -2.5);
+  EXPECT_EQ(num(Json::parse("18446744073709551615")), 18446744073709551615.0);
+  for (const char* other : {"\"12\"", "true", "null", "[1]", "{\"a\":1}"}) EXPECT_EQ(num(Json::parse(other)), 0) << other;
+}
+
+TEST(NormalizeHelpers, FirstPresentSkipsAbsentNullAndEmpty) {
+  const Json empty = "", null = nullptr, number = 5, text = "x";
+  EXPECT_EQ(firstPresent({nullptr, &null, &empty, &text}), &text);
+  EXPECT_EQ(firstPresent({nullptr, &null, &empty}), nullptr);
+  EXPECT_EQ(firstPresentString({&empty, &number, &text}), "");  // a number is chosen, and is no string
+  EXPECT_EQ(firstPresentString({&null, &text}), "x");
+}
+
+TEST(NormalizeHelpers, TruncationIsTowardZeroAndClamped) {
+  EXPECT_EQ(truncateNumber(-2.9), -2);
+  EXPECT_EQ(truncateNumber(1e300), INT64_MAX);
+  EXPECT_EQ(truncateNumber(-1e300), INT64_MIN);
+  EXPECT_EQ(gameIdText(nullptr), "0");
+}
+
+}  // namespace
+}  // namespace qv
