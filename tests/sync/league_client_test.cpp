@@ -1,0 +1,171 @@
+// League client access: the lockfile, authenticated requests over the pinned
+// root, and discovery, against the League client simulator.
+#include <gtest/gtest.h>
+
+#include "base/crypto.h"
+#include "base/files.h"
+#include "league_env.h"
+#include "scratch_dir.h"
+#include "sync/league_client.h"
+
+namespace qv {
+namespace {
+
+struct LockfileCase {
+  const char* text;
+  const ErrorKind* expected;  // nullptr: accepted
+  const char* endpoint = "";
+};
+
+class Lockfile : public ::testing::TestWithParam<LockfileCase> {};
+
+TEST_P(Lockfile, IsCheckedFieldsFirstThenPort) {
+  const auto& c = GetParam();
+  auto client = clientFromLockfile(c.text, "");
+  if (c.expected == nullptr) {
+    ASSERT_TRUE(client) << client.error().text();
+    EXPECT_EQ(client->endpoint, c.endpoint);
+    EXPECT_EQ(client->password, "pw");
+    ASSERT_TRUE(client->http);
+    EXPECT_EQ(client->http->timeLimit(), std::chrono::seconds(10));
+  } else {
+    ASSERT_FALSE(client);
+    EXPECT_TRUE(client.error().is(*c.expected)) << client.error().text();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Lockfile,
+    ::testing::Values(LockfileCase{"LeagueClient:1:443:pw:https", nullptr, "https://127.0.0.1:443"},
+                      LockfileCase{"LeagueClient:1:1:pw:https\r\n", nullptr, "https://127.0.0.1:1"},
+                      LockfileCase{"  LeagueClient:1:65535:pw:https ", nullptr, "https://127.0.0.1:65535"},
+                      LockfileCase{"LeagueClient:1:0:pw:https", &errLockfilePort},
+                      LockfileCase{"LeagueClient:1:65536:pw:https", &errLockfilePort},
+                      LockfileCase{"LeagueClient:1:44x:pw:https", &errLockfilePort},
+                      LockfileCase{"LeagueClient:1:-5:pw:https", &errLockfilePort},
+                      LockfileCase{"LeagueClient:1::pw:https", &errLockfilePort},
+                      LockfileCase{"LeagueClient:1:0:pw:https:extra", &errLockfileInvalid},
+                      LockfileCase{"LeagueClient:1:0:pw:http", &errLockfileInvalid},
+                      LockfileCase{"LeagueClient:1:0::https", &errLockfileInvalid},
+                      LockfileCase{"", &errLockfileInvalid}));
+
+TEST(LcuHttpError, IsComparedByItsCode) {
+  const Error e = lcuHTTPError(404);
+  EXPECT_TRUE(isLcuHTTPError(e, 404));
+  EXPECT_FALSE(isLcuHTTPError(e, 500));
+  EXPECT_FALSE(isLcuHTTPError(Error("Clientul League încă nu are datele disponibile (404)."), 404));
+  EXPECT_EQ(e.text(), "Clientul League încă nu are datele disponibile (404).");
+}
+
+class LeagueClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim_ = test::findLeagueSim();
+    ASSERT_TRUE(sim_) << "needs the League client simulator: run through ctest";
+    ASSERT_TRUE(sim_->Base.setRules("[]"));
+  }
+  void TearDown() override {
+    if (sim_) (void)sim_->Base.setRules("[]");
+  }
+  const test::LeagueSim& sim() const { return *sim_; }
+  leagueClient client(const std::string& root) const {
+    auto c = clientFromLockfile(sim().lockfile(), root);
+    EXPECT_TRUE(c) << c.error().text();
+    return c.value_or(leagueClient{});
+  }
+
+ private:
+  std::optional<test::LeagueSim> sim_;
+};
+
+TEST_F(LeagueClientTest, GetsWithBasicAuthOverThePinnedRoot) {
+  const auto c = client(sim().Base.rootPem());
+  Json summoner;
+  ASSERT_TRUE(c.get("/lol-summoner/v1/current-summoner", summoner));
+  EXPECT_EQ(summoner["puuid"], "puuid-ana/1");
+  const auto requests = sim().Base.requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().header("Authorization"),
+            "Basic " + base64Encode("riot:quarvelin-league-password"));
+}
+
+TEST_F(LeagueClientTest, OtherStatusesAreLcuErrorsAndTheWrongPasswordIsRefused) {
+  auto c = client(sim().Base.rootPem());
+  Json game;
+  auto gone = c.get("/lol-match-history/v1/games/1008", game);
+  ASSERT_FALSE(gone);
+  EXPECT_TRUE(isLcuHTTPError(gone.error(), 404)) << gone.error().text();
+
+  c.password = "wrong";
+  auto refused = c.get("/lol-gameflow/v1/gameflow-phase", game);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(isLcuHTTPError(refused.error(), 401)) << refused.error().text();
+}
+
+TEST_F(LeagueClientTest, RedirectIsNotFollowedAndBadJsonIsTheDecodersError) {
+  ASSERT_TRUE(sim().Base.setRules(
+      R"([{"path":"/lol-gameflow/v1/session","status":302,"location":"https://127.0.0.1:1/"},
+          {"path":"/lol-gameflow/v1/gameflow-phase","status":200,"body":"{not json"}])"));
+  const auto c = client(sim().Base.rootPem());
+  Json value;
+  auto moved = c.get("/lol-gameflow/v1/session", value);
+  ASSERT_FALSE(moved);
+  EXPECT_TRUE(isLcuHTTPError(moved.error(), 302));
+  auto bad = c.get("/lol-gameflow/v1/gameflow-phase", value);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().kind(), nullptr) << bad.error().text();
+}
+
+TEST_F(LeagueClientTest, AnUntrustedCertificateIsLikeAClosedClient) {
+  auto otherRoot = test::readWholeFile(test::hostPath(std::string(QV_PKI_DIR) + "/other-root.pem"));
+  ASSERT_TRUE(otherRoot);
+  const auto c = client(*otherRoot);
+  Json value;
+  auto refused = c.get("/lol-summoner/v1/current-summoner", value);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().is(errLeagueUnreachable)) << refused.error().text();
+  EXPECT_EQ(refused.error().text(), "Aștept clientul League of Legends.");
+}
+
+TEST_F(LeagueClientTest, TimeLimitAndClosedPortSayTheClientIsAwaited) {
+  ASSERT_TRUE(sim().Base.setRules(R"([{"path":"/lol-gameflow/v1/session","delay":30}])"));
+  auto c = client(sim().Base.rootPem());
+  c.http->setTimeLimit(std::chrono::milliseconds(500));
+  Json value;
+  auto slow = c.get("/lol-gameflow/v1/session", value);
+  ASSERT_FALSE(slow);
+  EXPECT_TRUE(slow.error().is(errLeagueUnreachable));
+  auto closed = clientFromLockfile("LeagueClient:1:1:pw:https", sim().Base.rootPem());
+  ASSERT_TRUE(closed);
+  auto refused = closed->get("/lol-gameflow/v1/session", value);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().is(errLeagueUnreachable));
+}
+
+TEST_F(LeagueClientTest, DiscoveryFindsTheLockfileWhereTheClientWritesIt) {
+  // Natively the simulator's folder stands in for C:\Riot Games\League of
+  // Legends; under Wine it writes into that very folder of the prefix.
+  auto found = discoverLeague();
+  ASSERT_TRUE(found) << found.error().text();
+  EXPECT_EQ(found->endpoint, sim().Base.Url);
+  EXPECT_EQ(found->password, "quarvelin-league-password");
+  Json phase;
+  EXPECT_TRUE(found->get("/lol-gameflow/v1/gameflow-phase", phase));  // the build's own League root
+  EXPECT_EQ(phase, "InProgress");
+}
+
+TEST_F(LeagueClientTest, CandidatesAreTriedInOrderUntilOneParses) {
+  test::ScratchDir dir;
+  ASSERT_TRUE(writeFileAtomic(dir.file("bad"), "LeagueClient:1:0:pw:https"));
+  ASSERT_TRUE(writeFileAtomic(dir.file("good"), "LeagueClient:1:4242:pw:https"));
+  auto found = clientFromCandidates({dir.file("missing"), dir.file("bad"), dir.file("good"), sim().LockfilePath});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->endpoint, "https://127.0.0.1:4242");
+  auto none = clientFromCandidates({dir.file("missing"), dir.file("bad")});
+  ASSERT_FALSE(none);
+  EXPECT_TRUE(none.error().is(errLeagueClosed));
+  EXPECT_EQ(none.error().text(), "League of Legends nu este deschis.");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,57 @@
+// The League client simulator (tools/sim/league_sim.py) as a test sees it:
+// the common simulator view plus its seeds, its lockfile and what it expects
+// the program to make of its default history.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/sim_env.h"
+
+namespace qv::test {
+
+struct LeagueSim {
+  Sim Base;
+  std::string SeedPath;
+  std::string ExpectedPath;
+  std::string LockfilePath;
+
+  bool seed(std::string_view json) const {
+    const std::string tmp = SeedPath + ".tmp";
+    {
+      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+      out << json;
+      if (!out) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, SeedPath, ec);
+    if (ec) {
+      std::filesystem::remove(SeedPath, ec);
+      std::filesystem::rename(tmp, SeedPath, ec);
+    }
+    return !ec;
+  }
+  std::string lockfile() const { return readWholeFile(LockfilePath).value_or(""); }
+
+  // The targets (path and query) of every request so far, in arrival order.
+  std::vector<std::string> targets() const {
+    std::vector<std::string> out;
+    for (const auto& r : Base.requests()) out.push_back(r.Target);
+    return out;
+  }
+};
+
+inline std::optional<LeagueSim> findLeagueSim() {
+  auto base = findSim("league");
+  const char* seed = std::getenv("QV_SIM_LEAGUE_SEED");
+  const char* expected = std::getenv("QV_SIM_LEAGUE_EXPECTED");
+  const char* lockfile = std::getenv("QV_SIM_LEAGUE_LOCKFILE");
+  if (!base || !seed || !expected || !lockfile) return std::nullopt;
+  return LeagueSim{std::move(*base), hostPath(seed), hostPath(expected), hostPath(lockfile)};
+}
+
+}  // namespace qv::test
