@@ -1,7 +1,275 @@
-// Entry point of Quarvelin.exe. The window, tray and sync worker arrive with
-// the shell; until then the program only records that it ran.
+// Quarvelin.exe: start-up, the window, the message loop and the orderly end.
+// Every decision lives in the controller; this file makes the Windows calls.
 #include <windows.h>
+#include <commctrl.h>
+#include <dwmapi.h>
+#include <objbase.h>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "base/log.h"
+#include "base/text.h"
+#include "build_config.h"
+#include "overlay/appearance.h"
+#include "overlay/window_ops_win.h"
+#include "shell/app_controller.h"
+#include "shell/messages.h"
+#include "shell/paint_win.h"
+#include "shell/shell_ops_win.h"
+#include "shell/startup.h"
+#include "shell/startup_win.h"
+#include "sync/worker.h"
+
+namespace qv {
+namespace {
+
+constexpr DWORD kWindowStyle = WS_POPUP | WS_CLIPCHILDREN;
+constexpr int kClientWidth = 320;
+constexpr int kClientHeight = 154;
+constexpr DWORD kDarkMode = 20;      // DWMWA_USE_IMMERSIVE_DARK_MODE
+constexpr DWORD kCaptionColour = 35; // DWMWA_CAPTION_COLOR
+constexpr COLORREF kCaption = 0x001E1513;  // #13151E
+
+// Wakes the UI thread from the sync worker.
+class windowPoster final : public uiPoster {
+ public:
+  void attach(HWND window) { window_.store(window); }
+  void post(unsigned message) override {
+    if (HWND w = window_.load()) PostMessageW(w, message, 0, 0);
+  }
+
+ private:
+  std::atomic<HWND> window_{nullptr};
+};
+
+// Everything the UI thread holds for the run.
+struct uiThread {
+  explicit uiThread(const std::string& dataFolder)
+      : controller(win, shell, sync, quitSignal, parts, {dataFolder, config::kSiteOrigin}) {}
+
+  win32WindowOps win;
+  win32ShellOps shell;
+  windowPoster poster;
+  syncShared sync{poster};
+  Signal quitSignal;
+  surfaceParts parts;  // the panel, the feed and the web interface fill these in
+  appController controller;
+  theme look;
+};
+
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* ui = reinterpret_cast<uiThread*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (ui == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  // Nothing may unwind through Windows.
+  try {
+    switch (message) {
+      case WM_PAINT:
+        paintApp(window, ui->look, ui->controller.ui(), ui->sync.ui.snapshot());
+        return 0;
+      case WM_DRAWITEM:
+        return drawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), ui->look, ui->controller.ui().uiScale);
+      case WM_CTLCOLOREDIT:
+        return ctlColorEdit(reinterpret_cast<HDC>(wParam), ui->look);
+      default:
+        if (auto handled = ui->controller.handleMessage(message, wParam, lParam)) return *handled;
+    }
+  } catch (const std::exception& e) {
+    startupLog().logf("window message 0x%X failed: %s", message, e.what());
+  } catch (...) {
+    startupLog().logf("window message 0x%X failed", message);
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND control(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, int x, int y, int w, int h,
+             int id, HFONT font) {
+  HWND c = CreateWindowExW(0, className, text, style | WS_CHILD | WS_VISIBLE, x, y, w, h, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  if (c != nullptr) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  return c;
+}
+
+HICON loadIcon(HINSTANCE instance, int size) {
+  return static_cast<HICON>(LoadImageW(instance, L"APP", IMAGE_ICON, size, size, LR_SHARED));
+}
+
+int screenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi == 0 ? 96 : dpi;
+}
+
+void runMessageLoop(appController& controller) {
+  MSG msg;
+  for (;;) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) return;
+    if (msg.message == WM_HOTKEY) {
+      // Posted to the thread: the hotkeys belong to no window.
+      controller.hotkey(static_cast<int>(msg.wParam));
+      continue;
+    }
+    if (controller.offerToDialog(msg.message) &&
+        IsDialogMessageW(reinterpret_cast<HWND>(controller.ui().mainWindow), &msg)) {
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// From the mutex on: the window, the tasks and the loop. The mutex and the
+// log are closed by the caller.
+void runWindow(uiThread& ui, const std::string& dataFolder) {
+  appController& app = ui.controller;
+  SetProcessDPIAware();
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  HICON large = loadIcon(instance, 32);
+  HICON small = loadIcon(instance, 16);
+  if (large == nullptr) large = LoadIconW(nullptr, IDI_APPLICATION);
+  if (small == nullptr) small = large;
+
+  const std::wstring className = wide(kWindowClassName).value_or(L"");
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = windowProc;
+  wc.hInstance = instance;
+  wc.hIcon = large;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = className.c_str();
+  if (RegisterClassW(&wc) == 0) {
+    const Error cause(systemErrorText(GetLastError()));
+    startupError(stageName(startupStage::windowClass), &cause, stageMessage(startupStage::windowClass),
+                 showStartupMessage);
+    return;
+  }
+
+  const int dpi = screenDpi();
+  app.ui().uiScale = dpi;
+  ui.look = initTheme(dpi);
+
+  RECT outer{0, 0, scaled(kClientWidth, dpi), scaled(kClientHeight, dpi)};
+  AdjustWindowRectEx(&outer, kWindowStyle, FALSE, 0);
+  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  HWND window = CreateWindowExW(WS_EX_APPWINDOW, className.c_str(), L"Quarvelin", kWindowStyle, x, y, width, height,
+                                nullptr, nullptr, instance, &ui);
+  if (window == nullptr) {
+    const Error cause(systemErrorText(GetLastError()));
+    startupError(stageName(startupStage::createWindow), &cause, stageMessage(startupStage::createWindow),
+                 showStartupMessage);
+    destroyTheme(ui.look);
+    return;
+  }
+  app.ui().mainWindow = reinterpret_cast<std::uintptr_t>(window);
+  ui.win.attach(window);
+  ui.shell.attach(instance, window, small);
+  ui.poster.attach(window);
+
+  SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
+  const BOOL dark = TRUE;
+  DwmSetWindowAttribute(window, kDarkMode, &dark, sizeof dark);
+  DwmSetWindowAttribute(window, kCaptionColour, &kCaption, sizeof kCaption);
+
+  HWND codeEdit = control(window, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, scaled(18, dpi), scaled(150, dpi),
+                          scaled(204, dpi), scaled(22, dpi), idCodeEdit, ui.look.fontNormal);
+  HWND pairButton = control(window, L"BUTTON", L"Leagă", WS_TABSTOP | BS_OWNERDRAW, scaled(238, dpi),
+                            scaled(146, dpi), scaled(70, dpi), scaled(28, dpi), idPairButton, ui.look.fontNormal);
+  if (codeEdit != nullptr) {
+    SendMessageW(codeEdit, EM_SETLIMITTEXT, 40, 0);
+    SendMessageW(codeEdit, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Codul primit în Discord"));
+    ShowWindow(codeEdit, SW_HIDE);
+  }
+  if (pairButton != nullptr) ShowWindow(pairButton, SW_HIDE);
+
+  app.modes().registerOverlayShortcuts();
+  app.setTaskbarCreatedMessage(RegisterWindowMessageW(L"TaskbarCreated"));
+
+  app.modes().showSurface(true);
+  startupLog().log("window visible");
+  PostMessageW(window, msgAddTray, 0, 0);
+  PostMessageW(window, msgLoadLogo, 0, 0);
+
+  workerSettings settings;
+  settings.statePath = joinPath(dataFolder, "state.json");
+  std::jthread syncWorker([&ui, settings] { worker(settings, ui.sync, ui.quitSignal); });
+  ui.parts.startOverlayFeed();
+
+  PostMessageW(window, msgStartWeb, 0, 0);
+  startupLog().log("message loop ready");
+  runMessageLoop(app);
+
+  // The worker saves what it has and ends once quitSignal is closed (on
+  // WM_DESTROY); nothing is cut off half-written.
+  ui.quitSignal.close();
+  ui.sync.workerDone.wait(std::stop_token{});
+  syncWorker.join();
+  destroyTheme(ui.look);
+}
+
+int run() {
+  // The UI thread is a single-threaded apartment for the whole run (the
+  // embedded browser needs one).
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
+  const std::string dataFolder = appDataDir();
+  const appearance saved = loadAppearance(joinPath(dataFolder, "appearance.json"));
+  auto closeLog = openStartupLog(dataFolder);
+
+  const std::wstring mutexName = wide(kMutexName).value_or(L"");
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, mutexName.c_str());
+  if (mutex == nullptr) {
+    const Error cause(systemErrorText(GetLastError()));
+    startupError(stageName(startupStage::mutex), &cause, stageMessage(startupStage::mutex), showStartupMessage);
+    closeLog();
+    return 0;
+  }
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    startupLog().log("existing instance; waiting for activation");
+    const bool answered = awaitActivation(
+        activateExisting, [] { return std::chrono::steady_clock::now(); },
+        [](std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); }, kActivationLimit);
+    if (answered) {
+      startupLog().log("existing instance activated");
+    } else {
+      startupError(stageName(startupStage::activationTimeout), nullptr, stageMessage(startupStage::activationTimeout),
+                   showStartupMessage);
+    }
+    CloseHandle(mutex);
+    closeLog();
+    return 0;
+  }
+
+  {
+    auto ui = std::make_unique<uiThread>(dataFolder);
+    ui->controller.applyAppearance(saved);
+    runWindow(*ui, dataFolder);
+  }
+  CloseHandle(mutex);
+  closeLog();
+  if (SUCCEEDED(com)) CoUninitialize();
+  return 0;
+}
+
+}  // namespace
+}  // namespace qv
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  try {
+    return qv::run();
+  } catch (const std::exception& e) {
+    qv::startupLog().logf("fatal: %s", e.what());
+  } catch (...) {
+    qv::startupLog().log("fatal");
+  }
   return 0;
 }

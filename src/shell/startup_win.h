@@ -1,0 +1,19 @@
+// Start-up calls that only Windows has: finding the running copy and the
+// start-up message box.
+#pragma once
+
+#include <string>
+
+namespace qv {
+
+// One attempt to bring the running copy forward (FindWindowW, then msgActivate
+// with a 250 ms answer time).
+bool activateExisting();
+
+// MessageBoxW without owner, caption "Quarvelin", MB_OK | MB_ICONERROR.
+void showStartupMessage(const std::string& message);
+
+// The system's text for an error code.
+std::string systemErrorText(unsigned long code);
+
+}  // namespace qv
