@@ -1,0 +1,189 @@
+// One sync pass of the engine at a pinned time: which games it fetches and in
+// which order, its limits, and how games move between pending, ignored and
+// done. The League client and the site are the simulators.
+#include <gtest/gtest.h>
+
+#include "base/json.h"
+#include "league_env.h"
+#include "sync/engine.h"
+#include "sync_fixture.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+
+const TimePoint kStart = fromUnixSeconds(1772913600);  // 2026-03-07 20:00 UTC
+const std::string kGames = "/lol-match-history/v1/games/";
+
+// A finished custom game of Ana (the user, winning) against another player.
+Json game(int id, const std::string& other = "Cezar") {
+  Json g = {{"gameId", id}, {"gameCreation", 1772900000000 + id}, {"gameDuration", 1500},
+            {"gameType", "CUSTOM_GAME"}, {"gameMode", "CLASSIC"}};
+  g["participants"] = Json::array();
+  int seat = 0;
+  for (const auto& name : {std::string("Ana"), other}) {
+    g["participants"].push_back({{"participantId", seat + 1}, {"teamId", seat ? 200 : 100}, {"championId", 1},
+                                 {"riotIdGameName", name}, {"stats", {{"win", seat == 0}, {"kills", seat}}}});
+    ++seat;
+  }
+  return g;
+}
+
+class SyncPass : public test::SiteTest {
+ protected:
+  void SetUp() override {
+    SiteTest::SetUp();
+    league_ = test::findLeagueSim();
+    ASSERT_TRUE(league_) << "needs the League client simulator: run through ctest";
+    seedRoster(R"(["Ana","Bogdan#EUNE","Cezar"])");
+    e.path = statePath;
+    e.token = test::tokenFor("pass");
+    e.endpoint = site().url();
+    e.now = [this] { return clock; };
+    e.status = [this](const std::string& text) { statuses.push_back(text); };
+    e.discover = [path = league_->LockfilePath, root = league_->Base.rootPem()] {
+      return clientFromLockfile(test::readWholeFile(path).value_or(""), root);
+    };
+  }
+  void seedRoster(const std::string& players) {
+    ASSERT_TRUE(site().seed(R"({"players":)" + players + R"(,"aliases":{},"accounts":{")" + test::tokenFor("pass") +
+                            R"(":{"summoner_name":"Ana","discord_username":"ana"}},"codes":{}})"));
+  }
+  // Seeds the history (newest first as given) with a live game and lost games.
+  void seedLeague(const Json& games, const Json& gone = Json::array(), int live = 0,
+                  const std::string& history = "puuid") {
+    Json seed = {{"summoner", {{"gameName", "Ana"}, {"puuid", "p-ana"}, {"tagLine", "EUW"}}},
+                 {"phase", live ? "InProgress" : "None"}, {"live_game_id", live},
+                 {"champions", Json::parse(R"([{"id":1,"alias":"Annie"}])")}, {"games", games},
+                 {"gone", gone}, {"history", history}};
+    ASSERT_TRUE(league_->seed(seed.dump()));
+  }
+  // The game fetches and history pages of the pass run by f, in order.
+  std::vector<std::string> requestsDuring(const std::function<void()>& f, const std::string& prefix) {
+    const std::size_t before = league_->targets().size();
+    f();
+    std::vector<std::string> out;
+    const auto all = league_->targets();
+    for (std::size_t i = before; i < all.size(); ++i) {
+      if (all[i].rfind(prefix, 0) == 0) out.push_back(all[i].substr(prefix.size()));
+    }
+    return out;
+  }
+  void pass() {
+    auto done = e.cycle();
+    ASSERT_TRUE(done) << done.error().text();
+  }
+
+  engine e;
+  TimePoint clock = kStart;
+  std::vector<std::string> statuses;
+  std::optional<test::LeagueSim> league_;
+};
+
+std::vector<std::string> ids(int from, int to) {
+  std::vector<std::string> out;
+  for (int i = from; i <= to; ++i) out.push_back(std::to_string(i));
+  return out;
+}
+
+TEST_F(SyncPass, TwentyFetchesPerPassOldestAttemptFirst) {
+  Json games = Json::array(), gone = Json::array();
+  for (int id = 25; id >= 1; --id) {
+    games.push_back(game(id));
+    gone.push_back(id);  // every fetch answers 404: all stay pending
+  }
+  seedLeague(games, gone);
+
+  std::vector<std::string> pages;
+  auto fetched = requestsDuring([&] { pages = requestsDuring([&] { pass(); }, "/lol-match-history/v1/products/"); },
+                                kGames);
+  // Equal attempt times go by numeric id: 9 before 10.
+  EXPECT_EQ(fetched, ids(1, 20));
+  // A deep scan stops at the first page with fewer than 20 games.
+  EXPECT_EQ(pages, (std::vector<std::string>{"lol/p-ana/matches?begIndex=0&endIndex=19",
+                                             "lol/p-ana/matches?begIndex=20&endIndex=39"}));
+  EXPECT_EQ(e.state.Pending.size(), 25u);
+  EXPECT_EQ(e.state.Pending["20"], unixSeconds(kStart));
+  EXPECT_EQ(e.state.Pending["21"], 0);
+  EXPECT_EQ(statuses.back(), "25 meciuri în așteptare; reîncerc automat.");
+
+  clock += 30s;
+  fetched = requestsDuring([&] { pages = requestsDuring([&] { pass(); }, "/lol-match-history/v1/products/"); },
+                           kGames);
+  auto expected = ids(21, 25);
+  for (auto& id : ids(1, 15)) expected.push_back(id);
+  EXPECT_EQ(fetched, expected);
+  EXPECT_EQ(pages.size(), 1u);  // not deep again within 15 minutes
+}
+
+TEST_F(SyncPass, TheLiveGameIsNeverFetchedAndTheFlatHistoryShapeIsRead) {
+  seedLeague(Json::array({game(3), game(2), game(1)}), Json::array(), 3, "current");
+  auto fetched = requestsDuring([&] { pass(); }, kGames);
+  EXPECT_EQ(fetched, (std::vector<std::string>{"1", "2"}));
+  EXPECT_TRUE(e.state.Done.contains("1") && e.state.Done.contains("2"));
+  EXPECT_EQ(e.state.Done.size(), 2u);
+  EXPECT_EQ(e.state.Pending, (std::map<std::string, std::int64_t>{{"3", 0}}));
+  EXPECT_EQ(e.state.Receipts["1"], "added");
+  EXPECT_EQ(e.state.Total, 2);
+  EXPECT_EQ(statuses.back(), "1 meciuri în așteptare; reîncerc automat.");
+}
+
+TEST_F(SyncPass, IneligibleGamesComeBackWhenTheRosterChanges) {
+  seedLeague(Json::array({game(7, "Zed"), game(6)}));
+  pass();
+  auto signature = rosterSignature(e.config);
+  ASSERT_TRUE(signature);
+  EXPECT_EQ(e.state.Ignored, (std::map<std::string, std::string>{{"7", *signature}}));
+  EXPECT_TRUE(e.state.Pending.empty());
+  EXPECT_EQ(statuses.back(), "La zi\r\nIstoricul verificat este sincronizat cu site-ul.");
+
+  // Seen again under the same roster: skipped without a fetch.
+  clock += 30s;
+  EXPECT_TRUE(requestsDuring([&] { pass(); }, kGames).empty());
+
+  seedRoster(R"(["Ana","Bogdan#EUNE","Cezar","Zed"])");
+  clock += 301s;  // the configuration is refetched
+  EXPECT_EQ(requestsDuring([&] { pass(); }, kGames), std::vector<std::string>{"7"});
+  EXPECT_TRUE(e.state.Done.contains("7"));
+  EXPECT_TRUE(e.state.Pending.empty());
+}
+
+TEST_F(SyncPass, UnclearUploadVerdictsKeepTheGamePending) {
+  seedLeague(Json::array({game(5)}));
+  struct Case {
+    const char* body;
+    const char* error;
+  };
+  for (const Case& c : {Case{R"({"ok":false,"match_results":[{"game_id":"5","status":"added"}]})",
+                             "Serverul nu a confirmat salvarea. Reîncerc automat."},
+                        Case{R"({"ok":true,"match_results":[]})",
+                             "Serverul nu a confirmat dacă meciul este nou sau existent. Reîncerc automat."},
+                        Case{R"({"ok":true,"match_results":[{"game_id":"5","status":"fine"}]})",
+                             "Serverul nu a confirmat dacă meciul este nou sau existent. Reîncerc automat."}}) {
+    Json rule = Json::array({{{"method", "POST"}, {"path", "/api/sync"}, {"status", 200}, {"body", c.body}}});
+    ASSERT_TRUE(site().rules(rule.dump()));
+    auto result = e.cycle();
+    ASSERT_FALSE(result) << c.body;
+    EXPECT_EQ(result.error().text(), c.error);
+    EXPECT_TRUE(e.state.Pending.contains("5"));
+    EXPECT_TRUE(e.state.Done.empty());
+    clock += 30s;
+  }
+  // Listed twice: the last verdict counts, and a later one never replaces the receipt.
+  ASSERT_TRUE(site().rules(
+      R"([{"method":"POST","path":"/api/sync","status":200,"times":1,
+           "body":"{\"ok\":true,\"match_results\":[{\"game_id\":\"5\",\"status\":\"added\"},{\"game_id\":\"5\",\"status\":\"existing\"}]}"}])"));
+  pass();
+  EXPECT_EQ(e.state.Receipts["5"], "existing");
+  EXPECT_EQ(e.state.Total, 1);
+  e.state.Done.clear();  // as if pruned: the total still counts receipts
+  e.state.Pending["5"] = 0;
+  clock += 30s;
+  pass();
+  EXPECT_EQ(e.state.Receipts["5"], "existing");
+  EXPECT_EQ(e.state.Total, 1);
+}
+
+}  // namespace
+}  // namespace qv
