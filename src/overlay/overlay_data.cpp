@@ -1,0 +1,362 @@
+#include "overlay/overlay_data.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "base/text.h"
+#include "build_config.h"
+#include "sync/site_client.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::string_view kRawChampionPrefix = "game_character_displayname_";
+
+bool isUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+
+void appendEscape(std::string& out, unsigned char c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += '%';
+  out += kHex[c >> 4];
+  out += kHex[c & 15];
+}
+
+}  // namespace
+
+// ---- codecs ---------------------------------------------------------------
+
+namespace detail {
+
+JsonReadResult JsonCodec<itemList>::read(const Json& j, itemList& out) {
+  const Json* list = &j;
+  Json parsed;
+  if (j.is_string()) {
+    // Some replies carry the list as JSON text inside a string.
+    auto inner = parseJson(j.get_ref<const std::string&>());
+    if (!inner || !inner->is_array()) return jsonMismatch(j, "a JSON array of item ids");
+    parsed = std::move(*inner);
+    list = &parsed;
+  }
+  if (!list->is_array()) return jsonMismatch(j, "an array of item ids");
+  std::vector<std::int64_t> ids;
+  if (auto m = JsonCodec<std::vector<std::int64_t>>::read(*list, ids)) return m;
+  if (ids.size() > kItemSlots) ids.resize(kItemSlots);
+  out.assign(ids.begin(), ids.end());
+  return std::nullopt;
+}
+
+JsonReadResult JsonCodec<numberText>::read(const Json& j, numberText& out) {
+  if (!j.is_number()) return jsonMismatch(j, "a number");
+  const std::string text = j.dump();
+  out.assign(text.begin(), text.end());
+  return std::nullopt;
+}
+
+bool JsonCodec<numberText>::write(JsonWriter& w, const numberText& v) {
+  auto parsed = parseJson(v);
+  if (!parsed || !parsed->is_number()) {
+    w.null();
+    return true;
+  }
+  return w.value(*parsed);
+}
+
+}  // namespace detail
+
+// ---- requests and keys ------------------------------------------------------
+
+std::string overlayRequest::key() const {
+  switch (Tab) {
+    case 2:
+    case 3:
+      return "ranks";
+    case 4:
+      return "profile:" + Player;
+    case 5:
+      return "builds:" + Player;
+    case kTabRecommendations:
+      return "recommendations:" + Champion;
+    default:
+      return std::to_string(Tab);
+  }
+}
+
+std::chrono::seconds overlayLifetime(std::int64_t tab) {
+  if (tab == 0) return std::chrono::seconds(5);
+  if (tab == 1) return std::chrono::seconds(20);
+  return std::chrono::seconds(60);
+}
+
+std::string escapePathSegment(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    // Sub-delimiters that are safe inside one path segment stay as they are.
+    if (isUnreserved(c) || std::string_view("$&+,:;=@").find(static_cast<char>(c)) != std::string_view::npos) {
+      out += static_cast<char>(c);
+    } else {
+      appendEscape(out, c);
+    }
+  }
+  return out;
+}
+
+std::string escapeQueryValue(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (isUnreserved(c)) {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      appendEscape(out, c);
+    }
+  }
+  return out;
+}
+
+// ---- pure operations ------------------------------------------------------
+
+std::string livePlayer::name() const {
+  const std::string* chosen = nullptr;
+  for (const std::string* s : {&RiotName, &RiotID, &Name}) {
+    if (!s->empty()) {
+      chosen = s;
+      break;
+    }
+  }
+  if (chosen == nullptr) return Champion;
+  return chosen->substr(0, chosen->find('#'));
+}
+
+std::string livePlayer::championKey() const {
+  std::string_view from = Champion;
+  if (std::string_view(RawChampion).starts_with(kRawChampionPrefix)) {
+    from = std::string_view(RawChampion).substr(kRawChampionPrefix.size());
+  }
+  std::string key;
+  for (char c : from) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += c;
+  }
+  if (key == "wukong") return "monkeyking";
+  return key;
+}
+
+const livePlayer* liveGame::activePlayer() const {
+  for (const std::string* candidate : {&Active.RiotID, &Active.Name}) {
+    if (candidate->empty()) continue;
+    for (const auto& p : Players) {
+      if (equalFold(p.RiotID, *candidate) || equalFold(p.Name, *candidate)) return &p;
+    }
+    const std::string wanted = base(*candidate);
+    const livePlayer* match = nullptr;
+    int matches = 0;
+    for (const auto& p : Players) {
+      if (base(p.name()) == wanted) {
+        match = &p;
+        ++matches;
+      }
+    }
+    if (matches == 1) return match;
+    if (matches > 1) return nullptr;  // ambiguous: the other candidate is not tried
+  }
+  return nullptr;
+}
+
+std::vector<boardPlayer> rankedPlayers(const std::vector<boardPlayer>& players, std::int64_t tab) {
+  const bool overall = tab == 3;
+  std::vector<boardPlayer> kept;
+  for (const auto& p : players) {
+    if (p.Recent.has_value() && !*p.Recent) continue;
+    if (overall && p.Games100 < 10) continue;
+    kept.push_back(p);
+  }
+  auto rating = [&](const boardPlayer& p) { return overall ? p.Rating100 : p.Rating10; };
+  auto winRate = [&](const boardPlayer& p) {
+    const auto wins = overall ? p.Wins100 : p.Wins10;
+    const auto games = overall ? p.Games100 : p.Games10;
+    return static_cast<double>(wins) / static_cast<double>(std::max<std::int64_t>(games, 1));
+  };
+  std::stable_sort(kept.begin(), kept.end(), [&](const boardPlayer& a, const boardPlayer& b) {
+    if (rating(a) != rating(b)) return rating(a) > rating(b);
+    return winRate(a) > winRate(b);
+  });
+  return kept;
+}
+
+bool seriesMatchesGame(const overlaySeries* series, const liveGame* game, std::string_view playerKey,
+                       std::string_view ownerName) {
+  if (series == nullptr || game == nullptr || series->Teams.size() != 2) return false;
+  const std::string ownerBase = base(ownerName);
+  const std::string keyBase = base(playerKey);
+  auto form = [&](std::string_view name) {
+    std::string b = base(name);
+    if (!playerKey.empty() && b == ownerBase) return keyBase;
+    return b;
+  };
+  std::set<std::string> order, chaos;
+  for (const auto& p : game->Players) {
+    if (p.Team == "ORDER") {
+      order.insert(form(p.name()));
+    } else if (p.Team == "CHAOS") {
+      chaos.insert(form(p.name()));
+    } else {
+      return false;
+    }
+  }
+  auto fits = [&](const seriesTeam& team, const std::set<std::string>& set) {
+    if (set.empty() || team.Players.size() != set.size()) return false;
+    return std::all_of(team.Players.begin(), team.Players.end(),
+                       [&](const seriesPlayer& p) { return set.contains(form(p.Name)); });
+  };
+  const auto& a = series->Teams[0];
+  const auto& b = series->Teams[1];
+  return (fits(a, order) && fits(b, chaos)) || (fits(b, order) && fits(a, chaos));
+}
+
+// ---- the loader ---------------------------------------------------------------
+
+namespace {
+
+HttpClient siteClientForOverlay() {
+  HttpClient c = cloudClient();
+  c.setTimeLimit(std::chrono::seconds(8));
+  return c;
+}
+
+// The game's interface is local: a pinned root, 3 s, never a proxy.
+HttpClient liveClient() { return HttpClient(HttpTrust::pinned(config::kLeagueRootPem), std::chrono::seconds(3)); }
+
+}  // namespace
+
+overlayLoader::overlayLoader(std::string origin) : overlayLoader(std::move(origin), siteClientForOverlay(), liveClient()) {}
+
+overlayLoader::overlayLoader(std::string origin, HttpClient cloud, HttpClient local)
+    : Cloud(std::move(cloud)),
+      Local(std::move(local)),
+      Endpoint(std::move(origin)),
+      Now([] { return std::chrono::system_clock::now(); }) {}
+
+overlayLoader newOverlayLoader(std::string origin) { return overlayLoader(std::move(origin)); }
+
+void overlayLoader::closeIdle() {
+  Cloud.closeIdle();
+  Local.closeIdle();
+}
+
+overlayContent overlayLoader::load(std::stop_token ctx, const overlayRequest& request) {
+  const std::string key = request.key();
+  overlayContent cached;
+  if (auto it = Cache.find(key); it != Cache.end()) cached = it->second;
+  const WallTime now = Now();
+  const auto attempt = Attempts.find(key);
+  const bool due =
+      attempt == Attempts.end() || request.Force || now - attempt->second >= overlayLifetime(request.Tab);
+  if (!due) return cached;
+
+  if (Cache.size() >= kOverlayCacheBound && !Cache.contains(key)) {
+    Cache.clear();
+    Attempts.clear();
+  }
+  Attempts[key] = now;
+  overlayContent next;
+  next.Key = key;
+  next.At = now;
+  if (!fetch(ctx, request, next)) {
+    next = cached;
+    next.Key = key;
+    next.Failed = true;
+    next.Note = kUnavailableNote;
+  }
+  Attempts[key] = now;  // a nested load may have emptied both maps meanwhile
+  Cache[key] = next;
+  return next;
+}
+
+// Fills next from the tab's source; false when the tab's own source failed.
+bool overlayLoader::fetch(std::stop_token ctx, const overlayRequest& request, overlayContent& next) {
+  switch (request.Tab) {
+    case 0: {
+      liveGame game;
+      auto got = requestJSON(ctx, Local, "GET", LiveEndpoint, "", nullptr, &game);
+      if (!got || game.Players.empty()) {
+        next.Note = kNoGameNote;
+      } else {
+        // Every ORDER player before every CHAOS player, each team as sent.
+        std::stable_sort(game.Players.begin(), game.Players.end(),
+                         [](const livePlayer& a, const livePlayer& b) { return a.Team > b.Team; });
+        next.Game = std::move(game);
+      }
+      overlayRequest series{.Tab = 1, .Visible = true, .Force = request.Force};
+      const overlayContent s = load(ctx, series);
+      next.Series = s.Series;
+      next.SeriesFailed = s.Failed;
+      if (next.Game) {
+        if (const livePlayer* me = next.Game->activePlayer()) {
+          if (std::string champion = me->championKey(); !champion.empty()) {
+            overlayRequest recs{.Tab = kTabRecommendations, .Champion = champion, .Visible = true,
+                                .Force = request.Force};
+            const overlayContent r = load(ctx, recs);
+            next.Recommendations = r.Recommendations;
+            next.RecommendationsFailed = r.Failed;
+          }
+        }
+      }
+      return true;
+    }
+    case 1: {
+      championshipsReply reply;
+      if (!requestJSON(ctx, Cloud, "GET", Endpoint + "/api/championships?status=active", "", nullptr, &reply) ||
+          !reply.OK) {
+        return false;  // "invalid championship response" when ok is false
+      }
+      if (!reply.Championships.empty()) next.Series = std::move(reply.Championships.front());
+      return true;
+    }
+    case 2:
+    case 3: {
+      playersReply reply;
+      if (!requestJSON(ctx, Cloud, "GET", Endpoint + "/api/players", "", nullptr, &reply) || !reply.OK) return false;
+      next.Players = std::move(reply.Players);
+      return true;
+    }
+    case 4: {
+      overlayRequest ranks{.Tab = 2, .Visible = true, .Force = request.Force};
+      const overlayContent r = load(ctx, ranks);
+      next.Players = r.Players;
+      next.Failed = r.Failed;
+      next.At = r.At;
+      next.Note = r.Note;
+      return true;
+    }
+    case 5: {
+      if (request.Player.empty()) {
+        next.Note = kConnectAccountNote;
+        return true;
+      }
+      historyReply reply;
+      const std::string url = Endpoint + "/api/player/" + escapePathSegment(request.Player) + "?limit=10";
+      if (!requestJSON(ctx, Cloud, "GET", url, "", nullptr, &reply) || !reply.OK) return false;
+      next.Builds = std::move(reply.Matches);
+      return true;
+    }
+    case kTabRecommendations: {
+      buildRecommendations reply;
+      const std::string url = Endpoint + "/api/build-recommendations?champion=" + escapeQueryValue(request.Champion);
+      if (!requestJSON(ctx, Cloud, "GET", url, "", nullptr, &reply)) return false;
+      // A reply for another champion is as good as none.
+      if (!reply.OK || reply.Champion != request.Champion) return false;
+      next.Recommendations = std::move(reply);
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+}  // namespace qv
