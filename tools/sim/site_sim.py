@@ -51,6 +51,7 @@ import threading
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from simbase import Behaviour, Rules, SimServer, json_answer  # noqa: E402
+from site_overlay import OverlayRoutes  # noqa: E402  (overlay and Random endpoints)
 
 
 def _demo_token(name):
@@ -103,6 +104,7 @@ class Simulator(SimServer):
             json.dump(DEFAULT_SEED, f, indent=1)
         os.replace(self.seed_path + ".tmp", self.seed_path)
         self._write_store()
+        self.overlay = OverlayRoutes(self)
 
     def environment(self, label):
         env = super().environment(label)
@@ -169,6 +171,9 @@ class Simulator(SimServer):
         return answer
 
     def _route(self, req):
+        answer = self.overlay.route(req)
+        if answer is not None:
+            return answer
         routes = {
             ("POST", "/api/sync/pair"): self._pair,
             ("GET", "/api/sync/config"): self._get_config,
