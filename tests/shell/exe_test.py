@@ -1,0 +1,375 @@
+#!/usr/bin/env python3
+"""The real Quarvelin.exe under Wine, observed through its start-up log, the
+X windows Wine makes for it (xdotool, xprop) and the files it writes.
+
+  exe_test.py <Quarvelin.exe> [test names...]
+
+Needs QV_WINE (the wine binary), QV_DATA_FOLDER (the data folder as a Linux
+path) and DISPLAY, as exe_test.sh sets them. The program is single-instance
+per prefix, so these tests run one at a time and leave nothing running.
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import traceback
+
+EXE = None
+WINE = os.environ.get("QV_WINE", "wine")
+DATA = os.environ.get("QV_DATA_FOLDER", "")
+LOG = os.path.join(DATA, "startup.log")
+APPEARANCE = os.path.join(DATA, "appearance.json")
+TITLE = "^Quarvelin$"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_until(what, predicate, timeout=20.0):
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+def x(*args):
+    """Runs an X tool; its output, or "" when it fails (xdotool search finding nothing)."""
+    done = subprocess.run(list(args), capture_output=True, text=True, timeout=30)
+    return done.stdout if done.returncode == 0 else ""
+
+
+# ---- the start-up log --------------------------------------------------------
+
+LINE = re.compile(r"^pid=(\d+) \d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{6} (.*)$")
+
+
+def log_entries():
+    """(pid, text) for every line of startup.log."""
+    try:
+        with open(LOG, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+    except FileNotFoundError:
+        return []
+    entries = []
+    for line in lines:
+        m = LINE.match(line)
+        if m:
+            entries.append((int(m.group(1)), m.group(2)))
+    return entries
+
+
+def texts(pid):
+    return [t for p, t in log_entries() if p == pid]
+
+
+def wait_log(pid, text, timeout=20.0):
+    """Waits for a line from that process; a text ending in '=' matches a prefix."""
+    def found():
+        for t in texts(pid):
+            if t == text or (text.endswith("=") and t.startswith(text)):
+                return t
+        return None
+    return wait_until("log line %r from pid %d" % (text, pid), found, timeout)
+
+
+# ---- the program ---------------------------------------------------------------
+
+class Program:
+    """One run of Quarvelin.exe; its Windows pid is read from the log."""
+
+    def __init__(self):
+        self.known = {p for p, _ in log_entries()}
+        self.proc = subprocess.Popen([WINE, EXE], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        self.pid = wait_until("the program's start line", self._new_pid)
+
+    def _new_pid(self):
+        for p, t in log_entries():
+            if p not in self.known and t.startswith("start "):
+                return p
+        return None
+
+    def wait_ready(self):
+        for text in ("start 1.0.0-beta.15", "window visible", "message loop ready", "tray ready="):
+            wait_log(self.pid, text)
+        return self
+
+    def wait_exit(self, timeout=30.0):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end")
+
+    def texts(self):
+        return texts(self.pid)
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def main_window(visible_only=True):
+    ids = x("xdotool", "search", "--onlyvisible", "--name", TITLE) if visible_only else \
+        x("xdotool", "search", "--name", TITLE)
+    return [int(w) for w in ids.split()]
+
+
+def geometry(window):
+    out = x("xdotool", "getwindowgeometry", str(window))
+    pos = re.search(r"Position: (-?\d+),(-?\d+)", out)
+    size = re.search(r"Geometry: (\d+)x(\d+)", out)
+    check(pos and size, "no geometry for window %d" % window)
+    return tuple(int(v) for v in pos.groups() + size.groups())
+
+
+def opacity(window):
+    """Wine puts a layered window's alpha on its X window as _NET_WM_WINDOW_OPACITY."""
+    out = x("xprop", "-id", str(window), "_NET_WM_WINDOW_OPACITY")
+    m = re.search(r"= (\d+)", out)
+    return int(m.group(1)) if m else None
+
+
+def tray_menu(keys):
+    """Right-click on the program's icon in Wine's tray window, then keys in the menu."""
+    trays = wait_until("the tray window", lambda: x("xdotool", "search", "--onlyvisible", "--name",
+                                                   "^Wine System Tray$").split())
+    left, top, _, height = geometry(int(trays[0]))
+    before = set(x("xdotool", "search", "--onlyvisible", "--name", "").split())
+    x("xdotool", "mousemove", str(left + height // 2), str(top + height // 2), "click", "3")
+    menu = wait_until("the tray menu", lambda: set(x("xdotool", "search", "--onlyvisible", "--name", "").split())
+                      - before)
+    # The menu's own window takes the keys even when the program's window is
+    # hidden and another program had the keyboard.
+    x("xdotool", "windowfocus", "--sync", sorted(menu)[0])
+    time.sleep(0.3)
+    for key in keys:
+        x("xdotool", "key", key)
+        time.sleep(0.2)
+
+
+def close_window(window):
+    """Alt+F4 on the window, focused by a click on its body (below the header)."""
+    left, top, _, _ = geometry(window)
+    x("xdotool", "mousemove", str(left + 160), str(top + 70), "click", "1")
+    x("xdotool", "windowfocus", "--sync", str(window))
+    time.sleep(0.3)
+    x("xdotool", "key", "alt+F4")
+
+
+def quit_from_tray(program):
+    tray_menu(["Up", "Return"])  # the last item: "Închide aplicația"
+    program.wait_exit()
+
+
+def fresh_data_folder():
+    shutil.rmtree(DATA, ignore_errors=True)
+
+
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+# ---- tests ----------------------------------------------------------------------
+
+def test_starts_and_quits_from_the_tray():
+    p = Program().wait_ready()
+    check(wait_log(p.pid, "tray ready=") == "tray ready=true", "no tray icon")
+    windows = wait_until("the window", main_window)
+    check(len(windows) == 1, "expected one window, got %r" % windows)
+    # 320 x 154 at 96 DPI, centred on the 1920 x 1080 screen.
+    check(geometry(windows[0]) == (800, 463, 320, 154), "window at %r" % (geometry(windows[0]),))
+    check(p.proc.poll() is None, "the program ended on its own")
+
+    quit_from_tray(p)
+    check(p.proc.returncode == 0, "exit status %r" % p.proc.returncode)
+    t = p.texts()
+    for line in ("quit requested", "window destroyed", "sync worker end", "exit"):
+        check(line in t, "missing %r in %r" % (line, t))
+    # The program ends only after the sync worker has finished.
+    check(t.index("window destroyed") < t.index("sync worker end") < t.index("exit"), "order: %r" % t)
+    check(t[-1] == "exit", "last line %r" % t[-1])
+    check(not main_window(visible_only=False), "a window survived")
+
+
+def test_second_start_activates_the_first():
+    first = Program().wait_ready()
+    close_window(wait_until("the window", main_window)[0])  # hidden to the tray
+    wait_log(first.pid, "window closed: hidden to the tray")
+    wait_until("the window to hide", lambda: not main_window())
+
+    second = Program()
+    check(second.wait_exit(20) == 0, "second copy exit status %r" % second.proc.returncode)
+    check(second.texts() == ["start 1.0.0-beta.15", "existing instance; waiting for activation",
+                             "existing instance activated", "exit"], "second copy logged %r" % second.texts())
+    wait_log(first.pid, "activated by another instance")
+    check(len(wait_until("the first window to show again", main_window)) == 1, "not exactly one window")
+    check(len(main_window(visible_only=False)) == 1, "the second copy made a window")
+    quit_from_tray(first)
+
+
+def test_closing_with_the_tray_icon_hides_the_window():
+    p = Program().wait_ready()
+    window = wait_until("the window", main_window)[0]
+    close_window(window)
+    wait_log(p.pid, "window closed: hidden to the tray")
+    wait_until("the window to hide", lambda: not main_window())
+    check(p.proc.poll() is None, "closing ended the program")
+    check(main_window(visible_only=False) == [window], "the window was destroyed")
+    tray_menu(["Down", "Down", "Return"])  # "Deschide Quarvelin"
+    wait_until("the window to show again", main_window)
+    quit_from_tray(p)
+
+
+def test_shortcut_queues_a_sync():
+    p = Program().wait_ready()
+    wait_until("the window", main_window)
+    x("xdotool", "key", "ctrl+shift+s")
+    wait_log(p.pid, "sync queued (shortcut)")
+    # Hidden in the tray, the shortcut still reaches the program while another
+    # program has the keyboard (Wine sees keys only while one of its windows
+    # has the X focus: the tray window stands in for the game).
+    close_window(main_window()[0])
+    wait_until("the window to hide", lambda: not main_window())
+    tray = x("xdotool", "search", "--onlyvisible", "--name", "^Wine System Tray$").split()[0]
+    x("xdotool", "windowfocus", "--sync", tray)
+    time.sleep(0.3)
+    x("xdotool", "key", "ctrl+shift+s")
+    wait_until("a second queued sync", lambda: p.texts().count("sync queued (shortcut)") == 2)
+    quit_from_tray(p)
+
+
+def test_startup_log_rotation():
+    os.makedirs(DATA, exist_ok=True)
+    big = b"x" * 262143 + b"\n"  # 262,144 bytes: kept
+    with open(LOG, "wb") as f:
+        f.write(big + b"\n")      # 262,145 bytes: moved aside
+    p = Program().wait_ready()
+    quit_from_tray(p)
+    with open(LOG + ".previous", "rb") as f:
+        check(f.read() == big + b"\n", "the old log was not moved aside whole")
+    with open(LOG, "rb") as f:
+        check(f.read().startswith(b"pid=%d " % p.pid), "the new log does not begin with this run")
+
+    os.remove(LOG + ".previous")
+    with open(LOG, "wb") as f:
+        f.write(big)
+    p = Program().wait_ready()
+    quit_from_tray(p)
+    check(not os.path.exists(LOG + ".previous"), "a log of exactly 256 KiB was moved")
+    with open(LOG, "rb") as f:
+        content = f.read()
+    check(content.startswith(big) and b"start 1.0.0-beta.15" in content[len(big):], "the log was not appended to")
+
+
+def test_overlay_mode_and_opacity_survive_a_restart():
+    p = Program().wait_ready()
+    window = wait_until("the window", main_window)[0]
+    check(geometry(window)[:2] == (800, 463), "not centred")
+    tray_menu(["Down", "Return"])  # "Overlay"
+    wait_until("the overlay docked at the top centre", lambda: geometry(window)[:2] == (800, 0))
+    wait_until("appearance.json", lambda: os.path.exists(APPEARANCE) and
+               read(APPEARANCE) == '{"opacity":90,"overlay":true}')
+    check(opacity(window) == 230 * 0xFFFFFFFF // 255, "overlay alpha %r" % opacity(window))
+    tray_menu(["Down"] * 7 + ["Return"])  # "Transparență overlay": 90 -> 75
+    wait_until("the saved opacity", lambda: read(APPEARANCE) == '{"opacity":75,"overlay":true}')
+    wait_until("alpha 191", lambda: opacity(window) == 191 * 0xFFFFFFFF // 255)
+    quit_from_tray(p)
+
+    p = Program().wait_ready()
+    window = wait_until("the window", main_window)[0]
+    wait_until("the overlay docked after the restart", lambda: geometry(window)[:2] == (800, 0))
+    check(geometry(window)[2:] == (320, 154), "overlay size %r" % (geometry(window)[2:],))
+    check(opacity(window) == 191 * 0xFFFFFFFF // 255, "alpha after the restart %r" % opacity(window))
+    tray_menu(["Down", "Return"])  # back to the normal window, where it first showed
+    wait_until("the normal position", lambda: geometry(window)[:2] == (800, 463))
+    wait_until("normal mode saved", lambda: read(APPEARANCE) == '{"opacity":75,"overlay":false}')
+    quit_from_tray(p)
+
+
+def test_pairing_through_the_code_field():
+    site = os.environ.get("QV_SIM_SITE_RECORD")
+    if not site:
+        print("  (no site simulator: skipped)")
+        return
+    p = Program().wait_ready()
+    window = wait_until("the window", main_window)[0]
+    left, top, _, _ = geometry(window)
+    # Unpaired: the Profil page offers the field at (12, 99) and "Leagă" at (235, 99).
+    x("xdotool", "mousemove", str(left + 60), str(top + 111), "click", "1")
+    x("xdotool", "type", "--delay", "40", "DEMO-ANA-1")
+    x("xdotool", "mousemove", str(left + 270), str(top + 111), "click", "1")
+    wait_log(p.pid, "pairing queued (pairing field)")
+    wait_log(p.pid, "sync: paired", timeout=30)
+    events = read(os.path.join(site, "events.log"))
+    check("request" in events, "the site saw no request")
+    requests = [read(os.path.join(site, f)) for f in sorted(os.listdir(site)) if f.startswith("req-")]
+    check(any(r.startswith("POST /api/sync/pair ") and "DEMO-ANA-1" in r for r in requests), "no pairing request")
+    check(os.path.exists(os.path.join(DATA, "state.json")), "no state.json")
+    check("DEMO-ANA-1" not in read(LOG), "the code reached the log")
+    quit_from_tray(p)
+
+
+TESTS = [(name, fn) for name, fn in globals().items() if name.startswith("test_")]
+
+
+def main(argv):
+    global EXE
+    if not argv:
+        sys.exit("usage: exe_test.py <Quarvelin.exe> [test names...]")
+    EXE = argv[0]
+    chosen = [t for t in TESTS if len(argv) == 1 or t[0] in argv[1:] or t[0][5:] in argv[1:]]
+    check(DATA.endswith("Tessomardel"), "QV_DATA_FOLDER is not the data folder: %r" % DATA)
+    passed = failed = 0
+    for name, fn in chosen:
+        fresh_data_folder()
+        started = time.monotonic()
+        try:
+            fn()
+            passed += 1
+            print("PASS %s (%.1f s)" % (name, time.monotonic() - started), flush=True)
+        except Exception as e:  # noqa: BLE001 - every failure is reported the same way
+            failed += 1
+            print("FAIL %s: %s" % (name, e), flush=True)
+            if not isinstance(e, Failure):
+                traceback.print_exc()
+            try:
+                print("  startup.log:\n    " + "\n    ".join(read(LOG).splitlines()[-30:]))
+            except OSError:
+                pass
+        finally:
+            # A test that failed half-way must not leave a running copy for the next.
+            stop_leftovers()
+    print("%d passed, %d failed" % (passed, failed))
+    return 0 if failed == 0 else 1
+
+
+def stop_leftovers():
+    """Ends a copy a failed test left running: its own quit first, then wineserver's kill of it."""
+    if not main_window(visible_only=False):
+        return
+    try:
+        x("xdotool", "key", "Escape")
+        tray_menu(["Up", "Return"])
+        wait_until("the left-over copy to end", lambda: not main_window(visible_only=False), timeout=15)
+    except Failure:
+        for w in main_window(visible_only=False):
+            x("xdotool", "windowkill", str(w))
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
