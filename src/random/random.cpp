@@ -1,0 +1,186 @@
+#include "random/random.h"
+
+#include <regex>
+
+#include "base/crypto.h"
+#include "base/files.h"
+#include "sync/site_client.h"
+#include "sync/state.h"
+
+namespace qv {
+
+namespace {
+
+std::string joinPath(const std::string& folder, const char* name) {
+#ifdef _WIN32
+  const char sep = '\\';
+#else
+  const char sep = '/';
+#endif
+  if (folder.empty()) return name;
+  if (folder.back() == '/' || folder.back() == '\\') return folder + name;
+  return folder + sep + name;
+}
+
+bool validRequestId(const std::string& id) {
+  static const std::regex pattern("^[a-f0-9]{32}$");
+  return std::regex_match(id, pattern);
+}
+
+struct randomBody {
+  std::string RequestID;
+  static constexpr auto jsonFields() { return std::tuple{jsonField("request_id", &randomBody::RequestID)}; }
+};
+
+// Makes a new open request for this account and writes it durably.
+Result<pendingRandom> openRequest(const std::string& account, const std::string& path) {
+  auto bytes = randomBytes(16);
+  if (!bytes) return fail(bytes.error());
+  pendingRandom p{hexLower(*bytes), account};
+  auto text = encodeJson(p);
+  if (!text) return fail(text.error());
+  if (const std::string folder = parentPath(path); !folder.empty()) {
+    if (auto made = createPrivateDirs(folder); !made) return fail(made.error());
+  }
+  if (auto written = writeFileAtomic(path, *text); !written) return fail(written.error());
+  return p;
+}
+
+}  // namespace
+
+randomOutcome sendRandom(std::stop_token ctx, HttpClient& client, const std::string& origin,
+                         const std::string& token, const std::string& path) {
+  randomOutcome out;
+  if (token.empty()) {
+    out.Err = fail(errExpired);
+    return out;
+  }
+  auto account = sha256Hex(token);
+  if (!account) {
+    out.Err = fail(account.error());
+    return out;
+  }
+
+  std::optional<pendingRandom> open;
+  auto stored = readFile(path);
+  if (stored) {
+    pendingRandom p;
+    if (!decodeJson(*stored, p) || !validRequestId(p.ID)) {
+      // Sending another id could make the site act twice for one press.
+      out.Err = fail(kRandomDamagedText);
+      return out;
+    }
+    if (p.Account == *account) open = std::move(p);
+  } else if (!stored.error().is(errFileMissing)) {
+    out.Err = fail(stored.error());
+    return out;
+  }
+  if (!open) {
+    auto made = openRequest(*account, path);
+    if (!made) {
+      out.Err = fail(made.error());
+      return out;
+    }
+    open = std::move(*made);
+  }
+
+  randomReply reply;
+  if (auto sent = requestJSON(ctx, client, "POST", origin + "/api/sync/random", token, randomBody{open->ID}, &reply);
+      !sent) {
+    out.Err = sent;
+    return out;
+  }
+  out.Reply = reply;
+  if (!reply.OK) {
+    out.Err = fail(kRandomIncompleteText);
+  } else if (!*reply.OK) {
+    // The site refused; its error text is the result. Same id next time.
+  } else if (reply.ChampionshipID.empty()) {
+    out.Err = fail(kRandomIncompleteText);
+  } else if (reply.Posted || !reply.Retry) {
+    if (auto removed = removeFile(path); !removed && !removed.error().is(errFileMissing)) {
+      out.Err = fail(kRandomNotClosedText);
+    }
+  }
+  return out;
+}
+
+std::string randomResultLine(const randomOutcome& outcome) {
+  if (!outcome.Err) {
+    return outcome.Err.error().is(errExpired) ? kRandomReconnectLine : kRandomUnconfirmedLine;
+  }
+  if (outcome.Reply.Posted) {
+    return "Campionat #" + outcome.Reply.ChampionshipID + " creat. Echipele sunt în canalul Discord configurat.";
+  }
+  return outcome.Reply.Error;
+}
+
+randomTeams::~randomTeams() {
+  // Ends a request in flight rather than waiting out its time limit.
+  task_.request_stop();
+  join();
+}
+
+bool randomTeams::start() {
+  {
+    std::lock_guard lock(randomMutex_);
+    if (randomBusy_) return false;
+    randomBusy_ = true;
+    randomMessage_ = kRandomWorkingText;
+  }
+  // The previous task has chosen its line already; only its last steps remain.
+  if (task_.joinable()) task_.join();
+  task_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+  return true;
+}
+
+void randomTeams::run(std::stop_token stop) {
+  // Quitting the program aborts the request in flight.
+  std::stop_source ctx;
+  std::jthread watcher([this, &ctx](std::stop_token own) {
+    if (quitSignal_.wait(own)) ctx.request_stop();
+  });
+  std::stop_callback forward(stop, [&ctx] { ctx.request_stop(); });
+
+  randomOutcome outcome;
+  const loadedState loaded = loadState(joinPath(settings_.dataFolder, "state.json"));
+  std::optional<HttpClient> client;
+  if (!loaded.Err) {
+    outcome.Err = loaded.Err;
+  } else {
+    client.emplace(cloudClient());
+    outcome = sendRandom(ctx.get_token(), *client, settings_.siteOrigin, loaded.Token,
+                         joinPath(settings_.dataFolder, kRandomFileName));
+  }
+  const std::string line = randomResultLine(outcome);
+  {
+    std::lock_guard lock(randomMutex_);
+    randomBusy_ = false;
+    randomMessage_ = line;
+  }
+  poster_.post(msgRandomDoneMessage);
+  if (client) client->closeIdle();
+  ctx.request_stop();
+  watcher.request_stop();
+}
+
+std::pair<bool, std::string> randomTeams::randomSnapshot() const {
+  std::lock_guard lock(randomMutex_);
+  return {randomBusy_, randomMessage_};
+}
+
+void randomTeams::dismiss() {
+  std::lock_guard lock(randomMutex_);
+  if (!randomBusy_) randomMessage_.clear();
+}
+
+void randomTeams::join() {
+  if (task_.joinable()) task_.join();
+}
+
+randomStart startRandom(randomTeams& random, bool connected) {
+  if (!connected) return randomStart::needsPairing;
+  return random.start() ? randomStart::started : randomStart::alreadyBusy;
+}
+
+}  // namespace qv
