@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 SITE_ORIGIN ?=
 
-.PHONY: all setup native win-local test demo release clean
+.PHONY: all setup native win-local fuzz test demo release clean
 
 all: native win-local
 
@@ -18,9 +18,14 @@ win-local: setup
 	@cmake --preset win-local >/dev/null
 	@cmake --build --preset win-local -j $(JOBS)
 
+# The fuzz targets (sanitizers, libFuzzer); each runs briefly inside `make test`.
+fuzz: setup
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+
 # One ctest run over both trees, so the summary covers native and Wine tests.
-test: native win-local
-	@printf 'subdirs("native" "win-local")\n' > build/CTestTestfile.cmake
+test: native win-local fuzz
+	@printf 'subdirs("native" "win-local" "fuzz")\n' > build/CTestTestfile.cmake
 	@status=0; ctest --test-dir build -j $(JOBS) --output-on-failure || status=$$?; \
 	  bash tools/wine/stop.sh; exit $$status
 

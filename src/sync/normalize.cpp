@@ -174,7 +174,7 @@ Result<Match> normalize(const Json& game, const std::map<std::int64_t, std::stri
     const Json* cc = firstPresent({jsonAt(s, "totalTimeCCDealt"), jsonAt(s, "totalTimeCrowdControlDealt")});
 
     Json items = Json::array();
-    char key[24];
+    char key[32];
     for (int k = 0; k <= 6; ++k) {
       std::snprintf(key, sizeof key, "item%d", k);
       items.push_back(intAt(s, key));
