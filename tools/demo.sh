@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # make demo: the local simulators and Quarvelin.exe under Wine (on an Xvfb of
-# its own when there is no display), until Ctrl+C; then everything it started
-# is stopped.
+# its own when there is no display). Prints "screenshot: <png>" once the
+# window shows, then runs until Ctrl+C, which quits the program through its
+# own tray menu (so it ends the way a user ends it) and stops everything the
+# demo started.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/wine/env.sh
@@ -17,17 +19,63 @@ for spec in site:port=47443 ddragon:port=47444; do
 done
 [ ${#sims[@]} -gt 0 ] || sims=(--sim base:port=47443,root=site-root)
 
+shots=build/demo
+mkdir -p "$shots"
+
 harness_pid=""
 app_pid=""
+
+visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | sort || true; }
+
+# "Închide aplicația" from the tray menu: the program's own orderly end.
+quit_app() {
+  [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null || return 0
+  local tray menu="" before
+  tray=$(xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null | head -1 || true)
+  if [ -n "$tray" ]; then
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$tray")"
+    before=$(visible_windows)
+    xdotool mousemove $((X + HEIGHT / 2)) $((Y + HEIGHT / 2)) click 3
+    for _ in $(seq 30); do
+      menu=$(comm -13 <(echo "$before") <(visible_windows) | head -1)
+      [ -n "$menu" ] && break
+      sleep 0.1
+    done
+    if [ -n "$menu" ]; then
+      xdotool windowfocus --sync "$menu" 2>/dev/null || true
+      sleep 0.2
+      xdotool key Up
+      sleep 0.2
+      xdotool key Return
+    fi
+  fi
+  for _ in $(seq 150); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    echo "demo: Quarvelin.exe did not quit from its menu; stopping it"
+    kill "$app_pid" 2>/dev/null || true
+  fi
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
+
 cleanup() {
   trap - INT TERM EXIT
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  quit_app || true
   wineserver -k >/dev/null 2>&1 || true
-  [ -n "$harness_pid" ] && kill "$harness_pid" 2>/dev/null && wait "$harness_pid" 2>/dev/null || true
+  if [ -n "$harness_pid" ]; then
+    kill -INT "$harness_pid" 2>/dev/null || true
+    wait "$harness_pid" 2>/dev/null || true
+  fi
   bash tools/wine/stop.sh
   echo "demo: stopped"
 }
-trap cleanup INT TERM EXIT
+trap 'cleanup; exit 130' INT
+trap 'cleanup; exit 143' TERM
+trap cleanup EXIT
 
 python3 tools/sim/harness.py "${sims[@]}" &
 harness_pid=$!
@@ -35,8 +83,23 @@ harness_pid=$!
 qv_ensure_display
 qv_ensure_prefix
 echo "demo: simulators started (${sims[*]}); running $exe on DISPLAY=$DISPLAY"
-"$qv_wine" "$exe" &
+"$qv_wine" "$exe" </dev/null &
 app_pid=$!
+
+# A picture of the screen once the window is up and painted.
+for _ in $(seq 300); do
+  xdotool search --onlyvisible --name '^Quarvelin$' >/dev/null 2>&1 && break
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if xdotool search --onlyvisible --name '^Quarvelin$' >/dev/null 2>&1; then
+  sleep 1.5
+  shot="$PWD/$shots/screenshot-$(date +%Y%m%d-%H%M%S).png"
+  import -window root "$shot"
+  echo "screenshot: $shot"
+  echo "demo: pair with the code DEMO-ANA-1 in the window; Ctrl+C ends the demo"
+fi
+
 wait "$app_pid" || true
 app_pid=""
 echo "demo: Quarvelin.exe ended; the simulators keep serving until Ctrl+C"
