@@ -1,0 +1,130 @@
+#include "overlay/overlay_feed.h"
+
+#include "base/text.h"
+#include "base/time_format.h"
+
+namespace qv {
+
+overlayFeed::overlayFeed(Clock now) : now_(std::move(now)) {}
+
+bool overlayFeed::requestOverlay(const overlayWish& wish, bool force) {
+  overlayRequest q;
+  q.Tab = wish.currentTab;
+  q.Player = wish.buildPlayer.empty() ? wish.playerKey : wish.buildPlayer;
+  q.Visible = wish.surfaceVisible;
+  q.Force = force;
+  const std::string key = q.key();
+  {
+    std::lock_guard lock(overlayMutex_);
+    if (!q.Visible || (!refresh_.Key.empty() && refresh_.Key != key)) {
+      // A load started for the old refresh can no longer finish it.
+      ++refresh_.ID;
+      refresh_.Pending = false;
+      refresh_.Finished = {};
+    }
+    if (force && refresh_.Pending) return false;
+    if (force && q.Visible) {
+      ++refresh_.ID;
+      refresh_.Key = key;
+      refresh_.Pending = true;
+      refresh_.Failed = false;
+      refresh_.Started = now();
+      refresh_.Finished = {};
+      q.RefreshID = refresh_.ID;
+    }
+    // A plain request never cancels a forced one for the same content.
+    if (!force && currentRequest_.Force && currentRequest_.key() == key && q.Visible) {
+      q.Force = true;
+      q.RefreshID = currentRequest_.RefreshID;
+    }
+    if (!q.Visible) {
+      q.Force = false;
+      q.RefreshID = 0;
+    }
+    currentRequest_ = q;
+  }
+  wake_.trySend(true);
+  return q.RefreshID != 0;
+}
+
+bool overlayFeed::turn(std::stop_token ctx, overlayLoader& loader, uiPoster& poster) {
+  overlayRequest r;
+  {
+    std::lock_guard lock(overlayMutex_);
+    r = currentRequest_;
+    currentRequest_.Force = false;
+    currentRequest_.RefreshID = 0;
+  }
+  if (!r.Visible) return false;
+  overlayContent c = loader.load(ctx, r);
+  {
+    std::lock_guard lock(overlayMutex_);
+    // A result for a request replaced meanwhile stays in the loader's cache only.
+    if (currentRequest_.Visible && currentRequest_.key() == r.key()) publishedContent_ = c;
+    const bool failed = c.Failed || c.SeriesFailed || c.RecommendationsFailed;
+    if (r.RefreshID != 0 && r.RefreshID == refresh_.ID && refresh_.Pending) {
+      refresh_.Pending = false;
+      refresh_.Failed = failed;
+      refresh_.Finished = now();
+    }
+  }
+  poster.post(kOverlayChangedMessage);
+  return true;
+}
+
+void overlayFeed::runOverlayFeed(std::stop_token stop, overlayLoader& loader, uiPoster& poster) {
+  Ticker ticker(std::chrono::seconds(5));
+  while (!stop.stop_requested()) {
+    auto which = waitAny(stop, wake_, ticker);
+    if (!which) break;
+    if (*which == 0) {
+      (void)wake_.tryReceive();
+    } else {
+      (void)ticker.tryTake();
+    }
+    turn(stop, loader, poster);
+  }
+  ticker.stop();
+  loader.closeIdle();
+}
+
+overlayContent overlayFeed::overlaySnapshot() const {
+  std::lock_guard lock(overlayMutex_);
+  return publishedContent_;
+}
+
+overlayContent overlayFeed::overlayData() const {
+  overlayContent copy = overlaySnapshot();
+  std::string key;
+  {
+    std::lock_guard lock(overlayMutex_);
+    key = currentRequest_.key();
+  }
+  if (copy.Key == key) return copy;
+  overlayContent loading;
+  loading.Note = kLoadingNote;
+  return loading;
+}
+
+refreshState overlayFeed::refreshSnapshot() const {
+  std::lock_guard lock(overlayMutex_);
+  return refresh_;
+}
+
+overlayRequest overlayFeed::currentRequest() const {
+  std::lock_guard lock(overlayMutex_);
+  return currentRequest_;
+}
+
+std::string overlayFreshness(const overlayContent& content, int currentTab, WallTime now) {
+  if (content.Failed) return content.At != WallTime{} ? "Offline · date păstrate" : "Conexiune indisponibilă";
+  if (content.At == WallTime{}) return content.Note;
+  const auto age = std::chrono::duration_cast<std::chrono::seconds>(now - content.At);
+  if (age > std::chrono::seconds(90)) {
+    return stringPrintf("Actualizat acum %d min", static_cast<int>(age.count() / 60));
+  }
+  if (currentTab != 0) return "Actualizat " + formatHourMinute(content.At);
+  return "Date locale · 5 sec";
+}
+
+}  // namespace qv

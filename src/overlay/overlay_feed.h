@@ -1,0 +1,75 @@
+// The overlay feed: the UI thread says what it wants to show
+// (requestOverlay), the feed task loads it with the loader and publishes it
+// under the overlay lock, then wakes the window (msgOverlayChanged). It also
+// follows the refreshes the user asks for, so the header can show them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <stop_token>
+#include <string>
+
+#include "base/concurrency.h"
+#include "overlay/overlay_data.h"
+#include "sync/ui_channel.h"
+
+namespace qv {
+
+inline constexpr unsigned kOverlayChangedMessage = 0x8008;  // msgOverlayChanged
+inline constexpr const char* kLoadingNote = "Se încarcă…";
+
+struct refreshState {
+  std::uint64_t ID = 0;
+  std::string Key;
+  bool Pending = false;
+  bool Failed = false;
+  WallTime Started{};
+  WallTime Finished{};  // zero while pending and after a cancellation
+};
+
+// What requestOverlay reads from the UI state.
+struct overlayWish {
+  int currentTab = 0;
+  std::string buildPlayer;  // the player opened from a leaderboard row, or empty
+  std::string playerKey;    // the dashboard's PlayerKey
+  bool surfaceVisible = false;
+};
+
+class overlayFeed {
+ public:
+  using Clock = std::function<WallTime()>;
+  explicit overlayFeed(Clock now = {});
+
+  // UI thread. True when a refresh was started: the caller then starts the
+  // header's feedback timer and invalidates the surfaces.
+  bool requestOverlay(const overlayWish& wish, bool force);
+
+  // The task body: turns on every wake, every 5 seconds, until stop.
+  void runOverlayFeed(std::stop_token stop, overlayLoader& loader, uiPoster& poster);
+  // One turn of the loop (tests call it directly). False when nothing was
+  // loaded because the surface is hidden.
+  bool turn(std::stop_token ctx, overlayLoader& loader, uiPoster& poster);
+
+  overlayContent overlaySnapshot() const;
+  overlayContent overlayData() const;
+  refreshState refreshSnapshot() const;
+  overlayRequest currentRequest() const;
+
+  BoundedQueue<bool>& overlayWake() { return wake_; }
+
+ private:
+  WallTime now() const { return now_ ? now_() : std::chrono::system_clock::now(); }
+
+  Clock now_;
+  mutable std::mutex overlayMutex_;
+  overlayRequest currentRequest_;
+  overlayContent publishedContent_;
+  refreshState refresh_;
+  BoundedQueue<bool> wake_{1};
+};
+
+// The one-line freshness text for a content shown on currentTab.
+std::string overlayFreshness(const overlayContent& content, int currentTab, WallTime now);
+
+}  // namespace qv
