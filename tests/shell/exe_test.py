@@ -136,6 +136,22 @@ def geometry(window):
     return tuple(int(v) for v in pos.groups() + size.groups())
 
 
+def screen():
+    width, height = x("xdotool", "getdisplaygeometry").split()
+    return int(width), int(height)
+
+
+def centred():
+    """Where the window first shows: 320 x 154 at 96 DPI, centred on the screen."""
+    width, height = screen()
+    return (width - 320) // 2, (height - 154) // 2
+
+
+def docked():
+    """The overlay's place: top centre of the screen."""
+    return (screen()[0] - 320) // 2, 0
+
+
 def opacity(window):
     """Wine puts a layered window's alpha on its X window as _NET_WM_WINDOW_OPACITY."""
     out = x("xprop", "-id", str(window), "_NET_WM_WINDOW_OPACITY")
@@ -191,8 +207,7 @@ def test_starts_and_quits_from_the_tray():
     check(wait_log(p.pid, "tray ready=") == "tray ready=true", "no tray icon")
     windows = wait_until("the window", main_window)
     check(len(windows) == 1, "expected one window, got %r" % windows)
-    # 320 x 154 at 96 DPI, centred on the 1920 x 1080 screen.
-    check(geometry(windows[0]) == (800, 463, 320, 154), "window at %r" % (geometry(windows[0]),))
+    check(geometry(windows[0]) == centred() + (320, 154), "window at %r" % (geometry(windows[0]),))
     check(p.proc.poll() is None, "the program ended on its own")
 
     quit_from_tray(p)
@@ -279,9 +294,9 @@ def test_startup_log_rotation():
 def test_overlay_mode_and_opacity_survive_a_restart():
     p = Program().wait_ready()
     window = wait_until("the window", main_window)[0]
-    check(geometry(window)[:2] == (800, 463), "not centred")
+    check(geometry(window)[:2] == centred(), "not centred")
     tray_menu(["Down", "Return"])  # "Overlay"
-    wait_until("the overlay docked at the top centre", lambda: geometry(window)[:2] == (800, 0))
+    wait_until("the overlay docked at the top centre", lambda: geometry(window)[:2] == docked())
     wait_until("appearance.json", lambda: os.path.exists(APPEARANCE) and
                read(APPEARANCE) == '{"opacity":90,"overlay":true}')
     check(opacity(window) == 230 * 0xFFFFFFFF // 255, "overlay alpha %r" % opacity(window))
@@ -292,11 +307,11 @@ def test_overlay_mode_and_opacity_survive_a_restart():
 
     p = Program().wait_ready()
     window = wait_until("the window", main_window)[0]
-    wait_until("the overlay docked after the restart", lambda: geometry(window)[:2] == (800, 0))
+    wait_until("the overlay docked after the restart", lambda: geometry(window)[:2] == docked())
     check(geometry(window)[2:] == (320, 154), "overlay size %r" % (geometry(window)[2:],))
     check(opacity(window) == 191 * 0xFFFFFFFF // 255, "alpha after the restart %r" % opacity(window))
     tray_menu(["Down", "Return"])  # back to the normal window, where it first showed
-    wait_until("the normal position", lambda: geometry(window)[:2] == (800, 463))
+    wait_until("the normal position", lambda: geometry(window)[:2] == centred())
     wait_until("normal mode saved", lambda: read(APPEARANCE) == '{"opacity":75,"overlay":false}')
     quit_from_tray(p)
 
