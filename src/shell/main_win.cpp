@@ -207,6 +207,9 @@ void runWindow(uiThread& ui, const std::string& dataFolder) {
   PostMessageW(window, msgStartWeb, 0, 0);
   startupLog().log("message loop ready");
   runMessageLoop(app);
+  // A loop that ended on a GetMessageW failure leaves the window alive: end it
+  // in order too, before the state its procedure uses goes away.
+  if (IsWindow(window)) DestroyWindow(window);
 
   // The worker saves what it has and ends once quitSignal is closed (on
   // WM_DESTROY); nothing is cut off half-written.
