@@ -186,7 +186,9 @@ Result<Match> normalize(const Json& game, const std::map<std::int64_t, std::stri
     }
 
     matchParticipant out;
-    out["summoner_name"] = tag.empty() ? rosterName : rosterName + "#" + tag;
+    // The game's tag line is the current one: it replaces a tag the roster
+    // name may carry already, so a tagged roster name never gets two.
+    out["summoner_name"] = tag.empty() ? rosterName : rosterName.substr(0, rosterName.find('#')) + "#" + tag;
     out["champion"] = champion;
     out["champion_id"] = championId;
     out["team_id"] = team;

@@ -71,7 +71,7 @@ TEST(Normalize, BuildsTheSiteRecordOfAFinishedCustomGame) {
   EXPECT_EQ(ana.at("augments"), Json::parse("[12,7]"));
   EXPECT_EQ(ana.at("win"), true);
   const auto& bogdan = m->Participants[1];
-  EXPECT_EQ(bogdan.at("summoner_name"), "Bogdan#EUNE#EUNE");  // the roster name, then the tag line
+  EXPECT_EQ(bogdan.at("summoner_name"), "Bogdan#EUNE");  // the game's tag replaces the roster's, never doubled
   EXPECT_EQ(bogdan.at("kda"), "0.67");
   EXPECT_EQ(bogdan.at("augments"), Json::array());
 
@@ -100,6 +100,18 @@ TEST(Normalize, ReadsTheNewShapeWithStatisticsAtTheTopLevel) {
   EXPECT_EQ(m->Participants[0].at("kills"), 3);
   EXPECT_EQ(m->Participants[0].at("augments"), Json::parse("[12,7]"));
   EXPECT_EQ(m->Participants[1].at("summoner_name"), "Bogdan#EUNE");
+}
+
+TEST(Normalize, TheGamesTagLineReplacesTheRosterNamesTag) {
+  auto g = customGame();
+  g["participantIdentities"][1]["player"]["tagLine"] = "RO";
+  auto m = run(g);
+  ASSERT_TRUE(m) << m.error().text();
+  EXPECT_EQ(m->Participants[1].at("summoner_name"), "Bogdan#RO");
+  g["participantIdentities"][1]["player"]["tagLine"] = "";
+  m = run(g);
+  ASSERT_TRUE(m) << m.error().text();
+  EXPECT_EQ(m->Participants[1].at("summoner_name"), "Bogdan#EUNE");  // no tag in the game: the roster name as it is
 }
 
 struct Case {

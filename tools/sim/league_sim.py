@@ -128,7 +128,7 @@ def make_game(game_id, created_ms, players, shape="old", game_type="CUSTOM_GAME"
             p.update(stats)
             game["participants"].append(p)
         if roster_name is not None:
-            name = roster_name + ("#" + tag if tag else "")
+            name = roster_name.split("#")[0] + "#" + tag if tag else roster_name
             record["participants"].append(_record(seat, name, champion_id, team, won))
     return game, record
 
