@@ -1,5 +1,7 @@
 #include "base/log.h"
 
+#include "base/text.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -49,18 +51,9 @@ void Log::log(std::string_view text) {
 
 void Log::logf(const char* format, ...) {
   if (!attached()) return;
-  va_list args;
+  std::va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text;
-  if (n > 0) {
-    text.resize(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(static_cast<std::size_t>(n));
-  }
+  std::string text = stringPrintfV(format, args);
   va_end(args);
   log(text);
 }

@@ -8,10 +8,8 @@
 
 namespace qv {
 
-std::string stringPrintf(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
+std::string stringPrintfV(const char* format, std::va_list args) {
+  std::va_list copy;
   va_copy(copy, args);
   const int n = std::vsnprintf(nullptr, 0, format, copy);
   va_end(copy);
@@ -21,6 +19,13 @@ std::string stringPrintf(const char* format, ...) {
     std::vsnprintf(out.data(), out.size(), format, args);
     out.resize(static_cast<std::size_t>(n));
   }
+  return out;
+}
+
+std::string stringPrintf(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::string out = stringPrintfV(format, args);
   va_end(args);
   return out;
 }

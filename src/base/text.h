@@ -3,6 +3,7 @@
 // broken sequence becomes U+FFFD, so conversions are total functions.
 #pragma once
 
+#include <cstdarg>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ namespace qv {
 
 // snprintf into a std::string.
 std::string stringPrintf(const char* format, ...) QV_PRINTF_FORMAT(1, 2);
+// The same with the arguments already gathered; `args` is consumed.
+std::string stringPrintfV(const char* format, std::va_list args);
 
 inline constexpr char32_t kReplacementChar = 0xFFFD;
 

@@ -20,6 +20,7 @@
 #include <openssl/evp.h>
 
 #include "base/crypto.h"
+#include "base/fd_posix.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "sync/protect.h"
@@ -47,20 +48,6 @@ std::string keyFolder() {
   return std::string(home) + "/.config/quarvelin";
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 // The key, or nothing when there is no key file yet. A key file that another
 // user could read, or that is not exactly a key, is refused.
