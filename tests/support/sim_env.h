@@ -42,6 +42,24 @@ inline std::optional<std::string> readWholeFile(const std::string& path) {
   return out.str();
 }
 
+// Gives a simulator a new control file (rules, seeds) in one step: written
+// whole beside it, then moved over it, so the simulator never reads half.
+inline bool replaceSimFile(const std::string& path, std::string_view text) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) {  // some platforms refuse to rename over a file
+    std::filesystem::remove(path, ec);
+    std::filesystem::rename(tmp, path, ec);
+  }
+  return !ec;
+}
+
 struct RecordedRequest {
   int Number = 0;
   std::string Method;
@@ -142,19 +160,7 @@ struct Sim {
 
   // Replaces the simulator's rules (a JSON list; see tools/sim/simbase.py).
   bool setRules(std::string_view json) const {
-    const std::string tmp = RulesPath + ".tmp";
-    {
-      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-      out << json;
-      if (!out) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, RulesPath, ec);
-    if (ec) {  // some platforms refuse to rename over a file
-      std::filesystem::remove(RulesPath, ec);
-      std::filesystem::rename(tmp, RulesPath, ec);
-    }
-    return !ec;
+    return replaceSimFile(RulesPath, json);
   }
 
  private:

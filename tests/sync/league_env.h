@@ -21,19 +21,7 @@ struct LeagueSim {
   std::string LockfilePath;
 
   bool seed(std::string_view json) const {
-    const std::string tmp = SeedPath + ".tmp";
-    {
-      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-      out << json;
-      if (!out) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, SeedPath, ec);
-    if (ec) {
-      std::filesystem::remove(SeedPath, ec);
-      std::filesystem::rename(tmp, SeedPath, ec);
-    }
-    return !ec;
+    return replaceSimFile(SeedPath, json);
   }
   std::string lockfile() const { return readWholeFile(LockfilePath).value_or(""); }
 

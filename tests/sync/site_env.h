@@ -22,19 +22,7 @@ struct SiteSim {
 
   // Replaces the seeds (accounts, codes, roster) with this JSON object.
   bool seed(std::string_view json) const {
-    const std::string tmp = SeedPath + ".tmp";
-    {
-      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-      out << json;
-      if (!out) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, SeedPath, ec);
-    if (ec) {  // some platforms refuse to rename over a file
-      std::filesystem::remove(SeedPath, ec);
-      std::filesystem::rename(tmp, SeedPath, ec);
-    }
-    return !ec;
+    return replaceSimFile(SeedPath, json);
   }
   bool rules(std::string_view json) const { return Base.setRules(json); }
 
