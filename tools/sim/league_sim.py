@@ -54,7 +54,7 @@ import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from simbase import Behaviour, SimServer, json_answer  # noqa: E402
+from simbase import Behaviour, SimServer, json_answer, reload_seed  # noqa: E402
 
 PASSWORD = "quarvelin-league-password"
 SUMMONER = {"gameName": "Ana", "displayName": "Ana", "puuid": "puuid-ana/1", "tagLine": "EUW"}
@@ -234,22 +234,9 @@ class Simulator(SimServer):
         return env
 
     def _reload(self):
-        try:
-            st = os.stat(self.seed_path)
-        except FileNotFoundError:
-            self._seed, self._stamp = {}, None
-            return
-        stamp = (st.st_mtime_ns, st.st_size, st.st_ino)
-        if stamp == self._stamp:
-            return
-        try:
-            with open(self.seed_path, "rb") as f:
-                seed = json.loads(f.read().decode("utf-8") or "{}")
-        except (OSError, ValueError) as e:
-            print("league sim: ignoring unreadable seed file: %s" % e, file=sys.stderr)
-            return
-        self._seed = seed if isinstance(seed, dict) else {}
-        self._stamp = stamp
+        seed, self._stamp = reload_seed(self.seed_path, self._stamp, "league sim")
+        if seed is not None:
+            self._seed = seed
 
     def handle(self, req):
         expected = "Basic " + base64.b64encode(("riot:" + self.password).encode()).decode()

@@ -61,6 +61,28 @@ def default_pki_dir():
     return os.environ.get("QV_PKI_DIR") or os.path.join(HERE, "..", "..", "build", "pki")
 
 
+def reload_seed(path, stamp, who):
+    """Re-reads a JSON seed object when its file changed since `stamp`.
+
+    Returns (seed, stamp). seed is None when nothing changed or the file could
+    not be read (the caller keeps what it had); a missing file gives {}.
+    """
+    try:
+        st = os.stat(path)
+    except FileNotFoundError:
+        return {}, None
+    new_stamp = (st.st_mtime_ns, st.st_size, st.st_ino)
+    if new_stamp == stamp:
+        return None, stamp
+    try:
+        with open(path, "rb") as f:
+            seed = json.loads(f.read().decode("utf-8") or "{}")
+    except (OSError, ValueError) as e:
+        print("%s: ignoring unreadable seed file: %s" % (who, e), file=sys.stderr)
+        return None, stamp
+    return (seed if isinstance(seed, dict) else {}), new_stamp
+
+
 class Behaviour:
     """What to answer, with the switches that make the answer go wrong."""
 

@@ -50,7 +50,7 @@ import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from simbase import Behaviour, Rules, SimServer, json_answer  # noqa: E402
+from simbase import Behaviour, Rules, SimServer, json_answer, reload_seed  # noqa: E402
 from site_overlay import OverlayRoutes  # noqa: E402  (overlay and Random endpoints)
 
 
@@ -116,22 +116,9 @@ class Simulator(SimServer):
     # ---- seeds and store --------------------------------------------------
 
     def _reload(self):
-        try:
-            st = os.stat(self.seed_path)
-        except FileNotFoundError:
-            self._seed, self._stamp = {}, None
-            return
-        stamp = (st.st_mtime_ns, st.st_size, st.st_ino)
-        if stamp == self._stamp:
-            return
-        try:
-            with open(self.seed_path, "rb") as f:
-                seed = json.loads(f.read().decode("utf-8") or "{}")
-        except (OSError, ValueError) as e:
-            print("site sim: ignoring unreadable seed file: %s" % e, file=sys.stderr)
-            return
-        self._seed = seed if isinstance(seed, dict) else {}
-        self._stamp = stamp
+        seed, self._stamp = reload_seed(self.seed_path, self._stamp, "site sim")
+        if seed is not None:
+            self._seed = seed
 
     def _write_store(self):
         with open(self.store_path + ".tmp", "w") as f:
