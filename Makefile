@@ -24,9 +24,11 @@ fuzz: setup
 	@cmake --build --preset fuzz -j $(JOBS)
 
 # One ctest run over both trees, so the summary covers native and Wine tests.
+# A test that times out runs once more: Wine on a loaded machine has hung a
+# test binary that passes in a second; a real hang times out twice.
 test: native win-local fuzz
 	@printf 'subdirs("native" "win-local" "fuzz")\n' > build/CTestTestfile.cmake
-	@status=0; ctest --test-dir build -j $(JOBS) --output-on-failure || status=$$?; \
+	@status=0; ctest --test-dir build -j $(JOBS) --output-on-failure --repeat after-timeout:2 || status=$$?; \
 	  bash tools/wine/stop.sh; exit $$status
 
 demo: win-local

@@ -37,12 +37,12 @@ function(qv_add_test name)
     # Wrapping the command drops ctest's automatic emulator, so name it here.
     add_test(NAME ${kind}.${name}
              COMMAND python3 ${QV_SIM_DIR}/harness.py ${sim_args} --
-                     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1)
+                     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
   else()
-    add_test(NAME ${kind}.${name} COMMAND ${name} --gtest_brief=1)
+    add_test(NAME ${kind}.${name} COMMAND ${name})
   endif()
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
+    set(T_TIMEOUT 180)
   endif()
   set_tests_properties(${kind}.${name} PROPERTIES
     LABELS "${kind};${T_LABELS}"
