@@ -1,0 +1,184 @@
+#include "overlay/assets.h"
+
+#include "build_config.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+#include "base/json.h"
+#include "base/text.h"
+#include "overlay/png_image.h"
+#include "overlay/ui_state.h"
+#include "sync/site_client.h"
+
+namespace qv {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAlnum(char c) { return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The item catalogue: only the names are used.
+struct catalogueItem {
+  std::string Name;
+  static constexpr auto jsonFields() { return std::tuple{jsonField("name", &catalogueItem::Name)}; }
+};
+struct itemCatalogue {
+  std::map<std::string, catalogueItem> Data;
+  static constexpr auto jsonFields() { return std::tuple{jsonField("data", &itemCatalogue::Data)}; }
+};
+
+}  // namespace
+
+bool isAssetKey(std::string_view key) {
+  auto rest = [&](std::string_view prefix, bool (*allowed)(char)) {
+    if (!key.starts_with(prefix) || key.size() == prefix.size()) return false;
+    return std::all_of(key.begin() + prefix.size(), key.end(), allowed);
+  };
+  return rest("champion/", isAlnum) || rest("item/", isDigit);
+}
+
+bool isAssetVersion(std::string_view version) {
+  int parts = 0;
+  while (true) {
+    std::size_t n = 0;
+    while (n < version.size() && isDigit(version[n])) ++n;
+    if (n == 0) return false;
+    ++parts;
+    version.remove_prefix(n);
+    if (version.empty()) return parts == 3;
+    if (version.front() != '.' || parts == 3) return false;
+    version.remove_prefix(1);
+  }
+}
+
+std::vector<std::uint8_t> fetchOverlayImage(std::stop_token ctx, HttpClient& client, const std::string& address) {
+  HttpRequest request;
+  request.Url = address;
+  request.BodyCap = kImageBodyCap;
+  auto response = client.send(request, std::move(ctx));
+  if (!response || response->Status != 200) return {};
+  if (response->Truncated || response->Body.size() > kImageBodyCap) return {};
+  return convertOverlayImage(response->Body);
+}
+
+overlayAssets::overlayAssets(Clock now) : now_(std::move(now)) {}
+
+overlayImage overlayAssets::queueOverlayImage(std::string_view key) {
+  if (!isAssetKey(key)) return {};
+  std::lock_guard lock(assetMutex_);
+  if (auto it = cache_.find(key); it != cache_.end()) {
+    const overlayImage& cached = it->second;
+    if (!cached.Bits.empty() || now() - cached.At < kImageRetryAfter) return cached;
+  }
+  if (!queued_.contains(key) && imageQueue_.trySend(std::string(key))) queued_.emplace(key);
+  return {};
+}
+
+std::string overlayAssets::overlayItemName(std::int64_t id) const {
+  {
+    std::lock_guard lock(assetMutex_);
+    if (auto it = itemNames_.find(std::to_string(id)); it != itemNames_.end() && !it->second.empty()) {
+      return it->second;
+    }
+  }
+  return stringPrintf("Obiect #%lld", static_cast<long long>(id));
+}
+
+std::map<std::string, std::string> overlayAssets::webItemNames() const {
+  std::lock_guard lock(assetMutex_);
+  return itemNames_;
+}
+
+std::string overlayAssets::webAssetVersion() const {
+  std::lock_guard lock(assetMutex_);
+  return version_;
+}
+
+std::size_t overlayAssets::cachedCount() const {
+  std::lock_guard lock(assetMutex_);
+  return cache_.size();
+}
+
+bool overlayAssets::isQueued(std::string_view key) const {
+  std::lock_guard lock(assetMutex_);
+  return queued_.contains(key);
+}
+
+void overlayAssets::storeImage(const std::string& key, std::vector<std::uint8_t> bits) {
+  const SteadyTime at = now();
+  std::lock_guard lock(assetMutex_);
+  auto it = cache_.find(key);
+  if (it == cache_.end() && cache_.size() >= kImageCacheRoom) {
+    // Replacing an entry needs no room; a new one makes room by dropping the
+    // download that is oldest (often a failure nobody asks for any more).
+    auto oldest = std::min_element(cache_.begin(), cache_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.At < b.second.At; });
+    cache_.erase(oldest);
+  }
+  cache_[key] = overlayImage{std::move(bits), at};
+  queued_.erase(key);
+}
+
+void overlayAssets::runOverlayAssets(std::stop_token ctx, const overlayFeed& feed, uiPoster& poster) {
+  runOverlayAssets(std::move(ctx), feed, poster, cloudClient(), config::kDataDragonOrigin);
+}
+
+void overlayAssets::runOverlayAssets(std::stop_token ctx, const overlayFeed& feed, uiPoster& poster,
+                                     HttpClient client, std::string origin) {
+  client.setTimeLimit(kAssetTimeLimit);
+  std::string version = kBuiltInAssetVersion;
+  bool versionChecked = false;
+  bool itemsLoaded = false;
+
+  while (auto key = imageQueue_.receive(ctx)) {
+    // Read under the overlay lock, then released: never both locks at once.
+    if (!feed.currentRequest().Visible) {
+      // Nothing is downloaded while hidden; the next paint asks again.
+      std::lock_guard lock(assetMutex_);
+      queued_.erase(*key);
+      continue;
+    }
+
+    if (!versionChecked) {
+      // Asked once per run: a failure keeps the built-in version until restart.
+      Json versions;
+      if (requestJSON(ctx, client, "GET", origin + "/api/versions.json", "", nullptr, &versions) &&
+          versions.is_array() && !versions.empty() && versions.front().is_string() &&
+          isAssetVersion(versions.front().get_ref<const std::string&>())) {
+        version = versions.front().get<std::string>();
+      }
+      std::lock_guard lock(assetMutex_);
+      version_ = version;
+    }
+
+    if (key->starts_with("item/") && !itemsLoaded) {
+      itemCatalogue catalogue;
+      if (requestJSON(ctx, client, "GET", origin + "/cdn/" + version + "/data/en_US/item.json", "", nullptr,
+                      &catalogue)) {
+        std::lock_guard lock(assetMutex_);
+        for (auto& [id, item] : catalogue.Data) itemNames_[id] = std::move(item.Name);
+      }
+      itemsLoaded = true;
+    }
+
+    storeImage(*key, fetchOverlayImage(ctx, client, origin + "/cdn/" + version + "/img/" + *key + ".png"));
+    poster.post(kOverlayChangedMessage);
+    versionChecked = true;
+  }
+  client.closeIdle();
+}
+
+void drawOverlayImage(canvas& dc, overlayAssets& assets, std::string_view key, int x, int y, int size,
+                      int uiScale) {
+  const overlayImage image = assets.queueOverlayImage(key);
+  if (image.Bits.size() != kOverlayImageBytes) {
+    dc.fill(rect{scaled(x, uiScale), scaled(y, uiScale), scaled(x + size, uiScale), scaled(y + size, uiScale)},
+            kImagePlaceholder);
+    return;
+  }
+  dc.stretchImage(scaled(x, uiScale), scaled(y, uiScale), scaled(size, uiScale), scaled(size, uiScale), image.Bits);
+}
+
+}  // namespace qv

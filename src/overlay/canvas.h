@@ -1,0 +1,25 @@
+// The drawing seam: what the panel asks of a device context, one method per
+// GDI call it makes, so layout and image code never name an HDC and tests can
+// read what was drawn. It grows with the panel.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "overlay/window_ops.h"
+
+namespace qv {
+
+class canvas {
+ public:
+  virtual ~canvas() = default;
+
+  // Fills the rectangle (device pixels) with a colour given as 0xRRGGBB.
+  virtual void fill(const rect& area, std::uint32_t rgb) = 0;
+
+  // Stretches a 64 x 64 bitmap (top row first, blue, green, red, zero per
+  // pixel: 16384 bytes) onto the device rectangle with halftone scaling.
+  virtual void stretchImage(int x, int y, int width, int height, std::span<const std::uint8_t> bits64) = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,97 @@
+#include "overlay/png_image.h"
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The largest buffer a legitimate icon needs is about 2 MiB (512 x 512, four
+// 16-bit channels); a few doublings above that is still fine. Anything larger
+// is a file whose compressed data inflates far beyond its stated size.
+constexpr std::size_t kDecoderAllocationCap = 8u << 20;
+
+void* decoderMalloc(std::size_t size) { return size > kDecoderAllocationCap ? nullptr : std::malloc(size); }
+void* decoderRealloc(void* p, std::size_t size) {
+  return size > kDecoderAllocationCap ? nullptr : std::realloc(p, size);
+}
+
+}  // namespace
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_NO_FAILURE_STRINGS
+#define STBI_MALLOC(size) decoderMalloc(size)
+#define STBI_REALLOC(p, size) decoderRealloc(p, size)
+#define STBI_FREE(p) std::free(p)
+#include <stb/stb_image.h>
+
+namespace qv {
+
+namespace {
+
+struct stbFree {
+  void operator()(void* p) const noexcept { stbi_image_free(p); }
+};
+
+}  // namespace
+
+Result<decodedImage> decodePng(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail(errImageNotPng);
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int length = static_cast<int>(bytes.size());
+
+  int width = 0, height = 0, channels = 0;
+  if (stbi_info_from_memory(data, length, &width, &height, &channels) != 1) return fail(errImageNotPng);
+  if (width < 1 || width > kMaxImageSide || height < 1 || height > kMaxImageSide) return fail(errImageDimensions);
+
+  int w = 0, h = 0;
+  std::unique_ptr<stbi_us, stbFree> pixels(stbi_load_16_from_memory(data, length, &w, &h, &channels, 4));
+  if (!pixels) return fail(errImageCorrupt);
+  // One header per file, so these agree; a disagreement means a decoder fault.
+  if (w != width || h != height) return fail(errImageCorrupt);
+
+  decodedImage image;
+  image.Width = w;
+  image.Height = h;
+  image.Pixels.assign(pixels.get(), pixels.get() + static_cast<std::size_t>(w) * h * 4);
+  return image;
+}
+
+std::vector<std::uint8_t> overlayBitmap(const decodedImage& image) {
+  if (image.Width < 1 || image.Height < 1 ||
+      image.Pixels.size() != static_cast<std::size_t>(image.Width) * image.Height * 4) {
+    return {};
+  }
+  const std::uint32_t background[3] = {kImageBackground & 0xFF, (kImageBackground >> 8) & 0xFF,
+                                       (kImageBackground >> 16) & 0xFF};  // blue, green, red
+  std::vector<std::uint8_t> out(kOverlayImageBytes);
+  std::uint8_t* o = out.data();
+  for (int i = 0; i < kOverlayImageSide; ++i) {
+    const std::size_t sy = static_cast<std::size_t>(image.Height) * i / kOverlayImageSide;
+    for (int j = 0; j < kOverlayImageSide; ++j) {
+      const std::size_t sx = static_cast<std::size_t>(image.Width) * j / kOverlayImageSide;
+      const std::uint16_t* p = &image.Pixels[(sy * image.Width + sx) * 4];
+      // Premultiplied 16-bit colour; the products stay below 2^32.
+      const std::uint32_t a = p[3];
+      const std::uint32_t straight[3] = {p[2], p[1], p[0]};  // blue, green, red
+      for (int c = 0; c < 3; ++c) {
+        const std::uint32_t premultiplied = straight[c] * a / 65535;
+        *o++ = static_cast<std::uint8_t>((premultiplied + (65535 - a) * background[c] / 255) >> 8);
+      }
+      *o++ = 0;
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> convertOverlayImage(std::string_view png) {
+  auto image = decodePng(png);
+  if (!image) return {};
+  return overlayBitmap(*image);
+}
+
+}  // namespace qv
