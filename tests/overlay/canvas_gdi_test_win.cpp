@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "overlay/assets.h"
+#include "overlay/png_image.h"
 
 namespace qv {
 namespace {
