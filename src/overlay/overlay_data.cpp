@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "base/url.h"
 #include "build_config.h"
 #include "sync/site_client.h"
 
@@ -13,18 +14,6 @@ namespace qv {
 namespace {
 
 constexpr std::string_view kRawChampionPrefix = "game_character_displayname_";
-
-bool isUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
-}
-
-void appendEscape(std::string& out, unsigned char c) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  out += '%';
-  out += kHex[c >> 4];
-  out += kHex[c & 15];
-}
 
 }  // namespace
 
@@ -90,33 +79,6 @@ std::chrono::seconds overlayLifetime(std::int64_t tab) {
   if (tab == 0) return std::chrono::seconds(5);
   if (tab == 1) return std::chrono::seconds(20);
   return std::chrono::seconds(60);
-}
-
-std::string escapePathSegment(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    // Sub-delimiters that are safe inside one path segment stay as they are.
-    if (isUnreserved(c) || std::string_view("$&+,:;=@").find(static_cast<char>(c)) != std::string_view::npos) {
-      out += static_cast<char>(c);
-    } else {
-      appendEscape(out, c);
-    }
-  }
-  return out;
-}
-
-std::string escapeQueryValue(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (isUnreserved(c)) {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      appendEscape(out, c);
-    }
-  }
-  return out;
 }
 
 // ---- pure operations ------------------------------------------------------

@@ -312,10 +312,6 @@ std::vector<boardPlayer> rankedPlayers(const std::vector<boardPlayer>& players, 
 bool seriesMatchesGame(const overlaySeries* series, const liveGame* game, std::string_view playerKey,
                        std::string_view ownerName);
 
-// Percent escapes for a URL path segment and for a query value (space: +).
-std::string escapePathSegment(std::string_view text);
-std::string escapeQueryValue(std::string_view text);
-
 // How long a load for the tab stays fresh.
 std::chrono::seconds overlayLifetime(std::int64_t tab);
 

@@ -73,7 +73,4 @@ std::vector<std::string> leagueLockfileCandidates();
 // Tries the candidates in order; the first readable lockfile that parses wins.
 [[nodiscard]] Result<leagueClient> clientFromCandidates(const std::vector<std::string>& paths);
 
-// A URL path segment with everything but the unreserved characters escaped.
-std::string escapePathSegment(std::string_view text);
-
 }  // namespace qv

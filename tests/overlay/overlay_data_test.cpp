@@ -1,6 +1,8 @@
 // The pure operations on overlay content, and the records' JSON.
 #include "overlay/overlay_data.h"
 
+#include "base/url.h"
+
 #include <gtest/gtest.h>
 
 namespace qv {
