@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace qv {
 
@@ -29,6 +30,7 @@ struct uiState {
   bool collapsed = false;         // only the header row shows
   bool showPair = true;           // the pairing field is offered on the Profil page
   int currentTab = tabLive;
+  std::string buildPlayer;        // whose matches tab 5 shows, opened from a row or the profile
   bool trayReady = false;         // the notification-area icon exists
   bool webActive = false;         // the web page paints instead of the native panel
   bool webStarting = false;

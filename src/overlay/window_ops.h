@@ -101,6 +101,10 @@ class windowOps {
   // RegisterHotKey / UnregisterHotKey for the UI thread (no window).
   [[nodiscard]] virtual bool registerHotKey(int id, unsigned modifiers, unsigned key) = 0;
   virtual void unregisterHotKey(int id) = 0;
+
+  // SetTimer / KillTimer on the window (WM_TIMER with wParam = id).
+  virtual void setTimer(unsigned id, unsigned milliseconds) = 0;
+  virtual void killTimer(unsigned id) = 0;
 };
 
 }  // namespace qv

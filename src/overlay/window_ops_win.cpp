@@ -75,4 +75,12 @@ bool win32WindowOps::registerHotKey(int id, unsigned modifiers, unsigned key) {
 
 void win32WindowOps::unregisterHotKey(int id) { UnregisterHotKey(nullptr, id); }
 
+void win32WindowOps::setTimer(unsigned id, unsigned milliseconds) {
+  if (window_ != nullptr) SetTimer(window_, id, milliseconds, nullptr);
+}
+
+void win32WindowOps::killTimer(unsigned id) {
+  if (window_ != nullptr) KillTimer(window_, id);
+}
+
 }  // namespace qv

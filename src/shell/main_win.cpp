@@ -17,6 +17,7 @@
 #include "overlay/window_ops_win.h"
 #include "shell/app_controller.h"
 #include "shell/messages.h"
+#include "shell/overlay_parts.h"
 #include "shell/paint_win.h"
 #include "shell/shell_ops_win.h"
 #include "shell/startup.h"
@@ -48,14 +49,17 @@ class windowPoster final : public uiPoster {
 // Everything the UI thread holds for the run.
 struct uiThread {
   explicit uiThread(const std::string& dataFolder)
-      : controller(win, shell, sync, quitSignal, parts, {dataFolder, config::kSiteOrigin}) {}
+      : parts(win, sync, poster, quitSignal, {dataFolder, config::kSiteOrigin}),
+        controller(win, shell, sync, quitSignal, parts, {dataFolder, config::kSiteOrigin}) {
+    parts.attach(controller);
+  }
 
   win32WindowOps win;
   win32ShellOps shell;
   windowPoster poster;
   syncShared sync{poster};
   Signal quitSignal;
-  surfaceParts parts;  // the panel, the feed and the web interface fill these in
+  overlayParts parts;  // the feed and Random; the panel and the web interface join later
   appController controller;
   theme look;
 };

@@ -106,6 +106,8 @@ class FakeWindow : public windowOps {
     return !hotkeyTaken[id];
   }
   void unregisterHotKey(int id) override { calls.push_back(format("unregisterHotKey %d", id)); }
+  void setTimer(unsigned id, unsigned milliseconds) override { calls.push_back(format("setTimer %u %u", id, milliseconds)); }
+  void killTimer(unsigned id) override { calls.push_back(format("killTimer %u", id)); }
 
   template <typename... A>
   static std::string format(const char* f, A... args) {

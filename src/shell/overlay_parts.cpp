@@ -1,0 +1,89 @@
+#include "shell/overlay_parts.h"
+
+#include "overlay/ui_state.h"
+#include "shell/app_controller.h"
+#include "shell/messages.h"
+
+namespace qv {
+
+namespace {
+
+// How long the header keeps showing how a refresh ended.
+constexpr auto kFeedbackWindow = std::chrono::seconds(3);
+constexpr unsigned kFeedbackPeriodMs = 80;
+
+}  // namespace
+
+overlayParts::overlayParts(windowOps& win, syncShared& sync, uiPoster& poster, Signal& quitSignal,
+                           overlayPartsSettings settings, overlayFeed::Clock now)
+    : win_(win),
+      sync_(sync),
+      poster_(poster),
+      quitSignal_(quitSignal),
+      settings_(std::move(settings)),
+      now_(now),
+      feed_(std::move(now)),
+      random_({settings_.dataFolder, settings_.siteOrigin}, poster, quitSignal) {}
+
+overlayParts::~overlayParts() {
+  context_.request_stop();
+  // The tasks end on the stopped context; their jthreads join here.
+}
+
+void overlayParts::requestOverlay(bool force) {
+  if (controller_ == nullptr) return;
+  uiState& ui = controller_->ui();
+  const overlayWish wish{ui.currentTab, ui.buildPlayer, sync_.ui.currentDashboard().PlayerKey, ui.surfaceVisible};
+  if (feed_.requestOverlay(wish, force)) {
+    // A refresh started: the header animates until it has shown the outcome.
+    if (ui.mainWindow != 0) win_.setTimer(headerFeedbackTimer, kFeedbackPeriodMs);
+    controller_->invalidateSurfaces();
+  }
+  syncWebUI();
+}
+
+void overlayParts::startOverlayFeed() {
+  if (feedTask_.joinable()) return;
+  const std::stop_token ctx = context_.get_token();
+  // Shutdown reaches the feed through quitSignal even when nobody calls
+  // stopOverlayFeed (a message loop that ended on an error).
+  watcher_ = std::jthread([this, ctx] {
+    if (quitSignal_.wait(ctx)) context_.request_stop();
+  });
+  if (companion_) companionTask_ = std::jthread([task = companion_, ctx] { task(ctx); });
+  feedTask_ = std::jthread([this, ctx] {
+    overlayLoader loader = makeLoader_ ? makeLoader_() : newOverlayLoader(settings_.siteOrigin);
+    feed_.runOverlayFeed(ctx, loader, poster_);
+  });
+}
+
+void overlayParts::stopOverlayFeed() { context_.request_stop(); }
+
+void overlayParts::tickHeaderFeedback() {
+  const refreshState r = feed_.refreshSnapshot();
+  const bool showingOutcome = r.Finished != WallTime{} && now() - r.Finished < kFeedbackWindow;
+  if (!r.Pending && !showingOutcome) win_.killTimer(headerFeedbackTimer);
+  if (controller_ != nullptr) controller_->invalidateSurfaces();
+}
+
+void overlayParts::startRandom() {
+  if (controller_ == nullptr) return;
+  uiState& ui = controller_->ui();
+  switch (qv::startRandom(random_, sync_.ui.currentDashboard().Connected)) {
+    case randomStart::needsPairing:
+      // Random needs an account: open the Profil tab with the code field.
+      ui.currentTab = tabProfile;
+      ui.showPair = true;
+      controller_->modes().showSurface(true);
+      requestOverlay(false);
+      controller_->modes().overlayRepaint();
+      return;
+    case randomStart::started:
+      controller_->modes().overlayRepaint();
+      return;
+    case randomStart::alreadyBusy:
+      return;
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,81 @@
+// The overlay's background side as the controller sees it: the feed task
+// that keeps the content fresh (and the header's refresh feedback it drives)
+// and the Random request. The panel and the web interface build on this.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+#include "base/concurrency.h"
+#include "overlay/overlay_feed.h"
+#include "overlay/window_ops.h"
+#include "random/random.h"
+#include "shell/surface_parts.h"
+#include "sync/ui_channel.h"
+#include "sync/worker.h"
+
+namespace qv {
+
+class appController;
+
+struct overlayPartsSettings {
+  std::string dataFolder;  // state.json and random-request.json
+  std::string siteOrigin;
+};
+
+class overlayParts : public surfaceParts {
+ public:
+  // Makes the feed's loader (tests point it at the simulators).
+  using loaderFactory = std::function<overlayLoader()>;
+  // Runs beside the feed with the feed's context (the asset task).
+  using companionTask = std::function<void(std::stop_token)>;
+
+  overlayParts(windowOps& win, syncShared& sync, uiPoster& poster, Signal& quitSignal, overlayPartsSettings settings,
+               overlayFeed::Clock now = {});
+  ~overlayParts() override;
+  overlayParts(const overlayParts&) = delete;
+  overlayParts& operator=(const overlayParts&) = delete;
+
+  // The controller whose UI state the requests read; set once, before any call.
+  void attach(appController& controller) { controller_ = &controller; }
+  void setLoaderFactory(loaderFactory make) { makeLoader_ = std::move(make); }
+  void setCompanion(companionTask task) { companion_ = std::move(task); }
+
+  void requestOverlay(bool force) override;
+  void startOverlayFeed() override;
+  void stopOverlayFeed() override;
+  void tickHeaderFeedback() override;
+
+  // The Random button of the Campionat view and the page's "random" action.
+  void startRandom();
+
+  overlayFeed& feed() { return feed_; }
+  randomTeams& random() { return random_; }
+
+ private:
+  WallTime now() const { return now_ ? now_() : std::chrono::system_clock::now(); }
+
+  windowOps& win_;
+  syncShared& sync_;
+  uiPoster& poster_;
+  Signal& quitSignal_;
+  overlayPartsSettings settings_;
+  overlayFeed::Clock now_;
+  appController* controller_ = nullptr;
+  loaderFactory makeLoader_;
+  companionTask companion_;
+
+  overlayFeed feed_;
+  randomTeams random_;
+  // The feed's context: stopped at stopOverlayFeed or when quitSignal closes.
+  std::stop_source context_;
+  // Last, so they end before anything they use goes away.
+  std::jthread watcher_;
+  std::jthread companionTask_;
+  std::jthread feedTask_;
+};
+
+}  // namespace qv

@@ -1,0 +1,135 @@
+// The feed and Random as the window sees them: requests built from the UI
+// state, the header's refresh timer, Random's way to pairing, and the feed
+// task against the site simulator from start to shutdown.
+#include "shell/overlay_parts.h"
+
+#include <gtest/gtest.h>
+
+#include "base/temp_folder.h"
+#include "overlay/fake_window.h"
+#include "shell/app_controller.h"
+#include "shell/fake_shell.h"
+#include "shell/messages.h"
+#include "support/sim_env.h"
+#include "sync/site_client.h"
+#include "sync/site_env.h"
+#include "sync/state.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeWindow;
+
+class OverlayPartsTest : public testing::Test {
+ protected:
+  OverlayPartsTest() {
+    parts.attach(app);
+    app.ui().mainWindow = FakeWindow::kMain;
+    app.ui().surfaceVisible = true;
+  }
+  // The dashboard's PlayerKey is the roster name (Owner).
+  void connect(const std::string& owner) {
+    state s;
+    s.Owner = owner;
+    s.RiotName = "Ana";
+    sync.ui.updateDashboard(true, s);
+  }
+
+  test::TempFolder dir;
+  FakeWindow win;
+  test::FakeShell shell;
+  test::CountingPoster poster;
+  syncShared sync{poster};
+  Signal quit;
+  WallTime now_ = WallTime{} + 1'000'000s;
+  overlayParts parts{win, sync, poster, quit, {dir.path(), "https://127.0.0.1:1"}, [this] { return now_; }};
+  appController app{win, shell, sync, quit, parts, {dir.path(), "https://127.0.0.1:1"}};
+};
+
+TEST_F(OverlayPartsTest, RequestsFollowTheUiState) {
+  connect("ana.discord");
+  app.ui().currentTab = tabProfile;
+  parts.requestOverlay(false);
+  EXPECT_EQ(parts.feed().currentRequest().key(), "profile:ana.discord");
+  EXPECT_EQ(win.count("setTimer"), 0);
+
+  // A row opened from a leaderboard names its player instead of the user.
+  app.ui().currentTab = tabPlayer;
+  app.ui().buildPlayer = "bogdan.discord";
+  parts.requestOverlay(true);
+  EXPECT_EQ(parts.feed().currentRequest().key(), "builds:bogdan.discord");
+  EXPECT_TRUE(parts.feed().currentRequest().Force);
+  EXPECT_EQ(win.count("setTimer 73 80"), 1);
+  EXPECT_EQ(win.count("invalidate"), 1);
+
+  // Hiding the window cancels the refresh; the header then stops its timer.
+  app.ui().surfaceVisible = false;
+  parts.requestOverlay(false);
+  EXPECT_FALSE(parts.feed().refreshSnapshot().Pending);
+  EXPECT_FALSE(parts.feed().currentRequest().Force);
+  parts.tickHeaderFeedback();
+  EXPECT_EQ(win.count("killTimer 73"), 1);
+}
+
+TEST_F(OverlayPartsTest, RandomWithoutAnAccountOpensPairing) {
+  app.ui().currentTab = tabChampionship;
+  app.ui().showPair = false;
+  app.ui().surfaceVisible = false;
+  parts.startRandom();
+  EXPECT_EQ(app.ui().currentTab, tabProfile);
+  EXPECT_TRUE(app.ui().showPair);
+  EXPECT_TRUE(app.ui().surfaceVisible);
+  EXPECT_EQ(parts.feed().currentRequest().Tab, tabProfile);
+  EXPECT_FALSE(parts.random().randomSnapshot().first);
+  EXPECT_EQ(parts.random().randomSnapshot().second, "");
+}
+
+// The feed task against the site simulator: a tab change is loaded and
+// announced, the header's refresh finishes, and shutdown ends the task.
+TEST_F(OverlayPartsTest, FeedLoadsAnnouncesAndEndsWithQuit) {
+  auto site = test::findSiteSim();
+  if (!site) GTEST_SKIP() << "needs the site simulator (run through ctest)";
+  ASSERT_TRUE(site->rules("[]"));
+  ASSERT_TRUE(site->seed("{}"));
+  const std::string origin = site->url();
+  parts.setLoaderFactory([origin] {
+    HttpClient cloud = cloudClient();
+    cloud.setTimeLimit(8s);
+    overlayLoader l(origin, std::move(cloud), HttpClient(HttpTrust::systemRoots(), 3s));
+    l.LiveEndpoint = "https://127.0.0.1:1/liveclientdata/allgamedata";
+    return l;
+  });
+  std::atomic<bool> companionStopped{false};
+  parts.setCompanion([&](std::stop_token ctx) {
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock lock(m);
+    cv.wait(lock, ctx, [] { return false; });
+    companionStopped = true;
+  });
+  parts.startOverlayFeed();
+
+  app.ui().currentTab = tabOverall;
+  parts.requestOverlay(true);
+  ASSERT_TRUE(test::waitFor([&] { return !parts.feed().refreshSnapshot().Pending; }, 20s));
+  const refreshState done = parts.feed().refreshSnapshot();
+  EXPECT_FALSE(done.Failed);
+  EXPECT_NE(done.Finished, WallTime{});
+  EXPECT_GE(poster.count(msgOverlayChanged), 1);
+  const overlayContent shown = parts.feed().overlayData();
+  EXPECT_EQ(shown.Key, "ranks");
+  EXPECT_FALSE(shown.Players.empty());
+  // The outcome shows for three seconds, then the timer stops.
+  parts.tickHeaderFeedback();
+  EXPECT_EQ(win.count("killTimer"), 0);
+  now_ += 3s;
+  parts.tickHeaderFeedback();
+  EXPECT_EQ(win.count("killTimer 73"), 1);
+
+  quit.close();
+  EXPECT_TRUE(test::waitFor([&] { return companionStopped.load(); }, 10s));
+}
+
+}  // namespace
+}  // namespace qv
