@@ -13,7 +13,7 @@ exe=build/win-local/src/shell/Quarvelin.exe
 
 # The local build talks to these fixed origins (cmake/settings.cmake).
 sims=()
-for spec in site:port=47443 ddragon:port=47444; do
+for spec in site:port=47443 ddragon:port=47444 live:port=2999; do
   kind=${spec%%:*}
   [ -f "tools/sim/${kind}_sim.py" ] && sims+=(--sim "$spec")
 done
