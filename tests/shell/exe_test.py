@@ -339,6 +339,25 @@ def test_pairing_through_the_code_field():
     quit_from_tray(p)
 
 
+def test_overlay_feed_loads_from_the_site():
+    site = os.environ.get("QV_SIM_SITE_RECORD")
+    if not site:
+        print("  (no site simulator: skipped)")
+        return
+    before = set(os.listdir(site))
+
+    def asked(target):
+        for f in sorted(set(os.listdir(site)) - before):
+            if f.startswith("req-") and read(os.path.join(site, f)).startswith("GET %s " % target):
+                return True
+        return False
+
+    p = Program().wait_ready()
+    # Unpaired, the window opens on the Profil page, whose data is the leaderboard.
+    wait_until("the leaderboard request", lambda: asked("/api/players"))
+    quit_from_tray(p)
+
+
 TESTS = [(name, fn) for name, fn in globals().items() if name.startswith("test_")]
 
 
