@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -37,10 +38,47 @@ struct stbFree {
   void operator()(void* p) const noexcept { stbi_image_free(p); }
 };
 
+std::uint32_t bigEndian32(const unsigned char* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// An empty image-data chunk means nothing, but the decoder copies it into a
+// buffer it has not allocated yet (a null pointer). Such chunks are dropped
+// before decoding; everything else reaches the decoder untouched.
+std::string_view withoutEmptyImageData(std::string_view png, std::string& copy) {
+  constexpr std::size_t kSignature = 8, kFrame = 12;  // length, type, CRC
+  auto isEmptyIdat = [&](std::size_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(png.data()) + at;
+    return bigEndian32(p) == 0 && png.compare(at + 4, 4, "IDAT") == 0;
+  };
+  bool found = false;
+  std::size_t at = kSignature;
+  while (png.size() >= kFrame && at <= png.size() - kFrame) {
+    const std::uint32_t length = bigEndian32(reinterpret_cast<const unsigned char*>(png.data()) + at);
+    if (length > png.size() - kFrame - at) break;
+    found = found || isEmptyIdat(at);
+    at += kFrame + length;
+  }
+  if (!found) return png;
+
+  copy.assign(png.substr(0, kSignature));
+  at = kSignature;
+  while (at <= png.size() - kFrame) {
+    const std::uint32_t length = bigEndian32(reinterpret_cast<const unsigned char*>(png.data()) + at);
+    if (length > png.size() - kFrame - at) break;
+    if (!isEmptyIdat(at)) copy.append(png.substr(at, kFrame + length));
+    at += kFrame + length;
+  }
+  copy.append(png.substr(at));
+  return copy;
+}
+
 }  // namespace
 
 Result<decodedImage> decodePng(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail(errImageNotPng);
+  std::string cleaned;
+  bytes = withoutEmptyImageData(bytes, cleaned);
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
 

@@ -285,6 +285,17 @@ TEST(PngConversion, NearestNeighbourPicksWidthTimesColumnOver64) {
   for (const auto& c : cells) EXPECT_EQ(pixelAt(bits, c.Row, c.Column)[2], c.Red) << c.Row << "," << c.Column;
 }
 
+TEST(PngConversion, EmptyImageDataChunksChangeNothing) {
+  std::vector<rgba> pixels;
+  for (int i = 0; i < 25; ++i) pixels.push_back({static_cast<std::uint8_t>(i * 9), 40, 200, 255});
+  const std::string png = encodePng(5, 5, pixels);
+  const std::size_t afterHeader = 8 + 12 + 13;
+  const std::string padded = png.substr(0, afterHeader) + chunk("IDAT", "") + png.substr(afterHeader);
+  const auto bits = convertOverlayImage(png);
+  ASSERT_EQ(bits.size(), kOverlayImageBytes);
+  EXPECT_EQ(convertOverlayImage(padded), bits);
+}
+
 TEST(PngConversion, DataThatInflatesFarBeyondTheImageIsRefused) {
   // One pixel whose compressed data inflates to 12 MiB: a small download must
   // not become a huge allocation.
