@@ -1,9 +1,11 @@
 #include "overlay/png_image.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,32 +46,29 @@ std::uint32_t bigEndian32(const unsigned char* p) {
 
 // An empty image-data chunk means nothing, but the decoder copies it into a
 // buffer it has not allocated yet (a null pointer). Such chunks are dropped
-// before decoding; everything else reaches the decoder untouched.
+// before decoding; everything else reaches the decoder untouched. The walk
+// frames chunks as the decoder does: it needs a chunk's length and type only,
+// and reads a missing CRC as zeros.
 std::string_view withoutEmptyImageData(std::string_view png, std::string& copy) {
-  constexpr std::size_t kSignature = 8, kFrame = 12;  // length, type, CRC
-  auto isEmptyIdat = [&](std::size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(png.data()) + at;
-    return bigEndian32(p) == 0 && png.compare(at + 4, 4, "IDAT") == 0;
-  };
-  bool found = false;
+  constexpr std::size_t kSignature = 8, kHeader = 8, kCrc = 4;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(png.data());
+  std::vector<std::size_t> empty;  // offsets of empty IDAT chunks
   std::size_t at = kSignature;
-  while (png.size() >= kFrame && at <= png.size() - kFrame) {
-    const std::uint32_t length = bigEndian32(reinterpret_cast<const unsigned char*>(png.data()) + at);
-    if (length > png.size() - kFrame - at) break;
-    found = found || isEmptyIdat(at);
-    at += kFrame + length;
+  while (png.size() >= kHeader && at <= png.size() - kHeader) {
+    const std::uint32_t length = bigEndian32(bytes + at);
+    if (length == 0 && png.compare(at + 4, 4, "IDAT") == 0) empty.push_back(at);
+    if (length > png.size() - kHeader - at) break;  // past the end the decoder reads only zeros
+    at += kHeader + length + kCrc;
   }
-  if (!found) return png;
+  if (empty.empty()) return png;
 
-  copy.assign(png.substr(0, kSignature));
-  at = kSignature;
-  while (at <= png.size() - kFrame) {
-    const std::uint32_t length = bigEndian32(reinterpret_cast<const unsigned char*>(png.data()) + at);
-    if (length > png.size() - kFrame - at) break;
-    if (!isEmptyIdat(at)) copy.append(png.substr(at, kFrame + length));
-    at += kFrame + length;
+  copy.clear();
+  std::size_t from = 0;
+  for (std::size_t chunk : empty) {
+    copy.append(png.substr(from, chunk - from));
+    from = std::min(png.size(), chunk + kHeader + kCrc);
   }
-  copy.append(png.substr(at));
+  copy.append(png.substr(from));
   return copy;
 }
 
