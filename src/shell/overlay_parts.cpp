@@ -50,7 +50,11 @@ void overlayParts::startOverlayFeed() {
   watcher_ = std::jthread([this, ctx] {
     if (quitSignal_.wait(ctx)) context_.request_stop();
   });
-  if (companion_) companionTask_ = std::jthread([task = companion_, ctx] { task(ctx); });
+  if (companion_) {
+    companionTask_ = std::jthread([task = companion_, ctx] { task(ctx); });
+  } else {
+    companionTask_ = std::jthread([this, ctx] { assets_.runOverlayAssets(ctx, feed_, poster_); });
+  }
   feedTask_ = std::jthread([this, ctx] {
     overlayLoader loader = makeLoader_ ? makeLoader_() : newOverlayLoader(settings_.siteOrigin);
     feed_.runOverlayFeed(ctx, loader, poster_);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/concurrency.h"
+#include "overlay/assets.h"
 #include "overlay/overlay_feed.h"
 #include "overlay/window_ops.h"
 #include "random/random.h"
@@ -30,7 +31,8 @@ class overlayParts : public surfaceParts {
  public:
   // Makes the feed's loader (tests point it at the simulators).
   using loaderFactory = std::function<overlayLoader()>;
-  // Runs beside the feed with the feed's context (the asset task).
+  // Runs beside the feed with the feed's context: the asset task, unless a
+  // test puts something in its place.
   using companionTask = std::function<void(std::stop_token)>;
 
   overlayParts(windowOps& win, syncShared& sync, uiPoster& poster, Signal& quitSignal, overlayPartsSettings settings,
@@ -53,6 +55,7 @@ class overlayParts : public surfaceParts {
   void startRandom();
 
   overlayFeed& feed() { return feed_; }
+  overlayAssets& assets() { return assets_; }
   randomTeams& random() { return random_; }
 
  private:
@@ -69,6 +72,7 @@ class overlayParts : public surfaceParts {
   companionTask companion_;
 
   overlayFeed feed_;
+  overlayAssets assets_;
   randomTeams random_;
   // The feed's context: stopped at stopOverlayFeed or when quitSignal closes.
   std::stop_source context_;
