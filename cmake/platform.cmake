@@ -13,3 +13,17 @@ function(qv_platform_sources out)
   endforeach()
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
+
+# qv_header_only(<target> <folder>): an interface target for a header-only
+# library in /usr/include/<folder>. Both builds use Debian's copy, but the
+# cross compiler must not see the rest of the Linux /usr/include, so the
+# target's include folder holds only a link to <folder>.
+function(qv_header_only target folder)
+  set(dir ${PROJECT_BINARY_DIR}/third_party/${target})
+  file(MAKE_DIRECTORY ${dir})
+  if(NOT EXISTS ${dir}/${folder})
+    file(CREATE_LINK /usr/include/${folder} ${dir}/${folder} SYMBOLIC)
+  endif()
+  add_library(${target} INTERFACE)
+  target_include_directories(${target} SYSTEM INTERFACE ${dir})
+endfunction()
