@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "overlay/window_ops.h"
+#include "support/call_log.h"
 
 namespace qv::test {
 
-class FakeWindow : public windowOps {
+class FakeWindow : public windowOps, public CallLog {
  public:
   static constexpr windowHandle kMain = 0x1000;
 
@@ -24,20 +25,6 @@ class FakeWindow : public windowOps {
     const monitorHandle h = 0x100 + monitors.size();
     monitors[h] = monitorInfo{full, work, 0};
     return h;
-  }
-
-  // Record -------------------------------------------------------------------
-  std::vector<std::string> calls;
-  void clear() { calls.clear(); }
-  int count(const std::string& prefix) const {
-    return static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                          [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
-  }
-  std::string last(const std::string& prefix) const {
-    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
-      if (it->rfind(prefix, 0) == 0) return *it;
-    }
-    return "";
   }
 
   // Desktop ------------------------------------------------------------------

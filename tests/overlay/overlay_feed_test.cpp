@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sync/site_client.h"
+#include "overlay/loader_env.h"
 #include "sync/site_env.h"
 
 namespace qv {
@@ -26,10 +26,7 @@ class LoaderTest : public ::testing::Test {
     ASSERT_TRUE(sim_->seed("{}"));
   }
   overlayLoader loader() {
-    HttpClient cloud = cloudClient();
-    cloud.setTimeLimit(8s);
-    overlayLoader l(sim_->url(), std::move(cloud), HttpClient(HttpTrust::systemRoots(), 3s));
-    l.LiveEndpoint = "https://127.0.0.1:1/liveclientdata/allgamedata";  // no game here
+    overlayLoader l = test::siteOnlyLoader(sim_->url());
     l.Now = [this] { return now_; };
     return l;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/shell_ops.h"
+#include "support/call_log.h"
 #include "shell/surface_parts.h"
 #include "sync/ui_channel.h"
 
@@ -31,25 +32,13 @@ class CountingPoster : public uiPoster {
   std::map<unsigned, int> posted_;
 };
 
-class FakeShell : public shellOps {
+class FakeShell : public shellOps, public CallLog {
  public:
-  std::vector<std::string> calls;
   std::map<int, std::string> texts;
   bool trayAccepted = true;
   int menuChoice = 0;
   std::vector<menuItem> lastMenu;
   std::string notices = "Quarvelin\nthird-party notices\n";
-
-  int count(const std::string& prefix) const {
-    return static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                          [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
-  }
-  std::string last(const std::string& prefix) const {
-    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
-      if (it->rfind(prefix, 0) == 0) return *it;
-    }
-    return "";
-  }
 
   void destroyWindow() override { calls.push_back("destroyWindow"); }
   void postQuitMessage(int code) override { calls.push_back("postQuitMessage " + std::to_string(code)); }

@@ -11,7 +11,7 @@
 #include "shell/fake_shell.h"
 #include "shell/messages.h"
 #include "support/sim_env.h"
-#include "sync/site_client.h"
+#include "overlay/loader_env.h"
 #include "sync/site_env.h"
 #include "sync/state.h"
 
@@ -93,13 +93,7 @@ TEST_F(OverlayPartsTest, FeedLoadsAnnouncesAndEndsWithQuit) {
   ASSERT_TRUE(site->rules("[]"));
   ASSERT_TRUE(site->seed("{}"));
   const std::string origin = site->url();
-  parts.setLoaderFactory([origin] {
-    HttpClient cloud = cloudClient();
-    cloud.setTimeLimit(8s);
-    overlayLoader l(origin, std::move(cloud), HttpClient(HttpTrust::systemRoots(), 3s));
-    l.LiveEndpoint = "https://127.0.0.1:1/liveclientdata/allgamedata";
-    return l;
-  });
+  parts.setLoaderFactory([origin] { return test::siteOnlyLoader(origin); });
   std::atomic<bool> companionStopped{false};
   parts.setCompanion([&](std::stop_token ctx) {
     std::mutex m;
