@@ -22,7 +22,7 @@ int highWord(std::intptr_t v) { return static_cast<std::int16_t>(static_cast<std
 }  // namespace
 
 appController::appController(windowOps& win, shellOps& shell, syncShared& sync, Signal& quitSignal,
-                             surfaceParts& parts, controllerSettings settings)
+                             surfaceParts& parts, shellSettings settings)
     : win_(win),
       shell_(shell),
       sync_(sync),

@@ -25,15 +25,16 @@ inline constexpr const char* kEnterCodeText = "Scrie /sync în Discord, apoi int
 inline constexpr rect kCodeEditBox{12, 99, 12 + 215, 99 + 24};
 inline constexpr rect kPairButtonBox{235, 99, 235 + 73, 99 + 24};
 
-struct controllerSettings {
-  std::string dataFolder;  // appearance.json, the licence notices
-  std::string siteOrigin;  // opened by "Deschide site-ul"
+// Where the UI thread's parts keep their files and which site they talk to.
+struct shellSettings {
+  std::string dataFolder;  // appearance.json, the licence notices, state.json, random-request.json
+  std::string siteOrigin;  // opened by "Deschide site-ul"; the overlay's data and Random
 };
 
 class appController final : private windowModeHost {
  public:
   appController(windowOps& win, shellOps& shell, syncShared& sync, Signal& quitSignal, surfaceParts& parts,
-                controllerSettings settings);
+                shellSettings settings);
   appController(const appController&) = delete;
   appController& operator=(const appController&) = delete;
 
@@ -86,7 +87,7 @@ class appController final : private windowModeHost {
   syncShared& sync_;
   Signal& quitSignal_;
   surfaceParts& parts_;
-  controllerSettings settings_;
+  shellSettings settings_;
   windowModes modes_;
   unsigned taskbarCreated_ = 0;
 

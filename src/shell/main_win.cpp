@@ -48,9 +48,8 @@ class windowPoster final : public uiPoster {
 
 // Everything the UI thread holds for the run.
 struct uiThread {
-  explicit uiThread(const std::string& dataFolder)
-      : parts(win, sync, poster, quitSignal, {dataFolder, config::kSiteOrigin}),
-        controller(win, shell, sync, quitSignal, parts, {dataFolder, config::kSiteOrigin}) {
+  explicit uiThread(const shellSettings& settings)
+      : parts(win, sync, poster, quitSignal, settings), controller(win, shell, sync, quitSignal, parts, settings) {
     parts.attach(controller);
   }
 
@@ -257,7 +256,7 @@ int run() {
   }
 
   {
-    auto ui = std::make_unique<uiThread>(dataFolder);
+    auto ui = std::make_unique<uiThread>(shellSettings{dataFolder, config::kSiteOrigin});
     ui->controller.applyAppearance(saved);
     runWindow(*ui, dataFolder);
   }

@@ -1,7 +1,6 @@
 #include "shell/overlay_parts.h"
 
 #include "overlay/ui_state.h"
-#include "shell/app_controller.h"
 #include "shell/messages.h"
 
 namespace qv {
@@ -15,7 +14,7 @@ constexpr unsigned kFeedbackPeriodMs = 80;
 }  // namespace
 
 overlayParts::overlayParts(windowOps& win, syncShared& sync, uiPoster& poster, Signal& quitSignal,
-                           overlayPartsSettings settings, overlayFeed::Clock now)
+                           shellSettings settings, overlayFeed::Clock now)
     : win_(win),
       sync_(sync),
       poster_(poster),

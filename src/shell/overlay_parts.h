@@ -14,18 +14,13 @@
 #include "overlay/overlay_feed.h"
 #include "overlay/window_ops.h"
 #include "random/random.h"
+#include "shell/app_controller.h"
 #include "shell/surface_parts.h"
 #include "sync/ui_channel.h"
 #include "sync/worker.h"
 
 namespace qv {
 
-class appController;
-
-struct overlayPartsSettings {
-  std::string dataFolder;  // state.json and random-request.json
-  std::string siteOrigin;
-};
 
 class overlayParts : public surfaceParts {
  public:
@@ -35,7 +30,7 @@ class overlayParts : public surfaceParts {
   // test puts something in its place.
   using companionTask = std::function<void(std::stop_token)>;
 
-  overlayParts(windowOps& win, syncShared& sync, uiPoster& poster, Signal& quitSignal, overlayPartsSettings settings,
+  overlayParts(windowOps& win, syncShared& sync, uiPoster& poster, Signal& quitSignal, shellSettings settings,
                overlayFeed::Clock now = {});
   ~overlayParts() override;
   overlayParts(const overlayParts&) = delete;
@@ -65,7 +60,7 @@ class overlayParts : public surfaceParts {
   syncShared& sync_;
   uiPoster& poster_;
   Signal& quitSignal_;
-  overlayPartsSettings settings_;
+  shellSettings settings_;
   overlayFeed::Clock now_;
   appController* controller_ = nullptr;
   loaderFactory makeLoader_;
