@@ -19,8 +19,7 @@ class LiveGameTest : public ::testing::Test {
     if (!site || !live || !seed) GTEST_SKIP() << "needs the site and live game simulators (run through ctest)";
     site_ = std::move(*site);
     liveSeed_ = test::hostPath(seed);
-    ASSERT_TRUE(site_->rules("[]"));
-    ASSERT_TRUE(site_->seed("{}"));
+    ASSERT_TRUE(site_->reset());
   }
   // The simulator's default game, with its clock running fast.
   bool liveSeed(bool running, double speed) const {

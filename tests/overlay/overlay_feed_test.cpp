@@ -22,8 +22,7 @@ class LoaderTest : public ::testing::Test {
     auto found = test::findSiteSim();
     if (!found) GTEST_SKIP() << "needs the site simulator (run through ctest)";
     sim_ = std::move(*found);
-    ASSERT_TRUE(sim_->rules("[]"));
-    ASSERT_TRUE(sim_->seed("{}"));
+    ASSERT_TRUE(sim_->reset());
   }
   overlayLoader loader() {
     overlayLoader l = test::siteOnlyLoader(sim_->url());

@@ -28,8 +28,7 @@ class RandomTest : public ::testing::Test {
     auto found = test::findSiteSim();
     if (!found) GTEST_SKIP() << "needs the site simulator (run through ctest)";
     sim_ = std::move(*found);
-    ASSERT_TRUE(sim_->rules("[]"));
-    ASSERT_TRUE(sim_->seed(seedWith("{}")));
+    ASSERT_TRUE(sim_->reset(seedWith("{}")));
     earlier_ = allIds().size();  // the simulator's record spans every test of this binary
   }
 

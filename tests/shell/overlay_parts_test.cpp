@@ -90,8 +90,7 @@ TEST_F(OverlayPartsTest, RandomWithoutAnAccountOpensPairing) {
 TEST_F(OverlayPartsTest, FeedLoadsAnnouncesAndEndsWithQuit) {
   auto site = test::findSiteSim();
   if (!site) GTEST_SKIP() << "needs the site simulator (run through ctest)";
-  ASSERT_TRUE(site->rules("[]"));
-  ASSERT_TRUE(site->seed("{}"));
+  ASSERT_TRUE(site->reset());
   const std::string origin = site->url();
   parts.setLoaderFactory([origin] { return test::siteOnlyLoader(origin); });
   std::atomic<bool> companionStopped{false};

@@ -25,6 +25,8 @@ struct SiteSim {
     return replaceSimFile(SeedPath, json);
   }
   bool rules(std::string_view json) const { return Base.setRules(json); }
+  // No misbehaviour rules and these seeds ("{}": the simulator's defaults).
+  bool reset(std::string_view seedJson = "{}") const { return rules("[]") && seed(seedJson); }
 
   // How many requests for this target (path and query) arrived so far.
   int count(std::string_view target) const {
