@@ -15,6 +15,7 @@
 //
 // Every wait is on the socket's event, the stop event and the deadline
 // together, so cancellation and the time limit end a request at once.
+
 // Winsock and <windows.h> first, in that order, through the shared header.
 #include "base/http_detail_win.h"
 
