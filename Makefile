@@ -2,8 +2,15 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 SITE_ORIGIN ?=
+# Optional code signing of the program and the installer (README, "Installer").
+SIGN_CERT ?=
+SIGN_KEY ?=
+SIGN_TIMESTAMP ?=
+SIGN_PASS_FILE ?=
+SIGN_SETTINGS = -DQV_SIGN_CERT="$(SIGN_CERT)" -DQV_SIGN_KEY="$(SIGN_KEY)" \
+  -DQV_SIGN_TIMESTAMP="$(SIGN_TIMESTAMP)" -DQV_SIGN_PASS_FILE="$(SIGN_PASS_FILE)"
 
-.PHONY: all setup native win-local fuzz test demo release clean
+.PHONY: all setup native win-local fuzz test demo release installer clean
 
 all: native win-local
 
@@ -35,9 +42,13 @@ demo: win-local
 	@bash tools/demo.sh
 
 release: setup
-	@cmake --preset win-release -DQV_SITE_ORIGIN="$(SITE_ORIGIN)" >/dev/null
+	@cmake --preset win-release -DQV_SITE_ORIGIN="$(SITE_ORIGIN)" $(SIGN_SETTINGS) >/dev/null
 	@cmake --build --preset win-release -j $(JOBS)
 	@echo "release: build/win-release/src/shell/Quarvelin.exe"
+
+# The per-user installer around the release build (installer/).
+installer: release
+	@cmake --build --preset win-release -j $(JOBS) --target installer
 
 clean:
 	@bash tools/wine/stop.sh
