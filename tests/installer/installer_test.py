@@ -14,6 +14,7 @@ QV_FILE_VERSION and QV_SITE_ORIGIN (what the installer was built with).
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -121,9 +122,10 @@ def registry_values(key):
     return values
 
 
-def copies_running():
+def copies_running(with_pids=False):
     """Processes of this prefix whose program is a Quarvelin.exe (Wine shows
-    the Windows path as the process's first argument)."""
+    the Windows path as the process's first argument): their programs, or
+    (process id, program) pairs."""
     found = []
     marker = b"WINEPREFIX=" + PREFIX.encode()
     for pid in filter(str.isdigit, os.listdir("/proc")):
@@ -135,7 +137,7 @@ def copies_running():
         except OSError:
             continue
         if marker in env and re.search(r"[\\/]quarvelin\.exe$", program, re.IGNORECASE):
-            found.append(program)
+            found.append((int(pid), program) if with_pids else program)
     return found
 
 
@@ -312,17 +314,22 @@ def test_silent_install():
     quit_from_tray(pid)
 
 
+def next_installer(work):
+    """The installer of a next version: the same program with bytes of its
+    own, so the replaced file can be told from the old one. Returns the
+    installer and the program inside."""
+    next_exe = os.path.join(work, "Quarvelin.exe")
+    with open(next_exe, "wb") as f:
+        f.write(read_bytes(os.environ["QV_EXE"]) + b"\0next version of the test\0")
+    installer = build_installer(next_exe, os.path.join(work, "Quarvelin-Setup-next.exe"),
+                                "1.0.0-beta.16", "1.0.0.16", "--site", os.environ["QV_SITE_ORIGIN"])
+    return installer, next_exe
+
+
 def test_upgrade_over_a_running_copy():
     work = tempfile.mkdtemp(prefix="next-", dir=os.path.dirname(PREFIX))
     try:
-        # The next version: the same program with bytes of its own, so the
-        # replaced file can be told from the old one.
-        next_exe = os.path.join(work, "Quarvelin.exe")
-        with open(next_exe, "wb") as f:
-            f.write(read_bytes(os.environ["QV_EXE"]) + b"\0next version of the test\0")
-        next_installer = build_installer(next_exe, os.path.join(work, "Quarvelin-Setup-next.exe"),
-                                         "1.0.0-beta.16", "1.0.0.16", "--site", os.environ["QV_SITE_ORIGIN"])
-
+        installer, next_exe = next_installer(work)
         p = start()
         install(INSTALLER)
         files = write_data_folder(p)
@@ -333,7 +340,7 @@ def test_upgrade_over_a_running_copy():
         check("sync: state file unusable" not in exe.texts(old), "the program refused the state file")
 
         known = known_pids()
-        install(next_installer)
+        install(installer)
         # The old copy ended through its own quit, the new one runs.
         check_orderly_end(old)
         new = new_copy(known)
@@ -344,6 +351,39 @@ def test_upgrade_over_a_running_copy():
         check_data_folder(p, files)
         check("sync: state file unusable" not in exe.texts(new), "the new copy refused the state file")
         quit_from_tray(new)
+        check_data_folder(p, files)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def test_a_copy_that_does_not_end_stops_the_upgrade():
+    work = tempfile.mkdtemp(prefix="next-", dir=os.path.dirname(PREFIX))
+    try:
+        installer, _ = next_installer(work)
+        p = start()
+        install(INSTALLER)
+        files = write_data_folder(p)
+        known = known_pids()
+        subprocess.Popen([WINE, p.exe], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+        pid = new_copy(known)
+        [(process, _)] = copies_running(with_pids=True)
+        installed = read_bytes(p.exe_unix)
+        os.kill(process, signal.SIGSTOP)  # answers nothing, ends never
+        try:
+            code = quiet([WINE, installer, "/S"])
+            # A silent installation stops, changes nothing and kills nothing.
+            check(code == 2, "the installer ended with %r" % code)
+            check(read_bytes(p.exe_unix) == installed, "the program file was replaced")
+            check(registry_values(UNINSTALL_KEY)["DisplayVersion"] == ("REG_SZ", VERSION), "the entry was updated")
+            check([q for q, _ in copies_running(with_pids=True)] == [process], "the copy did not survive")
+            check("exit" not in exe.texts(pid), "the copy ended")
+        finally:
+            os.kill(process, signal.SIGCONT)
+        # Awake again, the copy runs on (Wine drops a sent message whose
+        # sender stopped waiting) and the user can quit it as usual.
+        quit_from_tray(pid)
+        check_orderly_end(pid)
         check_data_folder(p, files)
     finally:
         shutil.rmtree(work, ignore_errors=True)
