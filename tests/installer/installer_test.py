@@ -265,7 +265,15 @@ def verify_signature(path, cert):
 
 # ---- tests -------------------------------------------------------------------------
 
+def asks_no_elevation(program):
+    """Wine grants any elevation, so the manifest is read instead: the
+    program runs at the level of the user who starts it."""
+    data = read_bytes(program)
+    return b'level="asInvoker"' in data and b"requireAdministrator" not in data and b"highestAvailable" not in data
+
+
 def test_silent_install():
+    check(asks_no_elevation(INSTALLER), "the installer asks for administrator rights")
     p = start()
     check(not os.path.exists(p.data), "the fresh prefix has a data folder")
     install(INSTALLER)
@@ -276,6 +284,7 @@ def test_silent_install():
 
     check(read_bytes(p.exe_unix) == read_bytes(os.environ["QV_EXE"]), "the installed program is not the built one")
     check(read_bytes(p.uninstaller_unix)[:2] == b"MZ", "no uninstaller")
+    check(asks_no_elevation(p.uninstaller_unix), "the uninstaller asks for administrator rights")
     check(sorted(os.listdir(p.install_dir_unix)) == ["Quarvelin.exe", "uninstall.exe"],
           "install folder holds %r" % os.listdir(p.install_dir_unix))
 
@@ -286,6 +295,7 @@ def test_silent_install():
     run = registry_values(RUN_KEY) or {}
     check(run.get("Quarvelin") == ("REG_SZ", '"%s"' % p.exe), "logon entry %r" % (run.get("Quarvelin"),))
 
+    check(registry_values(UNINSTALL_KEY.replace("HKCU", "HKLM", 1)) is None, "an entry for every user")
     entry = registry_values(UNINSTALL_KEY)
     check(entry is not None, "no uninstall entry")
     expected = {
