@@ -10,7 +10,7 @@ SIGN_PASS_FILE ?=
 SIGN_SETTINGS = -DQV_SIGN_CERT="$(SIGN_CERT)" -DQV_SIGN_KEY="$(SIGN_KEY)" \
   -DQV_SIGN_TIMESTAMP="$(SIGN_TIMESTAMP)" -DQV_SIGN_PASS_FILE="$(SIGN_PASS_FILE)"
 
-.PHONY: all setup native win-local fuzz test demo release installer clean
+.PHONY: all setup native win-local fuzz release-check test demo release installer clean
 
 all: native win-local
 
@@ -30,11 +30,19 @@ fuzz: setup
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
+# The release build with a placeholder origin: a release that does not link,
+# or that carries debug sections or a non-system import, or whose installer
+# cannot be made, fails `make test`.
+release-check: setup
+	@cmake --preset win-release-check >/dev/null
+	@cmake --build --preset win-release-check -j $(JOBS)
+	@cmake --build --preset win-release-check -j $(JOBS) --target installer
+
 # One ctest run over both trees, so the summary covers native and Wine tests.
 # A test that times out runs once more: Wine on a loaded machine has hung a
 # test binary that passes in a second; a real hang times out twice.
-test: native win-local fuzz
-	@printf 'subdirs("native" "win-local" "fuzz")\n' > build/CTestTestfile.cmake
+test: native win-local fuzz release-check
+	@printf 'subdirs("native" "win-local" "fuzz" "win-release-check")\n' > build/CTestTestfile.cmake
 	@status=0; ctest --test-dir build -j $(JOBS) --output-on-failure --repeat after-timeout:2 || status=$$?; \
 	  bash tools/wine/stop.sh; exit $$status
 
@@ -44,7 +52,7 @@ demo: win-local
 release: setup
 	@cmake --preset win-release -DQV_SITE_ORIGIN="$(SITE_ORIGIN)" $(SIGN_SETTINGS) >/dev/null
 	@cmake --build --preset win-release -j $(JOBS)
-	@echo "release: build/win-release/src/shell/Quarvelin.exe"
+	@set -o pipefail; bash tools/release/check_exe.sh build/win-release/src/shell/Quarvelin.exe | sed "s/^/release: /"
 
 # The per-user installer around the release build (installer/).
 installer: release
