@@ -202,7 +202,18 @@ class PageView {
   click(selector) { return this.page.locator(selector).click(); }
   async bodyClasses() { return (await this.page.getAttribute('body', 'class')).split(/\s+/).sort(); }
 
+  // Waits until every image inside the window has finished (loaded or failed).
+  async settle() {
+    await this.page.waitForFunction(() => [...document.images].every((img) => {
+      const r = img.getBoundingClientRect();
+      const shown = r.width > 0 && r.bottom > 0 && r.top < innerHeight && r.right > 0 && r.left < innerWidth;
+      return !shown || !img.getAttribute('src') || img.complete;
+    }));
+    await this.page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  }
+
   async shot(name) {
+    await this.settle();
     fs.mkdirSync(OUT, { recursive: true });
     const file = path.join(OUT, `${name}.png`);
     await this.page.screenshot({ path: file });
