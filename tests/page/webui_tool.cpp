@@ -137,12 +137,18 @@ class program {
     if (scripts_.size() == before) return std::nullopt;
     return bridge_->publisher().lastWebState();
   }
+  // From here on, report() counts the states sent.
+  std::string mark() {
+    publish();
+    sentBefore_ = scripts_.size();
+    return bridge_->publisher().lastWebState();
+  }
   void message(const std::string& text) { bridge_->actions().onWebMessage(text, app_->ui().webStarting); }
   bool key(unsigned vk, bool ctrl) { return bridge_->actions().onWebKey(vk, ctrl); }
   void drain() { bridge_->drainWebActions(); }
 
   // What the actions did, as one JSON object.
-  std::string report(const std::optional<std::string>& before) {
+  std::string report(const std::string& before) {
     const uiState& ui = app_->ui();
     Json out = Json::object();
     out["ui"] = {{"tab", ui.currentTab},           {"buildPlayer", ui.buildPlayer}, {"pageIndex", ui.pageIndex},
@@ -168,9 +174,13 @@ class program {
     out["appearance"] = readFile(dir_.file("data/appearance.json")).value_or("");
     out["queued"] = bridge_->actions().size();
     out["wakes"] = poster_.count(msgWebAction);
-    const auto after = publish();
-    out["state"] = after ? *parseJson(*after) : Json();
-    out["stateChanged"] = after.has_value() && after != before;
+    // What the page holds now: the last state sent, during the actions or
+    // by the repaint that follows them.
+    publish();
+    const std::string& now = bridge_->publisher().lastWebState();
+    out["sent"] = scripts_.size() - sentBefore_;
+    out["state"] = now.empty() ? Json() : *parseJson(now);
+    out["stateChanged"] = before != now;
     return *encodeJson(out);
   }
 
@@ -186,6 +196,7 @@ class program {
   Signal quit_;
   overlayLoader loader_{"https://127.0.0.1:1"};
   std::vector<std::string> scripts_;
+  std::size_t sentBefore_ = 0;
   std::unique_ptr<overlayParts> parts_;
   std::unique_ptr<appController> app_;
   std::unique_ptr<toolLifecycle> lifecycle_;
@@ -241,14 +252,14 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (verb == "act") {
-    const auto before = p.publish();
+    const std::string before = p.mark();
     for (int i = 3; i < argc; ++i) p.message(argv[i]);
     p.drain();
     std::cout << p.report(before) << '\n';
     return 0;
   }
   if (verb == "key" && argc == 5) {
-    const auto before = p.publish();
+    const std::string before = p.mark();
     const bool handled = p.key(static_cast<unsigned>(std::strtoul(argv[3], nullptr, 0)), std::string(argv[4]) == "1");
     p.drain();
     std::string out = p.report(before);
