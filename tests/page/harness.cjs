@@ -131,7 +131,11 @@ class Browser {
     const view = new PageView(page);
     await page.setViewportSize(SIZES[size]);
     await page.emulateMedia({ reducedMotion });
-    if (clock) await page.clock.install();
+    if (clock) {
+      // Fake timers that move only when the test says so.
+      await page.clock.install({ time: 0 });
+      await page.clock.pauseAt(1000);
+    }
     page.on('pageerror', (e) => view.errors.push(String(e)));
     page.on('request', (r) => view.requests.push(r.url()));
     await page.route('**/*', async (route) => {
