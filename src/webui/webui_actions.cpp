@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "shell/messages.h"
 
 namespace qv {
 
@@ -104,7 +105,7 @@ bool isPairingCode(std::string_view code) {
 }
 
 void webActionQueue::offer(webAction action) {
-  if (queue_.trySend(std::move(action))) poster_.post(kWebActionMessage);
+  if (queue_.trySend(std::move(action))) poster_.post(msgWebAction);
   // A full queue loses the action: the page repeats what matters (ready).
 }
 

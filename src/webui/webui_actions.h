@@ -18,7 +18,6 @@
 
 namespace qv {
 
-inline constexpr unsigned kWebActionMessage = 0x8011;  // msgWebAction
 // Longer page messages are dropped unread.
 inline constexpr std::size_t kWebMessageLimit = 4096;
 inline constexpr std::size_t kWebActionRoom = 16;

@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "base/temp_folder.h"
+#include "shell/messages.h"
 #include "support/call_log.h"
 
 namespace qv {
@@ -113,7 +114,7 @@ TEST(WebActionQueue, MessagesOverTheLimitAreDropped) {
   EXPECT_EQ(queue.size(), 0u);
   queue.onWebMessage(limit, false);
   ASSERT_EQ(queue.size(), 1u);
-  EXPECT_EQ(poster.posted, std::vector<unsigned>{kWebActionMessage});
+  EXPECT_EQ(poster.posted, std::vector<unsigned>{msgWebAction});
   EXPECT_EQ(queue.next()->Action, "sync");
   // Malformed messages are dropped too, and wake nobody.
   queue.onWebMessage("not json", false);

@@ -14,6 +14,7 @@
 #include "overlay/fake_window.h"
 #include "overlay/loader_env.h"
 #include "shell/fake_shell.h"
+#include "shell/startup.h"
 #include "sync/protect.h"
 #include "sync/site_env.h"
 #include "sync/state.h"
@@ -129,7 +130,7 @@ TEST_F(WebBridgeTest, CommandsAndShellActions) {
   post(R"({"action":"site"})");
   EXPECT_EQ(shell.last("shellOpen"), "shellOpen " + site->url());
   post(R"({"action":"licenses"})");
-  EXPECT_EQ(shell.last("shellOpen"), "shellOpen " + dir.file("data/Quarvelin-Licenses.txt"));
+  EXPECT_EQ(shell.last("shellOpen"), "shellOpen " + joinPath(dir.file("data"), "Quarvelin-Licenses.txt"));
 }
 
 TEST_F(WebBridgeTest, StartUpActionsReachTheLifecycle) {
