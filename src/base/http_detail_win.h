@@ -2,18 +2,23 @@
 // roots over WinHTTP, http_pinned_win.cpp for a pinned root over Schannel).
 #pragma once
 
+#include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 #include <wincrypt.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/http.h"
+#include "base/http_framing.h"
 
 namespace qv::detail {
 
@@ -35,17 +40,48 @@ struct CertContext {
 CertContext certificateFromPem(const std::string& pem);
 
 // Whether the server's certificate chains to `root` through the certificates
-// the server sent, with every signature and validity period checked. Host
-// names are not compared.
-bool chainEndsAt(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root);
+// the server sent, with every signature and validity period checked and the
+// chain held to checkPinnedChain's rules. Host names are not compared.
+Status verifyPinnedChain(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root);
 
-std::unexpected<Error> transportError(const std::string& why);
+inline std::unexpected<Error> transportError(std::string_view why) { return httpTransportError(why); }
+
+// getaddrinfo's shape, so that a test can hand in a lookup that hangs.
+using NameResolver = INT(WSAAPI*)(PCSTR host, PCSTR service, const ADDRINFOA* hints, PADDRINFOA* out);
+
+// The addresses a lookup found, freed with the list.
+class AddressList {
+ public:
+  AddressList() = default;
+  explicit AddressList(addrinfo* first) : first_(first) {}
+  ~AddressList() {
+    if (first_) freeaddrinfo(first_);
+  }
+  AddressList(AddressList&& o) noexcept : first_(std::exchange(o.first_, nullptr)) {}
+  AddressList& operator=(AddressList&& o) noexcept {
+    std::swap(first_, o.first_);
+    return *this;
+  }
+  const addrinfo* first() const { return first_; }
+
+ private:
+  addrinfo* first_ = nullptr;
+};
+
+// Looks up a host for a TCP connection within the deadline, ending early
+// when `stop` (an event) is set. Addresses are read at once; a name is looked
+// up on a thread of its own that the caller can walk away from: getaddrinfo
+// itself can be neither bounded nor cancelled, and the thread cleans up
+// after itself whenever the lookup ends.
+Result<AddressList> lookupHost(const std::string& host, std::uint16_t port,
+                               std::chrono::steady_clock::time_point deadline, HANDLE stop,
+                               NameResolver resolve = &getaddrinfo);
 
 // HTTP/1.1 over Schannel, for a pinned root: the chain is checked right after
 // the handshake, before any byte of the request is written.
 class PinnedTransport {
  public:
-  explicit PinnedTransport(std::shared_ptr<CertContext> root);
+  explicit PinnedTransport(std::shared_ptr<CertContext> root, NameResolver resolve = &getaddrinfo);
   ~PinnedTransport();
 
   Result<HttpResponse> send(const HttpRequest& request, const HttpsUrl& url,
@@ -59,6 +95,7 @@ class PinnedTransport {
   void keep(std::unique_ptr<Connection> c);
 
   std::shared_ptr<CertContext> root_;
+  NameResolver resolve_;
   std::mutex mutex_;  // guards idle_ only
   std::vector<std::unique_ptr<Connection>> idle_;
 };

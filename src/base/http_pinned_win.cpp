@@ -9,20 +9,25 @@
 // then write. The peers are local and speak plain HTTP/1.1, which keeps this
 // small: no proxy, no redirects, no compression.
 //
+// This file only moves bytes: sockets, Schannel and the chain check. What
+// the bytes mean (the request head, the answer's framing and every limit on
+// it) is http_framing.cpp, which runs and is fuzzed natively.
+//
 // Every wait is on the socket's event, the stop event and the deadline
 // together, so cancellation and the time limit end a request at once.
-#include <winsock2.h>
-#include <ws2tcpip.h>
+
+// Winsock and <windows.h> first, in that order, through the shared header.
+#include "base/http_detail_win.h"
+
 #define SECURITY_WIN32
 #include <schannel.h>
 #include <security.h>
 #include <sspi.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
-#include "base/http_detail_win.h"
+#include "base/http_cert_policy.h"
 
 namespace qv::detail {
 
@@ -53,11 +58,14 @@ bool signedBy(PCCERT_CONTEXT subject, PCCERT_CONTEXT issuer) {
                                            const_cast<CERT_CONTEXT*>(issuer), 0, nullptr) != FALSE;
 }
 
-// An intermediate must say it is a certificate authority. A version 1
-// certificate cannot say so and is only ever accepted as the pinned root.
+PCERT_EXTENSION findExtension(PCCERT_CONTEXT cert, const char* oid) {
+  return CertFindExtension(oid, cert->pCertInfo->cExtension, cert->pCertInfo->rgExtension);
+}
+
+// A version 1 certificate has no extensions, so it can only ever be accepted
+// as the pinned root.
 bool isAuthority(PCCERT_CONTEXT cert) {
-  PCERT_EXTENSION ext =
-      CertFindExtension(szOID_BASIC_CONSTRAINTS2, cert->pCertInfo->cExtension, cert->pCertInfo->rgExtension);
+  PCERT_EXTENSION ext = findExtension(cert, szOID_BASIC_CONSTRAINTS2);
   if (!ext) return false;
   CERT_BASIC_CONSTRAINTS2_INFO info{};
   DWORD size = sizeof info;
@@ -67,29 +75,57 @@ bool isAuthority(PCCERT_CONTEXT cert) {
   return info.fCA != FALSE;
 }
 
-// A leaf that restricts its use must allow server authentication.
-bool usableForServer(PCCERT_CONTEXT leaf) {
-  DWORD size = 0;
-  if (!CertGetEnhancedKeyUsage(leaf, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, nullptr, &size))
-    return GetLastError() == static_cast<DWORD>(CRYPT_E_NOT_FOUND);
-  std::string buffer(size, '\0');
-  auto* usage = reinterpret_cast<CERT_ENHKEY_USAGE*>(buffer.data());
-  if (!CertGetEnhancedKeyUsage(leaf, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, usage, &size)) return false;
-  for (DWORD i = 0; i < usage->cUsageIdentifier; ++i) {
-    if (std::strcmp(usage->rgpszUsageIdentifier[i], szOID_PKIX_KP_SERVER_AUTH) == 0) return true;
+// What checkPinnedChain judges, read from the certificate itself.
+CertFacts factsOf(PCCERT_CONTEXT cert) {
+  const CERT_INFO& info = *cert->pCertInfo;
+  CertFacts f;
+  if (info.SignatureAlgorithm.pszObjId) f.SignatureAlgorithm = info.SignatureAlgorithm.pszObjId;
+  if (info.SubjectPublicKeyInfo.Algorithm.pszObjId) f.KeyAlgorithm = info.SubjectPublicKeyInfo.Algorithm.pszObjId;
+  f.KeyBits = CertGetPublicKeyLength(X509_ASN_ENCODING, const_cast<CERT_PUBLIC_KEY_INFO*>(&info.SubjectPublicKeyInfo));
+
+  if (PCERT_EXTENSION ext = findExtension(cert, szOID_BASIC_CONSTRAINTS2)) {
+    CERT_BASIC_CONSTRAINTS2_INFO bc{};
+    DWORD size = sizeof bc;
+    if (CryptDecodeObjectEx(X509_ASN_ENCODING, X509_BASIC_CONSTRAINTS2, ext->Value.pbData, ext->Value.cbData, 0,
+                            nullptr, &bc, &size)) {
+      f.Authority = bc.fCA != FALSE;
+      if (bc.fPathLenConstraint) f.PathLength = bc.dwPathLenConstraint;
+    }
   }
-  return usage->cUsageIdentifier == 0;
+  if (findExtension(cert, szOID_KEY_USAGE)) {
+    BYTE usage[2] = {};
+    const BOOL read = CertGetIntendedKeyUsage(X509_ASN_ENCODING, const_cast<CERT_INFO*>(&info), usage, sizeof usage);
+    f.MaySignCerts = read && (usage[0] & CERT_KEY_CERT_SIGN_KEY_USAGE) != 0;
+  }
+  if (PCERT_EXTENSION ext = findExtension(cert, szOID_ENHANCED_KEY_USAGE)) {
+    f.ExtendedUsage.emplace();  // present: a list that does not decode allows nothing
+    CERT_ENHKEY_USAGE* usage = nullptr;
+    DWORD size = 0;
+    if (CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ENHANCED_KEY_USAGE, ext->Value.pbData, ext->Value.cbData,
+                            CRYPT_DECODE_ALLOC_FLAG, nullptr, &usage, &size) &&
+        usage) {
+      for (DWORD i = 0; i < usage->cUsageIdentifier; ++i) f.ExtendedUsage->emplace_back(usage->rgpszUsageIdentifier[i]);
+      LocalFree(usage);
+    }
+  }
+  return f;
 }
 
 }  // namespace
 
-bool chainEndsAt(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root) {
-  if (!leaf || !root || !usableForServer(leaf) || !timeValid(root)) return false;
+Status verifyPinnedChain(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root) {
+  if (!leaf || !root) return transportError("no certificate to check");
+  if (!timeValid(root)) return transportError("the pinned root certificate has expired");
+  std::vector<CertFacts> chain;
   PCCERT_CONTEXT current = leaf;
   CertContext held;  // the intermediate `current` points at
   for (int depth = 0; depth < 8; ++depth) {
-    if (!timeValid(current)) return false;
-    if (signedBy(current, root)) return true;
+    if (!timeValid(current)) return transportError("a certificate of the server's chain is not valid now");
+    chain.push_back(factsOf(current));
+    if (signedBy(current, root)) {
+      chain.push_back(factsOf(root));
+      return checkPinnedChain(chain);
+    }
     PCCERT_CONTEXT found = nullptr;
     PCCERT_CONTEXT it = nullptr;
     while (leaf->hCertStore && (it = CertEnumCertificatesInStore(leaf->hCertStore, it)) != nullptr) {
@@ -100,20 +136,17 @@ bool chainEndsAt(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root) {
         break;
       }
     }
-    if (!found) return false;
+    if (!found) break;
     held = CertContext(found);
     current = held.c;
   }
-  return false;
+  return transportError("the server's certificate does not chain to the pinned root");
 }
-
-std::unexpected<Error> transportError(const std::string& why) { return fail(errTransport, "HTTPS: " + why); }
 
 // ---------------------------------------------------------------- connection
 
 namespace {
 
-constexpr std::size_t kMaxHead = 64 * 1024;
 constexpr std::size_t kMaxIdle = 4;
 
 void startWinsockOnce() {
@@ -125,20 +158,13 @@ void startWinsockOnce() {
 }
 
 bool isIpLiteral(const std::string& host) {
-  return host.find(':') != std::string::npos ||
-         host.find_first_not_of("0123456789.") == std::string::npos;
+  return host.find(':') != std::string::npos || host.find_first_not_of("0123456789.") == std::string::npos;
 }
 
 std::wstring widen(const std::string& s) {
   std::wstring out;
   for (char c : s) out.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
   return out;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 struct EventHandle {
@@ -151,10 +177,6 @@ struct EventHandle {
   EventHandle& operator=(const EventHandle&) = delete;
 };
 
-// Why a request ended without an answer. Lost on a reused connection before
-// any byte came back means the peer had closed it while idle: try afresh.
-enum class Fault { None, Lost, Other };
-
 struct Limits {
   std::chrono::steady_clock::time_point deadline;
   HANDLE stop;
@@ -162,7 +184,7 @@ struct Limits {
 
 }  // namespace
 
-struct PinnedTransport::Connection {
+struct PinnedTransport::Connection final : HttpWire {
   std::string host;
   std::uint16_t port = 0;
   SOCKET sock = INVALID_SOCKET;
@@ -172,52 +194,39 @@ struct PinnedTransport::Connection {
   CtxtHandle ctx{};
   bool hasCtx = false;
   SecPkgContext_StreamSizes sizes{};
-  std::string incoming;  // received, not yet decrypted
-  std::string plain;     // decrypted, not yet consumed
-  bool peerClosed = false;
-  bool receivedAny = false;  // any byte of an answer on this request
-  Fault fault = Fault::None;
+  std::string incoming;     // received, not yet decrypted
+  bool tcpEnded = false;    // the peer closed or reset the TCP connection
+  bool tlsClosed = false;   // the peer sent its close_notify
+  Limits lim{};             // of the request using the connection
 
-  ~Connection() {
+  ~Connection() override {
     if (hasCtx) DeleteSecurityContext(&ctx);
     if (hasCred) FreeCredentialsHandle(&cred);
     if (sock != INVALID_SOCKET) closesocket(sock);
     if (event != WSA_INVALID_EVENT) WSACloseEvent(event);
   }
 
-  Status failed(Fault f, const std::string& why) {
-    fault = f;
-    return transportError(why);
-  }
-
   // Waits until the socket has news, or fails on stop or deadline.
-  Status wait(const Limits& lim, WSANETWORKEVENTS* seen = nullptr) {
+  Status wait(WSANETWORKEVENTS* seen = nullptr) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(lim.deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) return failed(Fault::Other, "time limit");
+    if (left <= 0) return transportError("time limit");
     HANDLE handles[2] = {lim.stop, event};
     const DWORD r = WaitForMultipleObjects(2, handles, FALSE, static_cast<DWORD>(std::min<long long>(left, 0x7ffffffe)));
-    if (r == WAIT_OBJECT_0) return failed(Fault::Other, "cancelled");
-    if (r == WAIT_TIMEOUT) return failed(Fault::Other, "time limit");
-    if (r != WAIT_OBJECT_0 + 1) return failed(Fault::Other, "wait failed");
+    if (r == WAIT_OBJECT_0) return transportError("cancelled");
+    if (r == WAIT_TIMEOUT) return transportError("time limit");
+    if (r != WAIT_OBJECT_0 + 1) return transportError("wait failed");
     WSANETWORKEVENTS ne{};
     WSAEnumNetworkEvents(sock, event, &ne);
     if (seen) *seen = ne;
     return {};
   }
 
-  Status connectTo(const Limits& lim) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found)
-      return failed(Fault::Other, "name not found");
-    std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, &freeaddrinfo);
+  Status connectTo(NameResolver resolve) {
+    auto found = lookupHost(host, port, lim.deadline, lim.stop, resolve);
+    if (!found) return std::unexpected(found.error());
     std::string why = "cannot connect";
-    for (addrinfo* ai = found; ai; ai = ai->ai_next) {
+    for (const addrinfo* ai = found->first(); ai; ai = ai->ai_next) {
       SOCKET s = socket(ai->ai_family, ai->ai_socktype, ai->ai_protocol);
       if (s == INVALID_SOCKET) continue;
       WSAEVENT ev = WSACreateEvent();
@@ -235,7 +244,7 @@ struct PinnedTransport::Connection {
       if (!connected && WSAGetLastError() == WSAEWOULDBLOCK) {
         while (true) {
           WSANETWORKEVENTS ne{};
-          if (auto ok = wait(lim, &ne); !ok) return ok;
+          if (auto ok = wait(&ne); !ok) return ok;
           if (ne.lNetworkEvents & FD_CONNECT) {
             connected = ne.iErrorCode[FD_CONNECT_BIT] == 0;
             break;
@@ -249,10 +258,10 @@ struct PinnedTransport::Connection {
       event = WSA_INVALID_EVENT;
       why = "connection refused";
     }
-    return failed(Fault::Other, why);
+    return transportError(why);
   }
 
-  Status sendRaw(const char* data, std::size_t size, const Limits& lim) {
+  Status sendRaw(const char* data, std::size_t size) {
     while (size > 0) {
       const int n = ::send(sock, data, static_cast<int>(std::min<std::size_t>(size, 1 << 20)), 0);
       if (n > 0) {
@@ -260,14 +269,14 @@ struct PinnedTransport::Connection {
         size -= static_cast<std::size_t>(n);
         continue;
       }
-      if (WSAGetLastError() != WSAEWOULDBLOCK) return failed(Fault::Lost, "connection lost while sending");
-      if (auto ok = wait(lim); !ok) return ok;
+      if (WSAGetLastError() != WSAEWOULDBLOCK) return transportError("connection lost while sending");
+      if (auto ok = wait(); !ok) return ok;
     }
     return {};
   }
 
-  // Appends what arrives to `incoming`; false when the peer closed.
-  Result<bool> receiveRaw(const Limits& lim) {
+  // Appends what arrives to `incoming`; false when the peer closed or reset.
+  Result<bool> receiveRaw() {
     char buffer[16 * 1024];
     while (true) {
       const int n = ::recv(sock, buffer, sizeof buffer, 0);
@@ -279,21 +288,21 @@ struct PinnedTransport::Connection {
       const int err = WSAGetLastError();
       if (err != WSAEWOULDBLOCK) {
         if (err == WSAECONNRESET || err == WSAECONNABORTED) return false;
-        return std::unexpected(failed(Fault::Other, "receive failed").error());
+        return transportError("receive failed");
       }
-      if (auto ok = wait(lim); !ok) return std::unexpected(ok.error());
+      if (auto ok = wait(); !ok) return std::unexpected(ok.error());
     }
   }
 
-  Status sendToken(SecBuffer& token, const Limits& lim) {
+  Status sendToken(SecBuffer& token) {
     Status ok;
-    if (token.cbBuffer > 0 && token.pvBuffer) ok = sendRaw(static_cast<const char*>(token.pvBuffer), token.cbBuffer, lim);
+    if (token.cbBuffer > 0 && token.pvBuffer) ok = sendRaw(static_cast<const char*>(token.pvBuffer), token.cbBuffer);
     if (token.pvBuffer) FreeContextBuffer(token.pvBuffer);
     token.pvBuffer = nullptr;
     return ok;
   }
 
-  Status handshake(const Limits& lim) {
+  Status handshake() {
     SCHANNEL_CRED sc{};
     sc.dwVersion = SCHANNEL_CRED_VERSION;
     // TLS 1.2 everywhere: the same protocol on Windows and under Wine, and no
@@ -304,7 +313,7 @@ struct PinnedTransport::Connection {
     TimeStamp expiry;
     if (AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr, &sc,
                                   nullptr, nullptr, &cred, &expiry) != SEC_E_OK)
-      return failed(Fault::Other, "TLS is not available");
+      return transportError("TLS is not available");
     hasCred = true;
 
     // No server name indication for an address.
@@ -317,16 +326,16 @@ struct PinnedTransport::Connection {
     SecBufferDesc outDesc{SECBUFFER_VERSION, 1, &out};
     SECURITY_STATUS st = InitializeSecurityContextW(&cred, nullptr, targetName, want, 0, 0, nullptr, 0, &ctx,
                                                     &outDesc, &got, &expiry);
-    if (st != SEC_I_CONTINUE_NEEDED) return failed(Fault::Other, "TLS handshake could not start");
+    if (st != SEC_I_CONTINUE_NEEDED) return transportError("TLS handshake could not start");
     hasCtx = true;
-    if (auto ok = sendToken(out, lim); !ok) return ok;
+    if (auto ok = sendToken(out); !ok) return ok;
 
     bool needInput = true;
     while (true) {
       if (needInput) {
-        auto more = receiveRaw(lim);
+        auto more = receiveRaw();
         if (!more) return std::unexpected(more.error());
-        if (!*more) return failed(Fault::Other, "TLS handshake failed: connection closed");
+        if (!*more) return transportError("TLS handshake failed: connection closed");
       }
       SecBuffer in[2] = {{static_cast<unsigned long>(incoming.size()), SECBUFFER_TOKEN, incoming.data()},
                          {0, SECBUFFER_EMPTY, nullptr}};
@@ -338,32 +347,30 @@ struct PinnedTransport::Connection {
         needInput = true;
         continue;
       }
-      if (auto ok = sendToken(out, lim); !ok) return ok;
-      if (FAILED(st)) return failed(Fault::Other, "TLS handshake failed");
+      if (auto ok = sendToken(out); !ok) return ok;
+      if (FAILED(st)) return transportError("TLS handshake failed");
       if (in[1].BufferType == SECBUFFER_EXTRA && in[1].cbBuffer > 0)
         incoming.erase(0, incoming.size() - in[1].cbBuffer);
       else
         incoming.clear();
       if (st == SEC_E_OK) break;
-      if (st != SEC_I_CONTINUE_NEEDED && st != SEC_I_INCOMPLETE_CREDENTIALS)
-        return failed(Fault::Other, "TLS handshake failed");
+      if (st != SEC_I_CONTINUE_NEEDED && st != SEC_I_INCOMPLETE_CREDENTIALS) return transportError("TLS handshake failed");
       needInput = incoming.empty();
     }
     if (QueryContextAttributesW(&ctx, SECPKG_ATTR_STREAM_SIZES, &sizes) != SEC_E_OK)
-      return failed(Fault::Other, "TLS handshake failed");
+      return transportError("TLS handshake failed");
     return {};
   }
 
   Status checkChain(PCCERT_CONTEXT root) {
     PCCERT_CONTEXT server = nullptr;
     if (QueryContextAttributesW(&ctx, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &server) != SEC_E_OK || !server)
-      return failed(Fault::Other, "the server sent no certificate");
+      return transportError("the server sent no certificate");
     CertContext held(server);
-    if (!chainEndsAt(server, root)) return failed(Fault::Other, "the server's certificate does not chain to the pinned root");
-    return {};
+    return verifyPinnedChain(server, root);
   }
 
-  Status write(std::string_view data, const Limits& lim) {
+  Status write(std::string_view data) override {
     while (!data.empty()) {
       const std::size_t n = std::min<std::size_t>(data.size(), sizes.cbMaximumMessage);
       std::string record(sizes.cbHeader + n + sizes.cbTrailer, '\0');
@@ -373,17 +380,22 @@ struct PinnedTransport::Connection {
                         {sizes.cbTrailer, SECBUFFER_STREAM_TRAILER, record.data() + sizes.cbHeader + n},
                         {0, SECBUFFER_EMPTY, nullptr}};
       SecBufferDesc desc{SECBUFFER_VERSION, 4, b};
-      if (EncryptMessage(&ctx, 0, &desc, 0) != SEC_E_OK) return failed(Fault::Other, "TLS encryption failed");
-      if (auto ok = sendRaw(record.data(), b[0].cbBuffer + b[1].cbBuffer + b[2].cbBuffer, lim); !ok) return ok;
+      if (EncryptMessage(&ctx, 0, &desc, 0) != SEC_E_OK) return transportError("TLS encryption failed");
+      if (auto ok = sendRaw(record.data(), b[0].cbBuffer + b[1].cbBuffer + b[2].cbBuffer); !ok) return ok;
       data.remove_prefix(n);
     }
     return {};
   }
 
-  // Decrypts more into `plain`; false when the peer has finished.
-  Result<bool> readMore(const Limits& lim) {
+  // Decrypts one record, or receives until one is complete. An empty record
+  // still returns, so the framing above looks at its limits again.
+  Result<Read> readMore(std::string& into) override {
     while (true) {
+      if (tlsClosed) return Read::Closed;
       if (!incoming.empty()) {
+        // The record's type travels in clear in TLS 1.2 and is covered by
+        // its MAC: 21 is an alert.
+        const bool alert = static_cast<unsigned char>(incoming[0]) == 21;
         SecBuffer b[4] = {{static_cast<unsigned long>(incoming.size()), SECBUFFER_DATA, incoming.data()},
                           {0, SECBUFFER_EMPTY, nullptr},
                           {0, SECBUFFER_EMPTY, nullptr},
@@ -391,204 +403,54 @@ struct PinnedTransport::Connection {
         SecBufferDesc desc{SECBUFFER_VERSION, 4, b};
         const SECURITY_STATUS st = DecryptMessage(&ctx, &desc, 0, nullptr);
         if (st == SEC_E_OK) {
-          std::size_t added = 0;
           std::string extra;
+          std::size_t added = 0;
           for (const SecBuffer& x : b) {
             if (x.BufferType == SECBUFFER_DATA && x.cbBuffer > 0) {
-              plain.append(static_cast<const char*>(x.pvBuffer), x.cbBuffer);
+              into.append(static_cast<const char*>(x.pvBuffer), x.cbBuffer);
               added += x.cbBuffer;
             }
-            if (x.BufferType == SECBUFFER_EXTRA && x.cbBuffer > 0) extra.assign(static_cast<const char*>(x.pvBuffer), x.cbBuffer);
+            if (x.BufferType == SECBUFFER_EXTRA && x.cbBuffer > 0)
+              extra.assign(static_cast<const char*>(x.pvBuffer), x.cbBuffer);
           }
           incoming = std::move(extra);
-          if (added > 0) {
-            receivedAny = true;
-            return true;
+          // Windows reports the peer's close_notify as SEC_I_CONTEXT_EXPIRED
+          // (below); Wine as an alert record that decrypts to nothing.
+          if (added == 0 && alert) {
+            tlsClosed = true;
+            return Read::Closed;
           }
-          continue;
+          return Read::Data;
         }
         if (st == SEC_I_CONTEXT_EXPIRED) {  // the peer's close_notify
-          peerClosed = true;
-          return false;
+          tlsClosed = true;
+          return Read::Closed;
         }
-        if (st != SEC_E_INCOMPLETE_MESSAGE) return std::unexpected(failed(Fault::Other, "TLS decryption failed").error());
+        if (st == SEC_I_RENEGOTIATE) return transportError("the server asked to renegotiate");
+        if (st != SEC_E_INCOMPLETE_MESSAGE) return transportError("TLS decryption failed");
       }
-      auto more = receiveRaw(lim);
+      if (tcpEnded) return Read::Cut;
+      auto more = receiveRaw();
       if (!more) return std::unexpected(more.error());
-      if (!*more) {
-        peerClosed = true;
-        return false;
-      }
+      if (!*more) tcpEnded = true;
     }
   }
 
   // Whether an idle connection is still open and quiet.
   bool stillUsable() {
-    if (peerClosed || !incoming.empty() || !plain.empty()) return false;
+    if (tcpEnded || tlsClosed || !incoming.empty()) return false;
     char probe;
     const int n = ::recv(sock, &probe, 1, MSG_PEEK);
     return n < 0 && WSAGetLastError() == WSAEWOULDBLOCK;
   }
 };
 
-// ---------------------------------------------------------------- HTTP/1.1
+// ---------------------------------------------------------------- requests
 
-namespace {
-
-using Connection = PinnedTransport::Connection;
-
-struct Head {
-  int status = 0;
-  bool http11 = false;
-  bool chunked = false;
-  bool closes = false;
-  long long length = -1;
-};
-
-Status protocolError(Connection& c, const char* why) { return c.failed(Fault::Other, std::string("bad answer: ") + why); }
-
-Result<std::string> readLine(Connection& c, const Limits& lim, std::size_t max) {
-  while (true) {
-    const std::size_t end = c.plain.find("\r\n");
-    if (end != std::string::npos) {
-      std::string line = c.plain.substr(0, end);
-      c.plain.erase(0, end + 2);
-      return line;
-    }
-    if (c.plain.size() > max) return std::unexpected(protocolError(c, "line too long").error());
-    auto more = c.readMore(lim);
-    if (!more) return std::unexpected(more.error());
-    if (!*more) return std::unexpected(c.failed(Fault::Lost, "connection lost").error());
-  }
+PinnedTransport::PinnedTransport(std::shared_ptr<CertContext> root, NameResolver resolve)
+    : root_(std::move(root)), resolve_(resolve) {
+  startWinsockOnce();
 }
-
-Result<Head> readHead(Connection& c, const Limits& lim) {
-  while (true) {
-    auto line = readLine(c, lim, kMaxHead);
-    if (!line) return std::unexpected(line.error());
-    Head head;
-    // "HTTP/1.1 200 OK"
-    if (line->size() < 12 || line->compare(0, 7, "HTTP/1.") != 0 || (*line)[8] != ' ')
-      return std::unexpected(protocolError(c, "status line").error());
-    head.http11 = (*line)[7] == '1';
-    const std::string code = line->substr(9, 3);
-    if (code.find_first_not_of("0123456789") != std::string::npos || (line->size() > 12 && (*line)[12] != ' '))
-      return std::unexpected(protocolError(c, "status code").error());
-    head.status = std::stoi(code);
-    head.closes = !head.http11;
-    std::size_t total = 0;
-    while (true) {
-      auto h = readLine(c, lim, kMaxHead);
-      if (!h) return std::unexpected(h.error());
-      if (h->empty()) break;
-      total += h->size();
-      if (total > kMaxHead) return std::unexpected(protocolError(c, "headers too long").error());
-      const std::size_t colon = h->find(':');
-      if (colon == std::string::npos) return std::unexpected(protocolError(c, "header").error());
-      const std::string name = h->substr(0, colon);
-      std::string value = h->substr(colon + 1);
-      value.erase(0, value.find_first_not_of(" \t"));
-      value.erase(value.find_last_not_of(" \t") + 1);
-      if (equalsNoCase(name, "Content-Length")) {
-        if (value.empty() || value.size() > 18 || value.find_first_not_of("0123456789") != std::string::npos)
-          return std::unexpected(protocolError(c, "Content-Length").error());
-        const long long n = std::stoll(value);
-        if (head.length >= 0 && head.length != n) return std::unexpected(protocolError(c, "Content-Length").error());
-        head.length = n;
-      } else if (equalsNoCase(name, "Transfer-Encoding")) {
-        std::string lower;
-        for (char ch : value) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        head.chunked = lower.find("chunked") != std::string::npos;
-      } else if (equalsNoCase(name, "Connection")) {
-        std::string lower;
-        for (char ch : value) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        if (lower.find("close") != std::string::npos) head.closes = true;
-        if (lower.find("keep-alive") != std::string::npos && !head.http11) head.closes = false;
-      }
-    }
-    // Interim answers (100 Continue and the like) precede the real one.
-    if (head.status >= 100 && head.status < 200 && head.status != 101) continue;
-    return head;
-  }
-}
-
-// Moves up to `want` bytes from the decrypted stream into the body, stopping
-// at the cap. Returns false when the body hit the cap.
-bool take(Connection& c, std::string& body, std::size_t limit, std::size_t want) {
-  const std::size_t n = std::min({want, c.plain.size(), limit - body.size()});
-  body.append(c.plain, 0, n);
-  c.plain.erase(0, n);
-  return body.size() < limit;
-}
-
-enum class BodyEnd { Complete, Full, ClosedByPeer };
-
-Result<BodyEnd> readExactly(Connection& c, const Limits& lim, std::string& body, std::size_t limit,
-                            unsigned long long count) {
-  while (count > 0) {
-    if (c.plain.empty()) {
-      auto more = c.readMore(lim);
-      if (!more) return std::unexpected(more.error());
-      if (!*more) return std::unexpected(c.failed(Fault::Other, "connection lost in the body").error());
-    }
-    const std::size_t before = body.size();
-    const std::size_t step = static_cast<std::size_t>(std::min<unsigned long long>(count, c.plain.size()));
-    const bool room = take(c, body, limit, step);
-    count -= body.size() - before;
-    if (!room) return BodyEnd::Full;
-  }
-  return BodyEnd::Complete;
-}
-
-Result<BodyEnd> readBody(Connection& c, const Limits& lim, const Head& head, bool bodyless, std::string& body,
-                         std::size_t limit) {
-  if (bodyless || head.status == 204 || head.status == 304) return BodyEnd::Complete;
-  if (head.chunked) {
-    while (true) {
-      auto line = readLine(c, lim, 1024);
-      if (!line) return std::unexpected(line.error());
-      const std::string hex = line->substr(0, line->find(';'));
-      if (hex.empty() || hex.size() > 15 || hex.find_first_not_of("0123456789abcdefABCDEF \t") != std::string::npos)
-        return std::unexpected(protocolError(c, "chunk size").error());
-      const unsigned long long size = std::stoull(hex, nullptr, 16);
-      if (size == 0) {
-        while (true) {  // trailers, up to the blank line
-          auto t = readLine(c, lim, kMaxHead);
-          if (!t) return std::unexpected(t.error());
-          if (t->empty()) return BodyEnd::Complete;
-        }
-      }
-      auto part = readExactly(c, lim, body, limit, size);
-      if (!part || *part == BodyEnd::Full) return part;
-      auto crlf = readLine(c, lim, 2);
-      if (!crlf) return std::unexpected(crlf.error());
-      if (!crlf->empty()) return std::unexpected(protocolError(c, "chunk end").error());
-    }
-  }
-  if (head.length >= 0) return readExactly(c, lim, body, limit, static_cast<unsigned long long>(head.length));
-  // No length: the body runs to the end of the connection.
-  while (true) {
-    if (!take(c, body, limit, c.plain.size())) return BodyEnd::Full;
-    auto more = c.readMore(lim);
-    if (!more) return std::unexpected(more.error());
-    if (!*more) return BodyEnd::ClosedByPeer;
-  }
-}
-
-std::string buildHead(const HttpRequest& request, const HttpsUrl& url) {
-  std::string host = url.Host.find(':') != std::string::npos ? "[" + url.Host + "]" : url.Host;
-  if (url.Port != 443) host += ":" + std::to_string(url.Port);
-  std::string head = request.Method + " " + url.Target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-  for (const HttpHeader& h : request.Headers) head += h.Name + ": " + h.Value + "\r\n";
-  if (request.Body || request.Method == "POST")
-    head += "Content-Length: " + std::to_string(request.Body ? request.Body->size() : 0) + "\r\n";
-  head += "\r\n";
-  return head;
-}
-
-}  // namespace
-
-PinnedTransport::PinnedTransport(std::shared_ptr<CertContext> root) : root_(std::move(root)) { startWinsockOnce(); }
 PinnedTransport::~PinnedTransport() = default;
 
 void PinnedTransport::closeIdle() {
@@ -622,44 +484,32 @@ Result<HttpResponse> PinnedTransport::send(const HttpRequest& request, const Htt
   if (!stopped.h) return transportError("cannot wait");
   std::stop_callback wake(stop, [&stopped] { SetEvent(stopped.h); });
   const Limits lim{deadline, stopped.h};
-  const std::string head = buildHead(request, url);
-  const bool bodyless = request.Method == "HEAD";
+  const HttpLimits limits{deadline, stop};
 
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::unique_ptr<Connection> c = attempt == 0 ? takeIdle(url) : nullptr;
     while (c && !c->stillUsable()) c = takeIdle(url);
-    const bool reused = c != nullptr;
+    const bool kept = c != nullptr;
     if (!c) {
       c = std::make_unique<Connection>();
       c->host = url.Host;
       c->port = url.Port;
-      if (auto ok = c->connectTo(lim); !ok) return std::unexpected(ok.error());
-      if (auto ok = c->handshake(lim); !ok) return std::unexpected(ok.error());
+      c->lim = lim;
+      if (auto ok = c->connectTo(resolve_); !ok) return std::unexpected(ok.error());
+      if (auto ok = c->handshake(); !ok) return std::unexpected(ok.error());
       // Nothing of the request has been written yet.
       if (auto ok = c->checkChain(root_->c); !ok) return std::unexpected(ok.error());
     }
-    c->receivedAny = false;
-    c->fault = Fault::None;
-
-    auto outcome = [&]() -> Result<HttpResponse> {
-      if (auto ok = c->write(head, lim); !ok) return std::unexpected(ok.error());
-      if (request.Body) {
-        if (auto ok = c->write(*request.Body, lim); !ok) return std::unexpected(ok.error());
-      }
-      auto h = readHead(*c, lim);
-      if (!h) return std::unexpected(h.error());
-      HttpResponse response;
-      response.Status = h->status;
-      const std::size_t limit = request.BodyCap + 1;
-      auto end = readBody(*c, lim, *h, bodyless, response.Body, limit);
-      if (!end) return std::unexpected(end.error());
-      response.Truncated = response.Body.size() > request.BodyCap;
-      if (*end == BodyEnd::Complete && !h->closes && !c->peerClosed) keep(std::move(c));
-      return response;
-    }();
-    if (outcome) return outcome;
-    // A kept connection the peer had already given up on: once more, afresh.
-    if (reused && c && c->fault == Fault::Lost && !c->receivedAny && !stop.stop_requested()) continue;
+    c->lim = lim;
+    HttpExchangeNotes notes;
+    auto outcome = exchangeHttp(*c, request, url, limits, notes);
+    if (outcome) {
+      if (notes.Reusable && c->stillUsable()) keep(std::move(c));
+      return outcome;
+    }
+    // A kept connection the peer had already given up on: once more, afresh,
+    // but only for a request that may be repeated.
+    if (httpShouldResend(request.Method, kept, notes, limits)) continue;
     return outcome;
   }
   return transportError("connection lost");

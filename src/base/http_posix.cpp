@@ -5,21 +5,36 @@
 // stop token fires. Idle (multi, easy) pairs are kept for reuse: the multi
 // handle holds the connection cache, so keeping the pair keeps the
 // connection.
+//
+// curl does the framing, but it is more forgiving than we want to be with a
+// peer: every head line it hands over goes through the same HttpAnswerChecker
+// as the Schannel client's, a pinned chain through the same checkPinnedChain,
+// a body without length must end with the TLS close, and a request that may
+// not be repeated never goes out on a kept connection (curl resends any
+// request whose kept connection dies before the answer).
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <algorithm>
 #include <cctype>
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include "base/http.h"
+#include "base/http_cert_policy.h"
+#include "base/http_framing.h"
 
 namespace qv {
 namespace {
 
 constexpr std::size_t kMaxIdle = 4;
 // OpenSSL's default level refuses SHA-1 signatures, which the League root and
-// the game's certificate use. Only ever applied with a pinned root.
+// the game's certificate use. Only ever applied with a pinned root, whose
+// chain verifyPinned then holds to checkPinnedChain's rules (no MD5, no short
+// keys, SHA-1 only under a SHA-1 root), and with TLS 1.2 at least.
 constexpr const char* kPinnedCipherList = "DEFAULT:@SECLEVEL=0";
 
 void initCurlOnce() {
@@ -27,9 +42,17 @@ void initCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// What the TLS layer of a slot's connections tells its transfers. It lives
+// as long as the slot, and so as long as every connection that points at it.
+struct TlsWatch {
+  bool pinned = false;                   // apply checkPinnedChain
+  std::atomic<bool> closeNotify{false};  // the peer's TLS close arrived during this transfer
+};
+
 struct Slot {
   CURLM* multi = nullptr;
   CURL* easy = nullptr;
+  TlsWatch watch;
 
   Slot() : multi(curl_multi_init()), easy(curl_easy_init()) {}
   ~Slot() {
@@ -70,6 +93,85 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   return 0;  // ends the transfer: the rest is not wanted
 }
 
+// Every head line curl received (status lines, fields, trailers) with its
+// line end; the first refusal ends the transfer.
+struct HeadCheck {
+  HttpAnswerChecker checker;
+  std::optional<Error> refused;
+};
+
+size_t onHeadLine(char* data, size_t size, size_t count, void* user) {
+  auto* check = static_cast<HeadCheck*>(user);
+  std::string_view line(data, size * count);
+  if (line.ends_with("\r\n")) line.remove_suffix(2);  // a bare LF stays and is refused
+  if (auto ok = check->checker.line(line); !ok) {
+    check->refused = ok.error();
+    return 0;
+  }
+  return size * count;
+}
+
+std::string oidText(const ASN1_OBJECT* oid) {
+  char text[80] = {};
+  if (!oid || OBJ_obj2txt(text, sizeof text, oid, 1) <= 0) return {};
+  return text;
+}
+
+CertFacts factsOf(X509* cert) {
+  CertFacts f;
+  const X509_ALGOR* sig = X509_get0_tbs_sigalg(cert);
+  const ASN1_OBJECT* sigOid = nullptr;
+  if (sig) X509_ALGOR_get0(&sigOid, nullptr, nullptr, sig);
+  f.SignatureAlgorithm = oidText(sigOid);
+  ASN1_OBJECT* keyOid = nullptr;
+  if (X509_PUBKEY* pub = X509_get_X509_PUBKEY(cert); pub && X509_PUBKEY_get0_param(&keyOid, nullptr, nullptr, nullptr, pub))
+    f.KeyAlgorithm = oidText(keyOid);
+  if (EVP_PKEY* key = X509_get0_pubkey(cert)) f.KeyBits = static_cast<unsigned>(std::max(0, EVP_PKEY_get_bits(key)));
+  const uint32_t flags = X509_get_extension_flags(cert);
+  f.Authority = (flags & EXFLAG_CA) != 0;
+  if (const long len = X509_get_pathlen(cert); len >= 0) f.PathLength = static_cast<unsigned>(len);
+  if (flags & EXFLAG_KUSAGE) f.MaySignCerts = (X509_get_key_usage(cert) & KU_KEY_CERT_SIGN) != 0;
+  int critical = -1;
+  auto* usage = static_cast<EXTENDED_KEY_USAGE*>(X509_get_ext_d2i(cert, NID_ext_key_usage, &critical, nullptr));
+  if (usage || critical != -1) {
+    f.ExtendedUsage.emplace();  // present: a list that does not decode allows nothing
+    for (int i = 0; usage && i < sk_ASN1_OBJECT_num(usage); ++i) f.ExtendedUsage->push_back(oidText(sk_ASN1_OBJECT_value(usage, i)));
+    EXTENDED_KEY_USAGE_free(usage);
+  }
+  return f;
+}
+
+// OpenSSL's own verification first (signatures, validity, the CA and path
+// length rules it knows), then ours on the chain it built.
+int verifyPinned(X509_STORE_CTX* store, void*) {
+  if (X509_verify_cert(store) <= 0) return 0;
+  STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(store);
+  std::vector<CertFacts> facts;
+  for (int i = 0; chain && i < sk_X509_num(chain); ++i) facts.push_back(factsOf(sk_X509_value(chain, i)));
+  if (!checkPinnedChain(facts)) {
+    X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
+    return 0;
+  }
+  return 1;
+}
+
+void onTlsMessage(int written, int, int contentType, const void* data, size_t size, SSL*, void* arg) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  if (!written && contentType == SSL3_RT_ALERT && size >= 2 && bytes[1] == SSL_AD_CLOSE_NOTIFY)
+    static_cast<TlsWatch*>(arg)->closeNotify = true;
+}
+
+// Called by curl for every new connection's TLS context.
+CURLcode prepareTls(CURL*, void* sslContext, void* watch) {
+  auto* ctx = static_cast<SSL_CTX*>(sslContext);
+  // curl takes a connection that ends without the TLS close as the end of a
+  // body without length; we have to see the close ourselves.
+  SSL_CTX_set_msg_callback(ctx, &onTlsMessage);
+  SSL_CTX_set_msg_callback_arg(ctx, watch);
+  if (static_cast<TlsWatch*>(watch)->pinned) SSL_CTX_set_cert_verify_callback(ctx, &verifyPinned, nullptr);
+  return CURLE_OK;
+}
+
 bool hasHeader(const HttpRequest& r, std::string_view name) {
   return std::any_of(r.Headers.begin(), r.Headers.end(), [&](const HttpHeader& h) {
     return h.Name.size() == name.size() &&
@@ -82,9 +184,7 @@ bool isLoopback(const std::string& host) {
   return host == "localhost" || host == "::1" || host.starts_with("127.");
 }
 
-std::unexpected<Error> transportError(const std::string& why) {
-  return fail(errTransport, "HTTPS: " + why);
-}
+std::unexpected<Error> transportError(const std::string& why) { return httpTransportError(why); }
 
 }  // namespace
 
@@ -161,6 +261,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, std::stop_toke
 
   Sink sink;
   sink.limit = request.BodyCap + 1;
+  HeadCheck heads{HttpAnswerChecker(request.Method == "HEAD" && !request.Body), std::nullopt};
   char errorText[CURL_ERROR_SIZE] = {};
   const long long limitMs = std::max<long long>(1, impl_->limitMs.load());
 
@@ -174,6 +275,19 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, std::stop_toke
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeadLine);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &heads);
+  // A proxy's answer to CONNECT is not the server's; keep it from the check.
+  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  slot->watch.pinned = impl_->trust.isPinned();
+  slot->watch.closeNotify = false;
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &prepareTls);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &slot->watch);
+  // Whether a request that may not be repeated reached the server is unknown
+  // once a kept connection dies under it, and curl would send it again: such
+  // a request always gets a connection of its own.
+  if (!httpMethodMayBeResent(request.Method)) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
 
   if (request.Method == "GET" && !request.Body) {
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -245,12 +359,18 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, std::stop_toke
   // Removing an unfinished transfer closes its connection.
   curl_multi_remove_handle(multi, easy);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+  const bool tlsClosed = slot->watch.closeNotify;
   impl_->give(std::move(slot));
 
   if (cancelled) return transportError("cancelled");
   if (mc != CURLM_OK) return transportError(curl_multi_strerror(mc));
   if (!finished) return transportError("transfer ended without a result");
+  if (heads.refused) return std::unexpected(*heads.refused);
   if (code == CURLE_WRITE_ERROR && sink.full) code = CURLE_OK;
+  // A whole body without length: only the TLS close says it is whole.
+  if (code == CURLE_OK && !sink.full && heads.checker.stage() != HttpAnswerChecker::Stage::Head &&
+      heads.checker.head().Body == HttpBodyKind::UntilClose && !tlsClosed)
+    return transportError("connection cut before the TLS close: the answer may be incomplete");
   if (code != CURLE_OK) {
     std::string why = curl_easy_strerror(code);
     if (errorText[0]) why += std::string(" (") + errorText + ")";

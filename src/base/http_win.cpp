@@ -8,6 +8,9 @@
 // because closing the request handle is the documented way to abort an
 // operation in flight: the calling thread waits for "done", "stop" or the
 // deadline and closes the handle on the latter two.
+// Winsock's header has to come before <windows.h>; the shared header brings it.
+#include "base/http_detail_win.h"
+
 #include <windows.h>
 #include <winhttp.h>
 
@@ -19,7 +22,6 @@
 #include <utility>
 
 #include "base/http.h"
-#include "base/http_detail_win.h"
 
 namespace qv {
 namespace {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -21,6 +22,15 @@ using test::Sim;
 //   game    leaf itself signed with SHA-1 by the league root (port 2999's kind)
 //   site    leaf from the ordinary version 3 site root
 //   other   leaf from a root nobody trusts
+//   chain   leaf from the site root through one sound intermediate
+//   bare    leaf from the site root without an extended key usage
+// and, all under the site root, shapes a pinned client refuses:
+//   md5     leaf signed with MD5
+//   rsa1024 leaf with a 1024-bit key
+//   noeku   leaf whose extended key usage lists nothing
+//   nosign  intermediate whose key usage does not allow signing certificates
+//   pathlen two intermediates below one limited to path length 0
+//   tls10   a server that speaks TLS 1.0 only
 Sim sim(const char* label) {
   auto s = test::findSim(label);
   if (!s) {
@@ -228,6 +238,12 @@ TEST(HttpTrust, AChainToAnotherRootGetsNoRequestAtAll) {
       {"league-root", "site"},
       {"site-root", "league"},
       {"site-root", "game"},
+      {"site-root", "md5"},
+      {"site-root", "rsa1024"},
+      {"site-root", "noeku"},
+      {"site-root", "nosign"},
+      {"site-root", "pathlen"},
+      {"site-root", "tls10"},
   };
   for (const Case& c : cases) {
     Sim s = sim(c.server);
@@ -236,12 +252,27 @@ TEST(HttpTrust, AChainToAnotherRootGetsNoRequestAtAll) {
     HttpRequest r = get(s, "/_sim/secret");
     r.Headers.push_back({"Authorization", "Basic cmlvdDpzZWNyZXQ="});
     auto res = client.send(r);
-    ASSERT_FALSE(res) << c.pinned << " -> " << c.server << " answered " << res->Status;
+    if (res) {
+      ADD_FAILURE() << c.pinned << " -> " << c.server << " answered " << res->Status;
+      continue;
+    }
     EXPECT_TRUE(res.error().is(errTransport)) << res.error().text();
     settle(s);
     test::SimEvents ev = s.events();
     EXPECT_GT(ev.Accepted, before.Accepted) << "the client never reached " << c.server;
     EXPECT_EQ(ev.Requests.size(), before.Requests.size()) << c.pinned << " -> " << c.server << ": a request arrived";
+  }
+}
+
+TEST(HttpTrust, PinnedSiteRootAcceptsSoundChainsOfOtherShapes) {
+  // The controls for the refusals above: an intermediate that may sign, and a
+  // leaf that does not restrict its use at all.
+  for (const char* label : {"chain", "bare"}) {
+    Sim s = sim(label);
+    HttpClient client = pinnedClient("site-root");
+    auto res = client.send(get(s, "/_sim/ok?body=fine"));
+    ASSERT_TRUE(res) << label << ": " << res.error().text();
+    EXPECT_EQ(res->Body, "fine") << label;
   }
 }
 
@@ -522,6 +553,134 @@ TEST(HttpFailures, AHandshakeThatNeverEndsIsAbortedToo) {
       auto res = running.get();
       ASSERT_FALSE(res) << kind;
       EXPECT_TRUE(res.error().is(errTransport)) << kind << ": " << res.error().text();
+    }
+  }
+}
+
+// ---------------------------------------------------------------- hostile peers
+
+// A raw answer for the simulator's switch: every byte percent-escaped.
+std::string rawQuery(std::string_view raw, std::string_view repeat = {}, const char* end = "close") {
+  auto escape = [](std::string_view bytes) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+    return out;
+  };
+  std::string q = "/_sim/raw?raw=" + escape(raw) + "&raw_end=" + end;
+  if (!repeat.empty()) q += "&raw_repeat=" + escape(repeat);
+  return q;
+}
+
+// Pinned only: these are the answers a local peer that passed the chain
+// check could give; the same table runs over libcurl natively and over the
+// Schannel client under Wine.
+TEST(HttpHostileAnswers, EachEndsInTheTransportErrorWithinTheLimit) {
+  Sim s = sim("site");
+  struct Case {
+    const char* what;
+    std::string target;
+  } cases[] = {
+      {"chunk size of spaces",
+       rawQuery("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n  \t \r\nabc\r\n0\r\n\r\n")},
+      {"both framing headers",
+       rawQuery("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n")},
+      {"space before the colon", rawQuery("HTTP/1.1 200 OK\r\nContent-Length : 3\r\n\r\nabc")},
+      {"endless trailers",
+       rawQuery("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n", "X-More: 1\r\n")},
+      {"endless 100 Continue", rawQuery("", "HTTP/1.1 100 Continue\r\n\r\n")},
+      {"body without length cut without the TLS close",
+       rawQuery("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"players\":[1,2", {}, "cut")},
+  };
+  constexpr auto kLimit = 8s;
+  for (const Case& c : cases) {
+    HttpClient client = pinnedClient("site-root", kLimit);
+    const auto start = std::chrono::steady_clock::now();
+    auto res = client.send(get(s, c.target));
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (res) {
+      ADD_FAILURE() << c.what << ": answered " << res->Status << " with " << res->Body.size() << " bytes";
+      continue;
+    }
+    EXPECT_TRUE(res.error().is(errTransport)) << c.what << ": " << res.error().text();
+    EXPECT_LT(took, kLimit + 5s) << c.what;
+  }
+  settle(s);
+}
+
+TEST(HttpHostileAnswers, OddButSoundFramingStillArrives) {
+  // The controls for the table above: the same switch, answers a client must take.
+  Sim s = sim("site");
+  struct Case {
+    const char* what;
+    std::string target;
+    int status;
+    const char* body;
+  } cases[] = {
+      {"chunked with an extension and trailers",
+       rawQuery("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3;x=1\r\nabc\r\n2 \r\nde\r\n0\r\nX-T: 1\r\n\r\n"),
+       200, "abcde"},
+      {"body without length ended by the TLS close",
+       rawQuery("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"players\":[1,2]}"), 200,
+       "{\"players\":[1,2]}"},
+      {"interim answers first",
+       rawQuery("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </x>\r\n\r\n"
+                "HTTP/1.1 201 Created\r\nContent-Length: 2\r\n\r\nok"),
+       201, "ok"},
+      {"HTTP/1.0 without length", rawQuery("HTTP/1.0 404 Not Found\r\n\r\nnope"), 404, "nope"},
+  };
+  for (const Case& c : cases) {
+    HttpClient client = pinnedClient("site-root", 20s);
+    auto res = client.send(get(s, c.target));
+    ASSERT_TRUE(res) << c.what << ": " << res.error().text();
+    EXPECT_EQ(res->Status, c.status) << c.what;
+    EXPECT_EQ(res->Body, c.body) << c.what;
+  }
+  settle(s);
+}
+
+// Pinned only, like the reuse test above.
+TEST(HttpResend, OnlyIdempotentRequestsAreSentAgainAfterAKeptConnectionDies) {
+  Sim s = sim("site");
+  struct Case {
+    const char* method;
+    const char* target;
+    std::size_t arrivals;  // how often the server saw the request
+    bool answered;
+  } cases[] = {
+      // The server takes the request and closes without a word: whether it
+      // acted on it is unknown, so a POST must not go out again.
+      {"POST", "/_sim/pay?drop=1", 1, false},
+      {"PATCH", "/_sim/pay?drop=1", 1, false},
+      // The same loss on a request that may be repeated: one fresh try.
+      {"GET", "/_sim/read?drop_reused=1&body=again", 2, true},
+      {"PUT", "/_sim/put?drop_reused=1&body=again", 2, true},
+      {"DELETE", "/_sim/del?drop_reused=1&body=again", 2, true},
+  };
+  for (const Case& c : cases) {
+    HttpClient client = pinnedClient("site-root");
+    ASSERT_TRUE(client.send(get(s, "/_sim/warm"))) << c.method;  // leaves a kept connection
+    const std::size_t before = s.requests().size();
+    HttpRequest r = get(s, c.target);
+    r.Method = c.method;
+    if (r.Method == "POST" || r.Method == "PATCH" || r.Method == "PUT") r.Body = "{\"n\":1}";
+    auto res = client.send(r);
+    client.closeIdle();
+    settle(s);
+    auto requests = s.requests();
+    const auto arrived = std::count_if(requests.begin() + static_cast<std::ptrdiff_t>(before), requests.end(),
+                                       [&](const test::RecordedRequest& got) { return got.Method == c.method; });
+    EXPECT_EQ(static_cast<std::size_t>(arrived), c.arrivals) << c.method;
+    if (c.answered) {
+      ASSERT_TRUE(res) << c.method << ": " << res.error().text();
+      EXPECT_EQ(res->Body, "again") << c.method;
+    } else {
+      ASSERT_FALSE(res) << c.method;
+      EXPECT_TRUE(res.error().is(errTransport)) << c.method << ": " << res.error().text();
     }
   }
 }

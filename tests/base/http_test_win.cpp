@@ -2,10 +2,14 @@
 // root this test adds to the current user's root store for its duration.
 // The store belongs to the test's own Wine prefix; the root is used by no
 // other test, so nothing else starts trusting a simulator meanwhile.
-#include <windows.h>
-#include <wincrypt.h>
+// Also the pinned client's name lookup, which must honour the time limit and
+// cancellation however long the resolver takes.
+#include "base/http_detail_win.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
 
 #include "base/http.h"
 #include "support/sim_env.h"
@@ -81,6 +85,102 @@ TEST(HttpSystemRoots, TheHostNameMustMatch) {
   EXPECT_TRUE(res.error().is(errTransport)) << res.error().text();
   EXPECT_TRUE(test::waitFor([&] { return wrongName->events().allClosed(); }, 15s));
   EXPECT_EQ(wrongName->events().Requests.size(), before);
+}
+
+// ---------------------------------------------------------------- name lookup
+
+// A resolver that hangs until the test lets it go, as one does when the DNS
+// server never answers.
+HANDLE gRelease = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+std::atomic<int> gStarted{0};
+std::atomic<int> gFinished{0};
+
+INT WSAAPI hangingResolver(PCSTR, PCSTR, const ADDRINFOA*, PADDRINFOA* out) {
+  ++gStarted;
+  WaitForSingleObject(gRelease, 120000);
+  *out = nullptr;
+  ++gFinished;
+  return EAI_FAIL;
+}
+
+struct Event {
+  HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ~Event() { CloseHandle(h); }
+};
+
+TEST(HttpNameLookup, AHangingLookupEndsAtTheLimitOrOnStop) {
+  ASSERT_NE(gRelease, nullptr);
+  const int before = gStarted;
+  Event stop;
+  auto timed = std::async(std::launch::async, [&] {
+    return detail::lookupHost("slow.quarvelin.test", 443, std::chrono::steady_clock::now() + 300ms, stop.h,
+                              &hangingResolver);
+  });
+  ASSERT_EQ(timed.wait_for(30s), std::future_status::ready) << "the lookup outlived its time limit";
+  auto late = timed.get();
+  ASSERT_FALSE(late);
+  EXPECT_TRUE(late.error().is(errTransport));
+  EXPECT_NE(late.error().text().find("time limit"), std::string::npos) << late.error().text();
+
+  auto cancelled = std::async(std::launch::async, [&] {
+    return detail::lookupHost("slow.quarvelin.test", 443, std::chrono::steady_clock::now() + 300s, stop.h,
+                              &hangingResolver);
+  });
+  ASSERT_TRUE(test::waitFor([&] { return gStarted >= before + 2; }, 30s));
+  SetEvent(stop.h);
+  ASSERT_EQ(cancelled.wait_for(30s), std::future_status::ready) << "the stop did not end the lookup";
+  auto stopped = cancelled.get();
+  ASSERT_FALSE(stopped);
+  EXPECT_NE(stopped.error().text().find("cancelled"), std::string::npos) << stopped.error().text();
+
+  // The abandoned lookups end on their own once the resolver returns.
+  SetEvent(gRelease);
+  EXPECT_TRUE(test::waitFor([&] { return gFinished >= before + 2; }, 30s));
+  ResetEvent(gRelease);
+}
+
+TEST(HttpNameLookup, NamesAndAddressesStillResolve) {
+  Event stop;
+  for (const char* host : {"localhost", "127.0.0.1", "::1"}) {
+    auto found = detail::lookupHost(host, 8443, std::chrono::steady_clock::now() + 30s, stop.h);
+    ASSERT_TRUE(found) << host << ": " << found.error().text();
+    ASSERT_NE(found->first(), nullptr) << host;
+  }
+}
+
+TEST(HttpNameLookup, ThePinnedClientsRequestKeepsItsLimitsThroughTheLookup) {
+  auto pem = test::readWholeFile(test::hostPath(std::string(QV_PKI_DIR) + "/site-root.pem"));
+  ASSERT_TRUE(pem);
+  detail::PinnedTransport transport(std::make_shared<detail::CertContext>(detail::certificateFromPem(*pem)),
+                                    &hangingResolver);
+  HttpRequest r;
+  r.Url = "https://slow.quarvelin.test/api/sync/config";
+  auto url = parseHttpsUrl(r.Url);
+  ASSERT_TRUE(url);
+
+  const int before = gStarted;
+  auto timed = std::async(std::launch::async, [&] {
+    return transport.send(r, *url, std::chrono::steady_clock::now() + 1s, {});
+  });
+  ASSERT_EQ(timed.wait_for(30s), std::future_status::ready) << "the request outlived its time limit";
+  auto late = timed.get();
+  ASSERT_FALSE(late);
+  EXPECT_TRUE(late.error().is(errTransport)) << late.error().text();
+
+  std::stop_source stop;
+  auto cancelled = std::async(std::launch::async, [&] {
+    return transport.send(r, *url, std::chrono::steady_clock::now() + 300s, stop.get_token());
+  });
+  ASSERT_TRUE(test::waitFor([&] { return gStarted >= before + 2; }, 30s));
+  stop.request_stop();
+  ASSERT_EQ(cancelled.wait_for(30s), std::future_status::ready) << "the stop did not end the request";
+  auto stopped = cancelled.get();
+  ASSERT_FALSE(stopped);
+  EXPECT_TRUE(stopped.error().is(errTransport)) << stopped.error().text();
+
+  SetEvent(gRelease);
+  EXPECT_TRUE(test::waitFor([&] { return gFinished >= before + 2; }, 30s));
+  ResetEvent(gRelease);
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
                a root a Windows test adds to its (Wine) user's root store for
                the duration of the test, to exercise the system-roots path
 
-Servers get fresh leaf certificates at start through `issue_server`.
+Servers get fresh leaf certificates at start through `issue_server`, in the
+usual shape or in one of the weak or broken shapes a pinned client must refuse
+(an MD5 signature, a 1024-bit key, an empty extended key usage, intermediates
+without the right to sign certificates or beyond a path length).
 """
 import os
 import subprocess
@@ -56,28 +59,78 @@ def ensure_roots(directory):
             _make_root(directory, name, cn, kind)
 
 
+# Leaf variants for the tests that check what a pinned client refuses
+# (issue_server's `eku` and `chain`): each is made fresh at start, never kept.
+EKU_LINES = {
+    "serverAuth": "extendedKeyUsage=serverAuth\n",
+    "none": "",                               # no extended key usage at all
+    "empty": "2.5.29.37=DER:30:00\n",         # the extension, listing nothing
+}
+CHAINS = {
+    "": (),                                   # the leaf signed by the root itself
+    # Each intermediate, top first: (name, basicConstraints, keyUsage).
+    "ca": (("ca", "critical,CA:TRUE,pathlen:0", "critical,keyCertSign,cRLSign"),),
+    "ca_no_certsign": (("ca", "critical,CA:TRUE", "critical,digitalSignature"),),
+    "pathlen": (("ca-upper", "critical,CA:TRUE,pathlen:0", "critical,keyCertSign,cRLSign"),
+                ("ca-lower", "critical,CA:TRUE", "critical,keyCertSign,cRLSign")),
+}
+
+
+def _sign(csr, issuer_pem, issuer_key, out_dir, ext_lines, digest, out):
+    ext = out + ".ext"
+    with open(ext, "w") as f:
+        f.write(ext_lines)
+    _openssl("x509", "-req", "-in", csr, "-CA", issuer_pem, "-CAkey", issuer_key,
+             "-CAcreateserial", "-CAserial", os.path.join(out_dir, "serial.srl"),
+             "-" + digest, "-days", "30", "-extfile", ext, "-out", out)
+
+
 def issue_server(directory, root, out_dir, cn="rclient",
-                 names=("localhost", "127.0.0.1"), digest="sha256"):
-    """Signs a server certificate with the named root; returns (cert, key)."""
+                 names=("localhost", "127.0.0.1"), digest="sha256", bits=2048,
+                 eku="serverAuth", chain=""):
+    """Signs a server certificate with the named root; returns (chain, key).
+
+    The chain file holds the leaf first, then the intermediates it needs.
+    digest (sha256, sha1, md5) and bits are the leaf's signature and key size;
+    eku is one of EKU_LINES; chain one of CHAINS.
+    """
     ensure_roots(directory)
+    if eku not in EKU_LINES:
+        raise ValueError("unknown eku %r" % eku)
+    if chain not in CHAINS:
+        raise ValueError("unknown chain %r" % chain)
     os.makedirs(out_dir, exist_ok=True)
+    issuer_pem = os.path.join(directory, root + ".pem")
+    issuer_key = os.path.join(directory, root + ".key")
+    intermediates = []
+    for name, constraints, usage in CHAINS[chain]:
+        key = os.path.join(out_dir, name + ".key")
+        csr = os.path.join(out_dir, name + ".csr")
+        pem = os.path.join(out_dir, name + ".pem")
+        _openssl("genrsa", "-out", key, "2048")
+        _openssl("req", "-new", "-key", key, "-subj", "/CN=Quarvelin Test " + name, "-out", csr)
+        _sign(csr, issuer_pem, issuer_key, out_dir,
+              "basicConstraints=%s\nkeyUsage=%s\n" % (constraints, usage), "sha256", pem)
+        intermediates.insert(0, pem)
+        issuer_pem, issuer_key = pem, key
+
     key = os.path.join(out_dir, "server.key")
     crt = os.path.join(out_dir, "server.pem")
     csr = os.path.join(out_dir, "server.csr")
-    ext = os.path.join(out_dir, "server.ext")
     sans = ",".join(("IP:" if n.replace(".", "").isdigit() else "DNS:") + n for n in names)
-    with open(ext, "w") as f:
-        f.write("basicConstraints=CA:FALSE\n")
-        f.write("keyUsage=digitalSignature,keyEncipherment\n")
-        f.write("extendedKeyUsage=serverAuth\n")
-        f.write("subjectAltName=" + sans + "\n")
-    _openssl("genrsa", "-out", key, "2048")
+    _openssl("genrsa", "-out", key, str(int(bits)))
     _openssl("req", "-new", "-key", key, "-subj", "/CN=" + cn, "-out", csr)
-    _openssl("x509", "-req", "-in", csr, "-CA", os.path.join(directory, root + ".pem"),
-             "-CAkey", os.path.join(directory, root + ".key"), "-CAcreateserial",
-             "-CAserial", os.path.join(out_dir, root + ".srl"),
-             "-" + digest, "-days", "30", "-extfile", ext, "-out", crt)
-    return crt, key
+    _sign(csr, issuer_pem, issuer_key, out_dir,
+          "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n" + EKU_LINES[eku] +
+          "subjectAltName=" + sans + "\n", digest, crt)
+    if not intermediates:
+        return crt, key
+    full = os.path.join(out_dir, "server-chain.pem")
+    with open(full, "wb") as out:
+        for part in [crt] + intermediates:
+            with open(part, "rb") as f:
+                out.write(f.read())
+    return full, key
 
 
 if __name__ == "__main__":

@@ -31,9 +31,27 @@ Behaviour keys, the same in a query and in a rule:
   cut         send the headers (with the full Content-Length) and only this
               many bytes of the body, then close the connection
   close       1: answer, then close the connection (no keep-alive)
+  drop_reused 1: like drop, but only on a connection that already served a
+              request (a kept connection the server gives up on)
+
+A raw reply replaces the whole answer with bytes the test wrote, for answers
+no well-behaved server would give (characters U+0000 to U+00FF stand for
+single bytes):
+
+  raw         the bytes to send after reading the request
+  raw_repeat  bytes sent again and again after `raw`, as fast as the client
+              takes them, until it goes away or `raw_for` seconds pass
+  raw_for     bound of the repetition in seconds (default 30)
+  raw_end     how the connection ends after the reply: "close" (the TLS
+              close_notify, then the TCP close; the default), "cut" (the TCP
+              close alone, as when the connection is lost) or "keep" (stay
+              open for the next request)
 
 A whole server can also stall before the TLS handshake of every connection
-(option stall_tls=SECONDS), for limits and cancellation during the handshake.
+(option stall_tls=SECONDS), for limits and cancellation during the handshake,
+speak one TLS version only (option tls=1.0, 1.1, 1.2 or 1.3), or present a
+certificate of another shape (options digest=sha256|sha1|md5, bits=2048,
+eku=serverAuth|none|empty and chain=|ca|ca_no_certsign|pathlen, see pki.py).
 
 A rule may also hold `method`, `path` (exact, without query; or `prefix`) and
 `times` (how many requests it applies to; absent means all). Rules are read
@@ -51,6 +69,7 @@ import tempfile
 import threading
 import time
 import urllib.parse
+import warnings
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -88,7 +107,8 @@ class Behaviour:
 
     def __init__(self, status=200, body=b"", content_type="text/plain; charset=utf-8",
                  headers=None, delay=0.0, stall=0.0, trickle=0, interval=0.0,
-                 drop=False, close=False, cut=None):
+                 drop=False, close=False, cut=None, drop_reused=False, raw=None,
+                 raw_repeat=b"", raw_for=30.0, raw_end="close"):
         self.status = status
         self.body = body
         self.content_type = content_type
@@ -100,6 +120,11 @@ class Behaviour:
         self.drop = drop
         self.close = close
         self.cut = cut
+        self.drop_reused = drop_reused
+        self.raw = raw
+        self.raw_repeat = raw_repeat
+        self.raw_for = raw_for
+        self.raw_end = raw_end
 
     @classmethod
     def from_switches(cls, sw, base=None):
@@ -125,7 +150,27 @@ class Behaviour:
         b.close = _flag(get("close")) or b.close
         if get("cut") is not None:
             b.cut = int(get("cut"))
+        b.drop_reused = _flag(get("drop_reused")) or b.drop_reused
+        if get("raw") is not None:
+            b.raw = _bytes(get("raw"))
+        if get("raw_repeat") is not None:
+            b.raw_repeat = _bytes(get("raw_repeat"))
+        b.raw_for = float(get("raw_for") or b.raw_for)
+        if get("raw_end") is not None:
+            if get("raw_end") not in ("close", "cut", "keep"):
+                raise ValueError("raw_end must be close, cut or keep")
+            b.raw_end = get("raw_end")
         return b
+
+
+def _bytes(text):
+    """A raw reply's text as bytes: one byte per character up to U+00FF."""
+    if isinstance(text, (bytes, bytearray)):
+        return bytes(text)
+    try:
+        return text.encode("latin-1")
+    except UnicodeEncodeError:
+        return text.encode("utf-8")
 
 
 def _flag(v):
@@ -237,19 +282,21 @@ class _Handler(http.server.BaseHTTPRequestHandler):
     def setup(self):
         super().setup()
         self.conn_id = _current.conn
+        self.served = 0  # requests read on this connection so far
 
     def _any(self):
         sim = self.server.sim
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length > 0 else b""
         sim.recorder.request(self.conn_id, self.requestline, self.headers.items(), body)
+        self.served += 1
         url = urllib.parse.urlsplit(self.path)
         query = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
         req = Request(self.command, url.path, query, self.headers, body)
         rule = sim.rules.match(self.command, url.path)
         if url.path.startswith("/_sim/"):
             answer = Behaviour.from_switches(query)
-        elif rule is not None and any(k in rule for k in ("status", "body", "size", "drop")):
+        elif rule is not None and any(k in rule for k in ("status", "body", "size", "drop", "raw")):
             answer = Behaviour.from_switches(rule)
             rule = None
         else:
@@ -263,12 +310,15 @@ class _Handler(http.server.BaseHTTPRequestHandler):
     def _send(self, b):
         if b.delay:
             time.sleep(b.delay)
-        if b.drop:
+        if b.drop or (b.drop_reused and self.served > 1):
             self.close_connection = True
             try:
                 self.connection.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
+            return
+        if b.raw is not None:
+            self._send_raw(b)
             return
         self.send_response(b.status)
         self.send_header("Content-Type", b.content_type)
@@ -305,6 +355,36 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
             self.close_connection = True
+
+
+    def _send_raw(self, b):
+        try:
+            self.wfile.write(b.raw)
+            self.wfile.flush()
+            if b.raw_repeat:
+                batch = b.raw_repeat * max(1, 4096 // len(b.raw_repeat))
+                end = time.monotonic() + b.raw_for
+                while time.monotonic() < end:
+                    self.wfile.write(batch)
+                    self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
+            self.close_connection = True
+            return
+        if b.raw_end == "keep":
+            return
+        self.close_connection = True
+        if b.raw_end == "cut":
+            # Dropping the TLS layer first: the peer sees the TCP close alone.
+            try:
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            return
+        try:
+            self.connection.settimeout(5)
+            self.connection.unwrap()  # sends close_notify
+        except (ssl.SSLError, OSError, ValueError):
+            pass
 
 
 class Request:
@@ -372,7 +452,8 @@ class SimServer:
 
     def __init__(self, name=None, root="site-root", cn="rclient",
                  names=("localhost", "127.0.0.1"), digest="sha256", port=0,
-                 stall_tls=0, pki_dir=None, work_dir=None, **unused):
+                 stall_tls=0, tls=None, bits=2048, eku="serverAuth", chain="",
+                 pki_dir=None, work_dir=None, **unused):
         if unused:
             raise ValueError("unknown options for %s: %s" % (self.kind, ", ".join(sorted(unused))))
         self.name = name or self.kind
@@ -380,12 +461,20 @@ class SimServer:
         self._own_dir = work_dir is None
         self.work_dir = work_dir or tempfile.mkdtemp(prefix="qv-sim-%s-" % self.name)
         cert, key = pki.issue_server(self.pki_dir, root, os.path.join(self.work_dir, "tls"),
-                                     cn=cn, names=tuple(names), digest=digest)
+                                     cn=cn, names=tuple(names), digest=digest,
+                                     bits=int(bits), eku=eku, chain=chain)
         self.root_pem = os.path.join(self.pki_dir, root + ".pem")
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         # Real peers present SHA-1 signed certificates; let OpenSSL load them.
         ctx.set_ciphers("DEFAULT:@SECLEVEL=0")
         ctx.load_cert_chain(cert, key)
+        if tls is not None:
+            versions = {"1.0": "TLSv1", "1.1": "TLSv1_1", "1.2": "TLSv1_2", "1.3": "TLSv1_3"}
+            if tls not in versions:
+                raise ValueError("tls must be one of %s" % ", ".join(versions))
+            with warnings.catch_warnings():  # old versions are the point here
+                warnings.simplefilter("ignore", DeprecationWarning)
+                ctx.minimum_version = ctx.maximum_version = getattr(ssl.TLSVersion, versions[tls])
         self.recorder = Recorder(os.path.join(self.work_dir, "record"))
         self.rules = Rules(os.path.join(self.work_dir, "rules.json"))
         # Seconds to sit on every new connection before the TLS handshake.
