@@ -68,7 +68,7 @@ bool overlayFeed::turn(std::stop_token ctx, overlayLoader& loader, uiPoster& pos
       refresh_.Finished = now();
     }
   }
-  poster.post(kOverlayChangedMessage);
+  poster.post(msgOverlayChanged);
   return true;
 }
 

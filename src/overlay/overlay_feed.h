@@ -11,12 +11,12 @@
 #include <string>
 
 #include "base/concurrency.h"
+#include "base/window_messages.h"
 #include "overlay/overlay_data.h"
 #include "sync/ui_channel.h"
 
 namespace qv {
 
-inline constexpr unsigned kOverlayChangedMessage = 0x8008;  // msgOverlayChanged
 inline constexpr const char* kLoadingNote = "Se încarcă…";
 
 struct refreshState {

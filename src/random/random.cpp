@@ -4,6 +4,7 @@
 
 #include "base/crypto.h"
 #include "base/files.h"
+#include "base/window_messages.h"
 #include "sync/site_client.h"
 #include "sync/state.h"
 
@@ -158,7 +159,7 @@ void randomTeams::run(std::stop_token stop) {
     randomBusy_ = false;
     randomMessage_ = line;
   }
-  poster_.post(msgRandomDoneMessage);
+  poster_.post(msgRandomDone);
   if (client) client->closeIdle();
   ctx.request_stop();
   watcher.request_stop();

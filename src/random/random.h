@@ -17,11 +17,10 @@
 #include "base/error.h"
 #include "base/http.h"
 #include "base/json.h"
+#include "base/window_messages.h"
 #include "sync/ui_channel.h"
 
 namespace qv {
-
-inline constexpr unsigned msgRandomDoneMessage = 0x8009;  // msgRandomDone
 
 inline constexpr const char* kRandomFileName = "random-request.json";
 inline constexpr const char* kRandomWorkingText = "Generez echipele din camera vocală configurată…";

@@ -42,7 +42,7 @@ void appController::setStatus(std::string text) { sync_.ui.setStatus(std::move(t
 
 std::optional<std::intptr_t> appController::handleMessage(unsigned message, std::uintptr_t wParam,
                                                           std::intptr_t lParam) {
-  if (message >= 0x8000 && message <= 0xBFFF) return handlePrivate(message, lParam);
+  if (message >= kAppMessageFirst && message <= kAppMessageLast) return handlePrivate(message, lParam);
   if (taskbarCreated_ != 0 && message == taskbarCreated_) {
     // Explorer restarted: the icon is gone. Never leave the user with neither.
     addTray();

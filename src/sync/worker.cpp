@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "base/log.h"
+#include "base/window_messages.h"
 #include "sync/engine.h"
 #include "sync/state.h"
 

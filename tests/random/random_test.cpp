@@ -165,7 +165,7 @@ TEST_F(RandomTest, AnswersJudged) {
 struct countingPoster : uiPoster {
   std::atomic<int> posts{0};
   void post(unsigned message) override {
-    if (message == msgRandomDoneMessage) ++posts;
+    if (message == msgRandomDone) ++posts;
   }
 };
 
