@@ -75,7 +75,7 @@ void overlayParts::startRandom() {
   switch (qv::startRandom(random_, sync_.ui.currentDashboard().Connected)) {
     case randomStart::needsPairing:
       // Random needs an account: open the Profil tab with the code field.
-      ui.currentTab = tabProfile;
+      ui.currentTab = overlayTab::profile;
       ui.showPair = true;
       controller_->modes().showSurface(true);
       requestOverlay(false);

@@ -49,13 +49,13 @@ class OverlayPartsTest : public testing::Test {
 
 TEST_F(OverlayPartsTest, RequestsFollowTheUiState) {
   connect("ana.discord");
-  app.ui().currentTab = tabProfile;
+  app.ui().currentTab = overlayTab::profile;
   parts.requestOverlay(false);
   EXPECT_EQ(parts.feed().currentRequest().key(), "profile:ana.discord");
   EXPECT_EQ(win.count("setTimer"), 0);
 
   // A row opened from a leaderboard names its player instead of the user.
-  app.ui().currentTab = tabPlayer;
+  app.ui().currentTab = overlayTab::player;
   app.ui().buildPlayer = "bogdan.discord";
   parts.requestOverlay(true);
   EXPECT_EQ(parts.feed().currentRequest().key(), "builds:bogdan.discord");
@@ -73,14 +73,14 @@ TEST_F(OverlayPartsTest, RequestsFollowTheUiState) {
 }
 
 TEST_F(OverlayPartsTest, RandomWithoutAnAccountOpensPairing) {
-  app.ui().currentTab = tabChampionship;
+  app.ui().currentTab = overlayTab::championship;
   app.ui().showPair = false;
   app.ui().surfaceVisible = false;
   parts.startRandom();
-  EXPECT_EQ(app.ui().currentTab, tabProfile);
+  EXPECT_EQ(app.ui().currentTab, overlayTab::profile);
   EXPECT_TRUE(app.ui().showPair);
   EXPECT_TRUE(app.ui().surfaceVisible);
-  EXPECT_EQ(parts.feed().currentRequest().Tab, tabProfile);
+  EXPECT_EQ(parts.feed().currentRequest().Tab, overlayTab::profile);
   EXPECT_FALSE(parts.random().randomSnapshot().first);
   EXPECT_EQ(parts.random().randomSnapshot().second, "");
 }
@@ -103,7 +103,7 @@ TEST_F(OverlayPartsTest, FeedLoadsAnnouncesAndEndsWithQuit) {
   });
   parts.startOverlayFeed();
 
-  app.ui().currentTab = tabOverall;
+  app.ui().currentTab = overlayTab::overall;
   parts.requestOverlay(true);
   ASSERT_TRUE(test::waitFor([&] { return !parts.feed().refreshSnapshot().Pending; }, 20s));
   const refreshState done = parts.feed().refreshSnapshot();
