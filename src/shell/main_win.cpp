@@ -10,7 +10,9 @@
 #include <memory>
 #include <thread>
 
+#include "base/handle_win.h"
 #include "base/log.h"
+#include "base/system_error.h"
 #include "base/text.h"
 #include "build_config.h"
 #include "overlay/appearance.h"
@@ -104,9 +106,8 @@ HICON loadIcon(HINSTANCE instance, int size) {
 }
 
 int screenDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-  if (screen) ReleaseDC(nullptr, screen);
+  const uniqueScreenDc screen(GetDC(nullptr));
+  const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 0;
   return dpi == 0 ? 96 : dpi;
 }
 
@@ -184,9 +185,9 @@ void runWindow(uiThread& ui, const std::string& dataFolder) {
   DwmSetWindowAttribute(window, kCaptionColour, &kCaption, sizeof kCaption);
 
   HWND codeEdit = control(window, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, scaled(18, dpi), scaled(150, dpi),
-                          scaled(204, dpi), scaled(22, dpi), idCodeEdit, ui.look.fontNormal);
+                          scaled(204, dpi), scaled(22, dpi), idCodeEdit, ui.look.fontNormal.get());
   HWND pairButton = control(window, L"BUTTON", L"Leagă", WS_TABSTOP | BS_OWNERDRAW, scaled(238, dpi),
-                            scaled(146, dpi), scaled(70, dpi), scaled(28, dpi), idPairButton, ui.look.fontNormal);
+                            scaled(146, dpi), scaled(70, dpi), scaled(28, dpi), idPairButton, ui.look.fontNormal.get());
   if (codeEdit != nullptr) {
     SendMessageW(codeEdit, EM_SETLIMITTEXT, 40, 0);
     SendMessageW(codeEdit, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Codul primit în Discord"));
@@ -232,8 +233,9 @@ int run() {
   auto closeLog = openStartupLog(dataFolder);
 
   const std::wstring mutexName = wide(kMutexName).value_or(L"");
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, mutexName.c_str());
-  if (mutex == nullptr) {
+  // Held for the whole run; its existence is what a second copy looks for.
+  uniqueHandle mutex(CreateMutexW(nullptr, FALSE, mutexName.c_str()));
+  if (!mutex) {
     const Error cause(systemErrorText(GetLastError()));
     startupError(stageName(startupStage::mutex), &cause, stageMessage(startupStage::mutex), showStartupMessage);
     closeLog();
@@ -250,7 +252,7 @@ int run() {
       startupError(stageName(startupStage::activationTimeout), nullptr, stageMessage(startupStage::activationTimeout),
                    showStartupMessage);
     }
-    CloseHandle(mutex);
+    mutex.reset();
     closeLog();
     return 0;
   }
@@ -260,7 +262,7 @@ int run() {
     ui->controller.applyAppearance(saved);
     runWindow(*ui, dataFolder);
   }
-  CloseHandle(mutex);
+  mutex.reset();
   closeLog();
   if (SUCCEEDED(com)) CoUninitialize();
   return 0;
