@@ -18,6 +18,7 @@
 #include <mutex>
 #include <utility>
 
+#include "base/guard.h"
 #include "base/handle_win.h"
 #include "base/http.h"
 #include "base/http_detail_win.h"
@@ -216,8 +217,15 @@ void Exchange::onCallback(HINTERNET h, DWORD code, void* info, DWORD length) {
   }
 }
 
-void CALLBACK onStatus(HINTERNET h, DWORD_PTR context, DWORD code, LPVOID info, DWORD length) {
-  if (auto* ex = reinterpret_cast<Exchange*>(context)) ex->onCallback(h, code, info, length);
+// Called on WinHTTP's threads, which must never see an exception. A
+// notification that fails ends its request as failed, so the caller does not
+// wait out the time limit.
+void CALLBACK onStatus(HINTERNET h, DWORD_PTR context, DWORD code, LPVOID info, DWORD length) noexcept {
+  auto* ex = reinterpret_cast<Exchange*>(context);
+  if (ex == nullptr) return;
+  if (!guarded("WinHTTP notification", [&] { ex->onCallback(h, code, info, length); })) {
+    guarded("WinHTTP notification", [&] { ex->finish(Outcome::Failed, ERROR_WINHTTP_INTERNAL_ERROR); });
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "base/crypto.h"
 #include "base/files.h"
+#include "base/guard.h"
 #include "base/window_messages.h"
 #include "sync/site_client.h"
 #include "sync/state.h"
@@ -131,7 +132,7 @@ bool randomTeams::start() {
   }
   // The previous task has chosen its line already; only its last steps remain.
   if (task_.joinable()) task_.join();
-  task_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+  task_ = std::jthread([this](std::stop_token stop) { guarded("Random task", [&] { run(std::move(stop)); }); });
   return true;
 }
 
@@ -139,20 +140,27 @@ void randomTeams::run(std::stop_token stop) {
   // Quitting the program aborts the request in flight.
   std::stop_source ctx;
   std::jthread watcher([this, &ctx](std::stop_token own) {
-    if (quitSignal_.wait(own)) ctx.request_stop();
+    guarded("Random watcher", [&] {
+      if (quitSignal_.wait(own)) ctx.request_stop();
+    });
   });
   std::stop_callback forward(stop, [&ctx] { ctx.request_stop(); });
 
   randomOutcome outcome;
-  const loadedState loaded = loadState(joinPath(settings_.dataFolder, "state.json"));
   std::optional<HttpClient> client;
-  if (!loaded.Err) {
-    outcome.Err = loaded.Err;
-  } else {
-    client.emplace(cloudClient());
-    outcome = sendRandom(ctx.get_token(), *client, settings_.siteOrigin, loaded.Token,
-                         joinPath(settings_.dataFolder, kRandomFileName));
-  }
+  const bool finished = guarded("Random request", [&] {
+    const loadedState loaded = loadState(joinPath(settings_.dataFolder, "state.json"));
+    if (!loaded.Err) {
+      outcome.Err = loaded.Err;
+    } else {
+      client.emplace(cloudClient());
+      outcome = sendRandom(ctx.get_token(), *client, settings_.siteOrigin, loaded.Token,
+                           joinPath(settings_.dataFolder, kRandomFileName));
+    }
+  });
+  // A request that failed on the way still ends the busy state, with the
+  // line of an unconfirmed request: the same id goes out on the next press.
+  if (!finished) outcome.Err = fail(errRandomFailed);
   const std::string line = randomResultLine(outcome);
   {
     std::lock_guard lock(randomMutex_);

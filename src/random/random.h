@@ -32,6 +32,10 @@ inline constexpr const char* kRandomReconnectLine = "Reconectează contul din Pr
 inline constexpr const char* kRandomUnconfirmedLine =
     "Nu am primit confirmarea. Reapasă Random pentru a verifica aceeași cerere.";
 
+// The request ended on an unexpected failure (logged); shown like any other
+// unconfirmed request.
+QV_FIXED_ERROR(errRandomFailed, "Cererea Random s-a întrerupt.");
+
 // The open request on disk.
 struct pendingRandom {
   std::string ID;       // 32 lower-case hex digits

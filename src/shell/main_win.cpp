@@ -6,10 +6,13 @@
 #include <objbase.h>
 
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <thread>
 
+#include "base/guard.h"
 #include "base/handle_win.h"
 #include "base/log.h"
 #include "base/system_error.h"
@@ -65,31 +68,35 @@ struct uiThread {
   theme look;
 };
 
-LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   auto* ui = reinterpret_cast<uiThread*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (ui == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  // Nothing may unwind through Windows.
-  try {
+  // Nothing may unwind through Windows: a message whose handling fails is
+  // logged and left to DefWindowProcW.
+  std::optional<LRESULT> answer;
+  char what[40];
+  std::snprintf(what, sizeof what, "window message 0x%X", message);
+  guarded(what, [&] {
     switch (message) {
       case WM_PAINT:
         paintApp(window, ui->look, ui->controller.ui(), ui->sync.ui.snapshot());
-        return 0;
+        answer = 0;
+        return;
       case WM_DRAWITEM:
-        return drawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), ui->look, ui->controller.ui().uiScale);
+        answer = drawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), ui->look, ui->controller.ui().uiScale);
+        return;
       case WM_CTLCOLOREDIT:
-        return ctlColorEdit(reinterpret_cast<HDC>(wParam), ui->look);
+        answer = ctlColorEdit(reinterpret_cast<HDC>(wParam), ui->look);
+        return;
       default:
-        if (auto handled = ui->controller.handleMessage(message, wParam, lParam)) return *handled;
+        if (auto handled = ui->controller.handleMessage(message, wParam, lParam)) answer = *handled;
     }
-  } catch (const std::exception& e) {
-    startupLog().logf("window message 0x%X failed: %s", message, e.what());
-  } catch (...) {
-    startupLog().logf("window message 0x%X failed", message);
-  }
+  });
+  if (answer) return *answer;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 

@@ -1,9 +1,9 @@
 #include "sync/worker.h"
 
-#include <exception>
 #include <stop_token>
 #include <thread>
 
+#include "base/guard.h"
 #include "base/log.h"
 #include "base/window_messages.h"
 #include "sync/engine.h"
@@ -98,16 +98,12 @@ void worker(const workerSettings& settings, syncShared& shared, Signal& quitSign
   {
     // Closing the window cancels the context, which aborts a request in flight.
     std::jthread watcher([&quitSignal, token = ctx.get_token(), &ctx] {
-      if (quitSignal.wait(token)) ctx.request_stop();
+      guarded("sync watcher", [&] {
+        if (quitSignal.wait(token)) ctx.request_stop();
+      });
     });
     startupLog().log("sync worker start");
-    try {
-      work(settings, shared, quitSignal, ctx);
-    } catch (const std::exception& ex) {
-      startupLog().logf("sync worker failed: %s", ex.what());
-    } catch (...) {
-      startupLog().log("sync worker failed");
-    }
+    guarded("sync worker", [&] { work(settings, shared, quitSignal, ctx); });
     ctx.request_stop();
   }  // the watcher has ended here
   startupLog().log("sync worker end");

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "base/files.h"
+#include "base/log.h"
 #include "base/temp_folder.h"
 #include "overlay/fake_window.h"
 #include "shell/app_controller.h"
@@ -122,6 +126,34 @@ TEST_F(OverlayPartsTest, FeedLoadsAnnouncesAndEndsWithQuit) {
 
   quit.close();
   EXPECT_TRUE(test::waitFor([&] { return companionStopped.load(); }, 10s));
+}
+
+// A task whose body throws ends alone: the exception's kind reaches the
+// start-up log and the program goes on (an unguarded thread would end it).
+TEST_F(OverlayPartsTest, ATaskThatThrowsIsContainedAndLogged) {
+  const std::string logPath = dir.file("startup.log");
+  resetStartupLog();
+  ASSERT_TRUE(startupLog().attachPath(logPath));
+  std::atomic<bool> ran{false};
+  parts.setLoaderFactory([] { return test::siteOnlyLoader("https://127.0.0.1:1"); });
+  parts.setCompanion([&](std::stop_token) {
+    ran = true;
+    throw std::length_error("asset key");
+  });
+  parts.startOverlayFeed();
+  EXPECT_TRUE(test::waitFor([&] { return ran.load(); }, 10s));
+  EXPECT_TRUE(test::waitFor(
+      [&] { return readFile(logPath).value_or("").find(" asset task failed: std::length_error\n") != std::string::npos; },
+      10s))
+      << readFile(logPath).value_or("");
+
+  // The feed task beside it still answers a request.
+  app.ui().currentTab = overlayTab::live;
+  parts.requestOverlay(false);
+  EXPECT_TRUE(test::waitFor([&] { return poster.count(msgOverlayChanged) >= 1; }, 20s));
+  quit.close();
+  parts.stopOverlayFeed();
+  resetStartupLog();
 }
 
 }  // namespace
