@@ -54,12 +54,12 @@ randomOutcome sendRandom(std::stop_token ctx, HttpClient& client, const std::str
                          const std::string& token, const std::string& path) {
   randomOutcome out;
   if (token.empty()) {
-    out.Err = fail(errExpired);
+    out.Err = Error(errExpired);
     return out;
   }
   auto account = sha256Hex(token);
   if (!account) {
-    out.Err = fail(account.error());
+    out.Err = account.error();
     return out;
   }
 
@@ -69,18 +69,18 @@ randomOutcome sendRandom(std::stop_token ctx, HttpClient& client, const std::str
     pendingRandom p;
     if (!decodeJson(*stored, p) || !validRequestId(p.ID)) {
       // Sending another id could make the site act twice for one press.
-      out.Err = fail(kRandomDamagedText);
+      out.Err = Error(kRandomDamagedText);
       return out;
     }
     if (p.Account == *account) open = std::move(p);
   } else if (!stored.error().is(errFileMissing)) {
-    out.Err = fail(stored.error());
+    out.Err = stored.error();
     return out;
   }
   if (!open) {
     auto made = openRequest(*account, path);
     if (!made) {
-      out.Err = fail(made.error());
+      out.Err = made.error();
       return out;
     }
     open = std::move(*made);
@@ -89,27 +89,27 @@ randomOutcome sendRandom(std::stop_token ctx, HttpClient& client, const std::str
   randomReply reply;
   if (auto sent = requestJSON(ctx, client, "POST", origin + "/api/sync/random", token, randomBody{open->ID}, &reply);
       !sent) {
-    out.Err = sent;
+    out.Err = sent.error();
     return out;
   }
   out.Reply = reply;
   if (!reply.OK) {
-    out.Err = fail(kRandomIncompleteText);
+    out.Err = Error(kRandomIncompleteText);
   } else if (!*reply.OK) {
     // The site refused; its error text is the result. Same id next time.
   } else if (reply.ChampionshipID.empty()) {
-    out.Err = fail(kRandomIncompleteText);
+    out.Err = Error(kRandomIncompleteText);
   } else if (reply.Posted || !reply.Retry) {
     if (auto removed = removeFile(path); !removed && !removed.error().is(errFileMissing)) {
-      out.Err = fail(kRandomNotClosedText);
+      out.Err = Error(kRandomNotClosedText);
     }
   }
   return out;
 }
 
 std::string randomResultLine(const randomOutcome& outcome) {
-  if (!outcome.Err) {
-    return outcome.Err.error().is(errExpired) ? kRandomReconnectLine : kRandomUnconfirmedLine;
+  if (outcome.Err) {
+    return outcome.Err->is(errExpired) ? kRandomReconnectLine : kRandomUnconfirmedLine;
   }
   if (outcome.Reply.Posted) {
     return "Campionat #" + outcome.Reply.ChampionshipID + " creat. Echipele sunt în canalul Discord configurat.";
@@ -150,7 +150,7 @@ void randomTeams::run(std::stop_token stop) {
   std::optional<HttpClient> client;
   const bool finished = guarded("Random request", [&] {
     const loadedState loaded = loadState(joinPath(settings_.dataFolder, "state.json"));
-    if (!loaded.Err) {
+    if (loaded.Err) {
       outcome.Err = loaded.Err;
     } else {
       client.emplace(cloudClient());
@@ -160,7 +160,7 @@ void randomTeams::run(std::stop_token stop) {
   });
   // A request that failed on the way still ends the busy state, with the
   // line of an unconfirmed request: the same id goes out on the next press.
-  if (!finished) outcome.Err = fail(errRandomFailed);
+  if (!finished) outcome.Err = Error(errRandomFailed);
   const std::string line = randomResultLine(outcome);
   {
     std::lock_guard lock(randomMutex_);

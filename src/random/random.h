@@ -61,7 +61,7 @@ struct randomReply {
 
 struct randomOutcome {
   randomReply Reply;
-  Status Err;
+  std::optional<Error> Err;  // nothing when the request was answered and judged
 };
 
 // One request, blocking. path is the data folder's random-request.json.

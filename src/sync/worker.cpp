@@ -45,8 +45,8 @@ void runCommand(engine& e, uiChannel& ui, const std::string& command) {
 void work(const workerSettings& settings, syncShared& shared, Signal& quitSignal, std::stop_source& ctx) {
   uiChannel& ui = shared.ui;
   loadedState loaded = loadState(settings.statePath);
-  if (!loaded.Err) {
-    ui.setStatus(loaded.Err.error().text());
+  if (loaded.Err) {
+    ui.setStatus(loaded.Err->text());
     // A file that cannot be read or parsed must never be overwritten.
     if (loaded.State.ProtectedToken.empty()) {
       startupLog().log("sync: state file unusable; sync stopped");
@@ -65,7 +65,7 @@ void work(const workerSettings& settings, syncShared& shared, Signal& quitSignal
   e.changed = [&ui](const state& s, bool connected) { ui.updateDashboard(connected, s); };
 
   e.notify();
-  if (loaded.Err) runPass(e, ui);
+  if (!loaded.Err) runPass(e, ui);
 
   Ticker ticker(kPassPeriod);
   for (;;) {
