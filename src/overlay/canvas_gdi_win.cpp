@@ -1,28 +1,20 @@
 #include "overlay/canvas_gdi_win.h"
 
+#include "base/handle_win.h"
+
 namespace qv {
 
 namespace {
-
-struct brush {
-  HBRUSH handle;
-  explicit brush(COLORREF colour) : handle(CreateSolidBrush(colour)) {}
-  ~brush() {
-    if (handle) DeleteObject(handle);
-  }
-  brush(const brush&) = delete;
-  brush& operator=(const brush&) = delete;
-};
 
 constexpr int kBitmapSide = 64;
 
 }  // namespace
 
 void gdiCanvas::fill(const rect& area, std::uint32_t rgb) {
-  brush b(colorRef(rgb));
-  if (!b.handle) return;
+  uniqueBrush brush(CreateSolidBrush(colorRef(rgb)));
+  if (!brush) return;
   RECT r{area.Left, area.Top, area.Right, area.Bottom};
-  FillRect(dc_, &r, b.handle);
+  FillRect(dc_, &r, brush.get());
 }
 
 void gdiCanvas::stretchImage(int x, int y, int width, int height, std::span<const std::uint8_t> bits64) {

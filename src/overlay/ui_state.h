@@ -6,18 +6,9 @@
 #include <cstdint>
 #include <string>
 
-namespace qv {
+#include "overlay/overlay_tab.h"
 
-// Overlay pages. The loader also knows a 6 (build recommendations) that has
-// no tab of its own.
-enum tab : int {
-  tabLive = 0,
-  tabChampionship = 1,
-  tabLast10 = 2,
-  tabOverall = 3,
-  tabProfile = 4,
-  tabPlayer = 5,
-};
+namespace qv {
 
 inline constexpr int kDefaultAlpha = 230;  // 90 % until appearance.json is read
 
@@ -29,7 +20,7 @@ struct uiState {
   int overlayAlpha = kDefaultAlpha;
   bool collapsed = false;         // only the header row shows
   bool showPair = true;           // the pairing field is offered on the Profil page
-  int currentTab = tabLive;
+  overlayTab currentTab = overlayTab::live;
   std::string buildPlayer;        // whose matches tab 5 shows, opened from a row or the profile
   bool trayReady = false;         // the notification-area icon exists
   bool webActive = false;         // the web page paints instead of the native panel

@@ -20,20 +20,19 @@ constexpr std::uint32_t kEditText = 0xF3F0F7;
 
 COLORREF colour(std::uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
-HFONT makeFont(int height, int weight, int uiScale) {
-  return CreateFontW(-(height * uiScale / 96), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
-                     L"Segoe UI");
+uniqueFont makeFont(int height, int weight, int uiScale) {
+  return uniqueFont(CreateFontW(-(height * uiScale / 96), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                                0, 0, L"Segoe UI"));
 }
 
 void fill(HDC dc, const RECT& r, std::uint32_t rgb) {
-  HBRUSH brush = CreateSolidBrush(colour(rgb));
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
+  const uniqueBrush brush(CreateSolidBrush(colour(rgb)));
+  if (brush) FillRect(dc, &r, brush.get());
 }
 
-void textAt(HDC dc, const std::string& text, RECT r, std::uint32_t rgb, HFONT font, UINT flags) {
+void textAt(HDC dc, const std::string& text, RECT r, std::uint32_t rgb, const uniqueFont& font, UINT flags) {
   const std::wstring w = wide(text).value_or(L"");
-  HGDIOBJ old = SelectObject(dc, font);
+  HGDIOBJ old = SelectObject(dc, font.get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colour(rgb));
   DrawTextW(dc, w.c_str(), -1, &r, flags | DT_NOPREFIX);
@@ -68,17 +67,11 @@ theme initTheme(int uiScale) {
   theme t;
   t.fontNormal = makeFont(13, FW_NORMAL, uiScale);
   t.fontSmall = makeFont(11, FW_NORMAL, uiScale);
-  t.editBrush = CreateSolidBrush(colour(kSurface));
+  t.editBrush = uniqueBrush(CreateSolidBrush(colour(kSurface)));
   return t;
 }
 
-void destroyTheme(theme& t) {
-  for (HGDIOBJ o : {static_cast<HGDIOBJ>(t.fontNormal), static_cast<HGDIOBJ>(t.fontSmall),
-                    static_cast<HGDIOBJ>(t.editBrush)}) {
-    if (o != nullptr) DeleteObject(o);
-  }
-  t = {};
-}
+void destroyTheme(theme& t) { t = {}; }
 
 void paintApp(HWND window, const theme& t, const uiState& ui, const uiSnapshot& snapshot) {
   PAINTSTRUCT ps;
@@ -87,16 +80,17 @@ void paintApp(HWND window, const theme& t, const uiState& ui, const uiSnapshot& 
   RECT client;
   GetClientRect(window, &client);
   const int width = client.right, height = client.bottom;
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-  if (memory != nullptr && bitmap != nullptr) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    drawSurface(memory, width, height, t, ui, snapshot);
-    BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
+  {
+    // The bitmap is released before the DC it was selected into.
+    const uniqueMemoryDc memory(CreateCompatibleDC(dc));
+    const uniqueBitmap bitmap(CreateCompatibleBitmap(dc, width, height));
+    if (memory && bitmap) {
+      HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
+      drawSurface(memory.get(), width, height, t, ui, snapshot);
+      BitBlt(dc, 0, 0, width, height, memory.get(), 0, 0, SRCCOPY);
+      SelectObject(memory.get(), old);
+    }
   }
-  if (bitmap != nullptr) DeleteObject(bitmap);
-  if (memory != nullptr) DeleteDC(memory);
   EndPaint(window, &ps);
 }
 
@@ -104,16 +98,16 @@ LRESULT drawButton(const DRAWITEMSTRUCT& item, const theme& t, int uiScale) {
   HDC dc = item.hDC;
   RECT r = item.rcItem;
   fill(dc, r, kSurface);
-  HBRUSH face = CreateSolidBrush(colour(item.itemState & ODS_SELECTED ? kButtonPressed : kButtonFace));
-  HPEN border = CreatePen(PS_SOLID, 1, colour(kButtonFace));
-  HGDIOBJ oldBrush = SelectObject(dc, face);
-  HGDIOBJ oldPen = SelectObject(dc, border);
-  const int corner = 8 * uiScale / 96;
-  RoundRect(dc, r.left, r.top, r.right, r.bottom, corner, corner);
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldBrush);
-  DeleteObject(border);
-  DeleteObject(face);
+  {
+    const uniqueBrush face(CreateSolidBrush(colour(item.itemState & ODS_SELECTED ? kButtonPressed : kButtonFace)));
+    const uniquePen border(CreatePen(PS_SOLID, 1, colour(kButtonFace)));
+    HGDIOBJ oldBrush = SelectObject(dc, face.get());
+    HGDIOBJ oldPen = SelectObject(dc, border.get());
+    const int corner = 8 * uiScale / 96;
+    RoundRect(dc, r.left, r.top, r.right, r.bottom, corner, corner);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+  }
   wchar_t text[80] = {};
   const int n = GetWindowTextW(item.hwndItem, text, 80);
   textAt(dc, fromWide(std::wstring_view(text, n > 0 ? static_cast<std::size_t>(n) : 0)), r,
@@ -129,7 +123,7 @@ LRESULT drawButton(const DRAWITEMSTRUCT& item, const theme& t, int uiScale) {
 LRESULT ctlColorEdit(HDC dc, const theme& t) {
   SetTextColor(dc, colour(kEditText));
   SetBkColor(dc, colour(kSurface));
-  return reinterpret_cast<LRESULT>(t.editBrush);
+  return reinterpret_cast<LRESULT>(t.editBrush.get());
 }
 
 }  // namespace qv

@@ -5,15 +5,16 @@
 
 #include <windows.h>
 
+#include "base/handle_win.h"
 #include "overlay/ui_state.h"
 #include "sync/ui_channel.h"
 
 namespace qv {
 
 struct theme {
-  HFONT fontNormal = nullptr;
-  HFONT fontSmall = nullptr;
-  HBRUSH editBrush = nullptr;
+  uniqueFont fontNormal;
+  uniqueFont fontSmall;
+  uniqueBrush editBrush;
 };
 
 theme initTheme(int uiScale);

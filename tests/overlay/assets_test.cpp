@@ -353,7 +353,7 @@ class AssetTask : public ::testing::Test {
     const int before = poster_.Posts;
     (void)assets_.queueOverlayImage(key);
     EXPECT_TRUE(test::waitFor([&] { return poster_.Posts > before; })) << key;
-    EXPECT_EQ(poster_.Last, kOverlayChangedMessage);
+    EXPECT_EQ(poster_.Last, msgOverlayChanged);
     return assets_.queueOverlayImage(key);
   }
   int count(std::string_view target) const {
