@@ -97,7 +97,7 @@ if xdotool search --onlyvisible --name '^Quarvelin$' >/dev/null 2>&1; then
   shot="$PWD/$shots/screenshot-$(date +%Y%m%d-%H%M%S).png"
   import -window root "$shot"
   echo "screenshot: $shot"
-  echo "demo: pair with the code DEMO-ANA-1 in the window; Ctrl+C ends the demo"
+  echo "demo: pair with the code A7A0-0000-0001 in the window; Ctrl+C ends the demo"
 fi
 
 wait "$app_pid" || true

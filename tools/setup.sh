@@ -12,6 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3 unicode-data
+  chromium nodejs
 )
 
 missing=()
@@ -20,6 +21,9 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# The page tests' npm client: Debian ships it apart from nodejs; some nodejs
+# builds carry their own.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "setup: installing ${missing[*]}"

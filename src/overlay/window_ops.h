@@ -105,6 +105,10 @@ class windowOps {
   // SetTimer / KillTimer on the window (WM_TIMER with wParam = id).
   virtual void setTimer(unsigned id, unsigned milliseconds) = 0;
   virtual void killTimer(unsigned id) = 0;
+
+  // ReleaseCapture, then WM_NCLBUTTONDOWN with HTCAPTION: the window follows
+  // the pointer as if its caption were dragged (the web page's brand).
+  virtual void dragByCaption() = 0;
 };
 
 }  // namespace qv

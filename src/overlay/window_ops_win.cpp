@@ -85,4 +85,10 @@ void win32WindowOps::killTimer(unsigned id) {
   if (window_ != nullptr) KillTimer(window_, id);
 }
 
+void win32WindowOps::dragByCaption() {
+  if (window_ == nullptr) return;
+  ReleaseCapture();
+  SendMessageW(window_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
 }  // namespace qv

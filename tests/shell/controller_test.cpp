@@ -75,9 +75,9 @@ TEST_F(ControllerTest, PairWithAnEmptyFieldAsksForTheCode) {
 }
 
 TEST_F(ControllerTest, PairQueuesTheTrimmedCodeAndEmptiesTheField) {
-  shell.texts[idCodeEdit] = "  DEMO-ANA-1 ";
+  shell.texts[idCodeEdit] = "  A7A0-0000-0001 ";
   send(wmCommand, cmdPair);
-  EXPECT_EQ(queued(), (std::vector<std::string>{"pair:DEMO-ANA-1"}));
+  EXPECT_EQ(queued(), (std::vector<std::string>{"pair:A7A0-0000-0001"}));
   EXPECT_EQ(shell.texts[idCodeEdit], "");
   EXPECT_EQ(sync.ui.statusText(), kCheckingText);
 }

@@ -326,16 +326,16 @@ def test_pairing_through_the_code_field():
     left, top, _, _ = geometry(window)
     # Unpaired: the Profil page offers the field at (12, 99) and "Leagă" at (235, 99).
     x("xdotool", "mousemove", str(left + 60), str(top + 111), "click", "1")
-    x("xdotool", "type", "--delay", "40", "DEMO-ANA-1")
+    x("xdotool", "type", "--delay", "40", "A7A0-0000-0001")
     x("xdotool", "mousemove", str(left + 270), str(top + 111), "click", "1")
     wait_log(p.pid, "pairing queued (pairing field)")
     wait_log(p.pid, "sync: paired", timeout=30)
     events = read(os.path.join(site, "events.log"))
     check("request" in events, "the site saw no request")
     requests = [read(os.path.join(site, f)) for f in sorted(os.listdir(site)) if f.startswith("req-")]
-    check(any(r.startswith("POST /api/sync/pair ") and "DEMO-ANA-1" in r for r in requests), "no pairing request")
+    check(any(r.startswith("POST /api/sync/pair ") and "A7A0-0000-0001" in r for r in requests), "no pairing request")
     check(os.path.exists(os.path.join(DATA, "state.json")), "no state.json")
-    check("DEMO-ANA-1" not in read(LOG), "the code reached the log")
+    check("A7A0-0000-0001" not in read(LOG), "the code reached the log")
     quit_from_tray(p)
 
 

@@ -58,7 +58,7 @@ TEST_F(SyncEndToEnd, EligibleGamesReachTheSiteOnceAndTheRestWaits) {
   test::WorkerRun w(settings);
   ASSERT_TRUE(w.waitStatus(kNotPairedText)) << w.status();
 
-  enqueue(w.shared, "pair:DEMO-ANA-1");
+  enqueue(w.shared, "pair:A7A0-0000-0001");
   ASSERT_TRUE(w.waitStatus("Server indisponibil (503); reîncerc automat.")) << w.status();
   {
     const state s = saved();

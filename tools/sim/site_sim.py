@@ -68,9 +68,9 @@ DEFAULT_SEED = {
                                 "puuid": "", "game_name": "", "tag_line": ""},
     },
     "codes": {
-        "DEMO-ANA-1": _demo_token("ana"),
-        "DEMO-ANA-2": _demo_token("ana"),
-        "DEMO-BOGDAN-1": _demo_token("bogdan"),
+        "A7A0-0000-0001": _demo_token("ana"),
+        "A7A0-0000-0002": _demo_token("ana"),
+        "B0DA-0000-0001": _demo_token("bogdan"),
     },
 }
 

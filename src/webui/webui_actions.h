@@ -1,0 +1,112 @@
+// What the page asks the program to do. The page never changes program state
+// itself: every click posts an action (a string holding the JSON text of
+// {"action", "value"}), which the host's callbacks only queue, and the UI
+// thread carries out later from the message loop (msgWebAction), outside
+// the browser's own call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/concurrency.h"
+#include "overlay/overlay_data.h"
+#include "overlay/ui_state.h"
+#include "sync/ui_channel.h"
+
+namespace qv {
+
+inline constexpr unsigned kWebActionMessage = 0x8011;  // msgWebAction
+// Longer page messages are dropped unread.
+inline constexpr std::size_t kWebMessageLimit = 4096;
+inline constexpr std::size_t kWebActionRoom = 16;
+// Virtual keys the host turns into "refresh" instead of a page reload.
+inline constexpr unsigned kVirtualKeyF5 = 0x74;
+inline constexpr unsigned kVirtualKeyR = 0x52;
+
+inline constexpr const char* kReadyReceivedLine = "CSS ready message received";
+inline constexpr const char* kScriptFailedFormat = "embedded JavaScript failed at line %lld, column %lld";
+
+struct webAction {
+  std::string Action;  // compared exactly
+  std::string Value;   // the argument's JSON text; empty when none was given
+  bool operator==(const webAction&) const = default;
+};
+
+// The page's message as an action: a JSON object whose keys "action" and
+// "value" are matched without regard to case (a later duplicate wins, other
+// keys are ignored). Nothing for anything else.
+std::optional<webAction> decodeWebAction(std::string_view text);
+
+// The pairing code the page may send: 12 to 14 bytes of hexadecimal digits
+// and hyphens.
+bool isPairingCode(std::string_view code);
+
+// The queue between the browser's callbacks and the UI thread.
+class webActionQueue {
+ public:
+  // poster wakes the UI thread with msgWebAction.
+  explicit webActionQueue(uiPoster& poster) : poster_(poster) {}
+
+  // The host's message callback. webStarting: the interface is still
+  // starting (a "ready" then gets its log line).
+  void onWebMessage(std::string_view text, bool webStarting);
+  // The host's key callback for every key-down: true when handled (the page
+  // never sees it). F5 with any modifiers and Ctrl+R refresh the state
+  // instead of reloading the page.
+  bool onWebKey(unsigned virtualKey, bool ctrlDown);
+
+  // UI thread: the oldest queued action.
+  std::optional<webAction> next() { return queue_.tryReceive(); }
+  std::size_t size() const { return queue_.size(); }
+
+ private:
+  void offer(webAction action);
+
+  uiPoster& poster_;
+  BoundedQueue<webAction> queue_{kWebActionRoom};
+};
+
+// Everything an action may do, as the rest of the program offers it.
+class webActionHost {
+ public:
+  virtual ~webActionHost() = default;
+
+  // Copies taken under their owners' locks.
+  virtual overlayContent overlayData() = 0;
+  virtual dashboard currentDashboard() = 0;
+
+  virtual void requestOverlay(bool force) = 0;
+  virtual void overlayRepaint() = 0;
+  virtual void hideToTray() = 0;
+  virtual void syncWebUI() = 0;
+  // ReleaseCapture, then the window follows the pointer as if dragged by
+  // its caption.
+  virtual void dragWindow() = 0;
+  virtual void setOverlayMode(bool on) = 0;
+  virtual void setOverlayOpacity(int percent, bool persist) = 0;
+  virtual void enqueue(const std::string& command) = 0;
+  virtual void launchSite() = 0;
+  virtual void showLicenses() = 0;
+  virtual void startRandom() = 0;
+  // Empties the Random result line unless a request is running.
+  virtual void dismissRandom() = 0;
+  virtual void publishWebUI() = 0;
+
+  // The web interface's start-up.
+  virtual bool webHostHasController() = 0;
+  // The first "ready": the page goes live.
+  virtual void goLive() = 0;
+  virtual void failWebUI(const std::string& stage, const std::string& error) = 0;
+};
+
+// UI thread: carries out one action. Unknown names and actions whose
+// condition fails are ignored without a trace.
+void handleWebAction(uiState& ui, webActionHost& host, std::string_view action, std::string_view value);
+
+// UI thread, on msgWebAction: every action queued by now, in order.
+void handleWebActions(webActionQueue& queue, uiState& ui, webActionHost& host);
+
+}  // namespace qv

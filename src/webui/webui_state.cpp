@@ -1,0 +1,108 @@
+#include "webui/webui_state.h"
+
+#include "base/text.h"
+
+namespace qv {
+
+std::string fmtScore(std::int64_t order, std::int64_t chaos) {
+  return std::to_string(order) + "\u2013" + std::to_string(chaos);
+}
+
+std::int64_t opacityPercent(int alpha) { return (static_cast<std::int64_t>(alpha) * 100 + 127) / 255; }
+
+namespace {
+
+std::vector<webPlayerRow> boardRows(const std::vector<boardPlayer>& players, int tab) {
+  const bool overall = tab == tabOverall;
+  std::vector<webPlayerRow> rows;
+  for (const auto& p : rankedPlayers(players, tab)) {
+    if (overall) {
+      rows.push_back({p.Champion100.Name, p.Games100, p.Name, p.Rating100, p.Wins100});
+    } else {
+      rows.push_back({p.Champion10.Name, p.Games10, p.Name, p.Rating10, p.Wins10});
+    }
+  }
+  return rows;
+}
+
+std::optional<webProfile> ownFigures(const std::vector<boardPlayer>& players, const std::string& playerKey) {
+  // Without an account there is no "own" row, whatever the board holds.
+  if (playerKey.empty()) return std::nullopt;
+  for (const auto& p : players) {
+    if (equalFold(p.Name, playerKey)) return webProfile{p.Champion10.Name, p.Rating10, p.Rating100};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+webState buildWebState(const uiState& ui, const webSnapshots& s) {
+  const overlayContent& c = s.Content;
+  const dashboard& d = s.UI.Dashboard;
+  webState w;
+  w.Tab = ui.currentTab;
+  w.Compact = true;
+  w.Overlay = ui.overlayMode;
+  w.Collapsed = ui.collapsed;
+  w.Connected = d.Connected;
+  w.Owner = d.Owner;
+  w.PlayerKey = d.PlayerKey;
+  w.Discord = d.Discord;
+  w.ShowPair = ui.showPair;
+  w.Status = s.UI.StatusText;
+  w.RefreshPending = s.RefreshPending;
+  w.RandomBusy = s.RandomBusy;
+  w.RandomMessage = s.RandomMessage;
+  w.Loaded = !c.Key.empty();
+  w.Failed = c.Failed;
+  w.HasData = c.At != WallTime{};
+  w.Players = boardRows(c.Players, ui.currentTab);
+  w.Profile = ownFigures(c.Players, d.PlayerKey);
+  w.Series = c.Series;
+  w.Game = c.Game;
+  if (!c.Builds.empty()) w.Builds = c.Builds;
+  w.BuildPlayer = ui.buildPlayer;
+  w.Recommendations = c.Recommendations;
+  w.RecommendationsFailed = c.RecommendationsFailed;
+  if (c.Game) {
+    const liveGame& game = *c.Game;
+    std::int64_t order = 0, chaos = 0;
+    for (const auto& p : game.Players) {
+      if (p.Team == "ORDER") order += p.Scores.Kills;
+      else if (p.Team == "CHAOS") chaos += p.Scores.Kills;
+    }
+    w.GameScore = fmtScore(order, chaos);
+    if (const livePlayer* me = game.activePlayer()) w.ActiveName = me->name();
+    for (const auto& p : game.Players) {
+      // A later player with the same display name replaces an earlier one.
+      if (auto estimate = estimateLiveRating(&game, &p)) w.Estimates.insert_or_assign(p.name(), *estimate);
+    }
+  }
+  w.SeriesMatches = seriesMatchesGame(c.Series ? &*c.Series : nullptr, c.Game ? &*c.Game : nullptr, d.PlayerKey,
+                                      d.Owner);
+  w.Opacity = opacityPercent(ui.overlayAlpha);
+  w.AssetVersion = s.AssetVersion;
+  w.ItemNames = s.ItemNames;
+  return w;
+}
+
+Result<std::string> writeWebState(const webState& state) {
+  return encodeJson(state, JsonWriteOptions{.escapeLineSeparators = true});
+}
+
+std::string webUpdateScript(const std::string& stateText) {
+  return "window.quarvelinUpdate&&window.quarvelinUpdate(" + stateText + ")";
+}
+
+bool webPublisher::publishWebUI(const uiState& ui, webStateSource& source) {
+  if (!ui.webActive || ui.shuttingDown || !ui.surfaceVisible) return false;
+  const webSnapshots snapshots = source.takeWebSnapshots();
+  auto text = writeWebState(buildWebState(ui, snapshots));
+  if (!text) return false;  // a state that cannot be written is not sent
+  if (*text == lastWebState_) return false;
+  lastWebState_ = std::move(*text);
+  if (eval_) eval_(webUpdateScript(lastWebState_));
+  return true;
+}
+
+}  // namespace qv

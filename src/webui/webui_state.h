@@ -1,0 +1,183 @@
+// The page's one source of truth: a JSON object built from everything the
+// panel shows (UI state, overlay content, dashboard, Random, refresh, assets)
+// and handed to the page's update hook. The page keeps no data of its own.
+//
+// The object is rebuilt whole on every call; the text comparison with the
+// last one sent is what keeps the page from re-rendering on each repaint, so
+// equal states must give byte-identical texts (sorted keys, fixed order).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/error.h"
+#include "base/json.h"
+#include "overlay/live_rating.h"
+#include "overlay/overlay_data.h"
+#include "overlay/ui_state.h"
+#include "sync/ui_channel.h"
+
+namespace qv {
+
+// One leaderboard row as the page draws it: the all-time figures on the
+// Overall tab, the last-10 ones everywhere else. Keys in sorted order.
+struct webPlayerRow {
+  std::string Champion;
+  std::int64_t Games = 0;
+  std::string Name;
+  double Rating = 0;
+  std::int64_t Wins = 0;
+  static constexpr auto jsonFields() {
+    return std::tuple{jsonField("champion", &webPlayerRow::Champion), jsonField("games", &webPlayerRow::Games),
+                      jsonField("name", &webPlayerRow::Name), jsonField("rating", &webPlayerRow::Rating),
+                      jsonField("wins", &webPlayerRow::Wins)};
+  }
+};
+
+// The user's own figures, when the user is on the board.
+struct webProfile {
+  std::string Champion;
+  double Rating10 = 0;
+  double Rating100 = 0;
+  static constexpr auto jsonFields() {
+    return std::tuple{jsonField("champion", &webProfile::Champion), jsonField("rating10", &webProfile::Rating10),
+                      jsonField("rating100", &webProfile::Rating100)};
+  }
+};
+
+// The state object. It stands for a map, so its 31 keys are declared in
+// sorted (byte) order; the nested site and game records keep their own order.
+struct webState {
+  std::string ActiveName;
+  std::string AssetVersion;
+  std::string BuildPlayer;
+  std::optional<std::vector<historyBuild>> Builds;
+  bool Collapsed = false;
+  bool Compact = true;
+  bool Connected = false;
+  std::string Discord;
+  std::map<std::string, liveRating> Estimates;
+  bool Failed = false;
+  std::optional<liveGame> Game;
+  std::string GameScore;
+  bool HasData = false;
+  std::map<std::string, std::string> ItemNames;
+  bool Loaded = false;
+  std::int64_t Opacity = 0;
+  bool Overlay = false;
+  std::string Owner;
+  std::string PlayerKey;
+  std::vector<webPlayerRow> Players;
+  std::optional<webProfile> Profile;
+  bool RandomBusy = false;
+  std::string RandomMessage;
+  std::optional<buildRecommendations> Recommendations;
+  bool RecommendationsFailed = false;
+  bool RefreshPending = false;
+  std::optional<overlaySeries> Series;
+  bool SeriesMatches = false;
+  bool ShowPair = false;
+  std::string Status;
+  std::int64_t Tab = 0;
+
+  static constexpr auto jsonFields() {
+    return std::tuple{jsonField("activeName", &webState::ActiveName),
+                      jsonField("assetVersion", &webState::AssetVersion),
+                      jsonField("buildPlayer", &webState::BuildPlayer),
+                      jsonField("builds", &webState::Builds),
+                      jsonField("collapsed", &webState::Collapsed),
+                      jsonField("compact", &webState::Compact),
+                      jsonField("connected", &webState::Connected),
+                      jsonField("discord", &webState::Discord),
+                      jsonField("estimates", &webState::Estimates),
+                      jsonField("failed", &webState::Failed),
+                      jsonField("game", &webState::Game),
+                      jsonField("gameScore", &webState::GameScore),
+                      jsonField("hasData", &webState::HasData),
+                      jsonField("itemNames", &webState::ItemNames),
+                      jsonField("loaded", &webState::Loaded),
+                      jsonField("opacity", &webState::Opacity),
+                      jsonField("overlay", &webState::Overlay),
+                      jsonField("owner", &webState::Owner),
+                      jsonField("playerKey", &webState::PlayerKey),
+                      jsonField("players", &webState::Players),
+                      jsonField("profile", &webState::Profile),
+                      jsonField("randomBusy", &webState::RandomBusy),
+                      jsonField("randomMessage", &webState::RandomMessage),
+                      jsonField("recommendations", &webState::Recommendations),
+                      jsonField("recommendationsFailed", &webState::RecommendationsFailed),
+                      jsonField("refreshPending", &webState::RefreshPending),
+                      jsonField("series", &webState::Series),
+                      jsonField("seriesMatches", &webState::SeriesMatches),
+                      jsonField("showPair", &webState::ShowPair),
+                      jsonField("status", &webState::Status),
+                      jsonField("tab", &webState::Tab)};
+  }
+};
+
+// What the state is made of besides the UI state: each part a copy taken
+// under its owner's lock (overlayData, uiSnapshot, randomSnapshot,
+// refreshSnapshot, webAssetVersion, webItemNames).
+struct webSnapshots {
+  overlayContent Content;
+  uiSnapshot UI;
+  bool RandomBusy = false;
+  std::string RandomMessage;
+  bool RefreshPending = false;
+  std::string AssetVersion;
+  std::map<std::string, std::string> ItemNames;
+};
+
+// Where publishWebUI takes its snapshots from: one at a time, never two
+// locks at once.
+class webStateSource {
+ public:
+  virtual ~webStateSource() = default;
+  virtual webSnapshots takeWebSnapshots() = 0;
+};
+
+// The live kill score, ORDER first: "12–7".
+std::string fmtScore(std::int64_t order, std::int64_t chaos);
+
+// The overlay opacity in percent, rounded: 229 -> 90, 255 -> 100, 128 -> 50.
+std::int64_t opacityPercent(int alpha);
+
+webState buildWebState(const uiState& ui, const webSnapshots& s);
+
+// Compact JSON with the page's settings (sorted keys, record order, < > &
+// and U+2028/U+2029 escaped). Fails for a number that is not finite.
+Result<std::string> writeWebState(const webState& state);
+
+// The script that hands a state text to the page; a page without the hook
+// ignores it.
+std::string webUpdateScript(const std::string& stateText);
+
+// Sends the page its state, but only when the text changed since the last
+// one sent. The host plugs in how a script runs in the page.
+class webPublisher {
+ public:
+  using Eval = std::function<void(const std::string& script)>;
+
+  explicit webPublisher(Eval eval = {}) : eval_(std::move(eval)) {}
+
+  void setEval(Eval eval) { eval_ = std::move(eval); }
+
+  // Nothing unless the page is live, the window shown and the program not
+  // shutting down. True when a new state was sent.
+  bool publishWebUI(const uiState& ui, webStateSource& source);
+
+  // A new page must receive the full state once.
+  void forgetLastState() { lastWebState_.clear(); }
+  const std::string& lastWebState() const { return lastWebState_; }
+
+ private:
+  Eval eval_;
+  std::string lastWebState_;
+};
+
+}  // namespace qv

@@ -1,0 +1,269 @@
+// How the page behaves between states: what it keeps across updates (scroll,
+// hover, typed text, indexes), which views and labels a state chooses, the
+// ready handshake, and the small rules of its controls.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { Browser, DDRAGON, stateOf } = require('./harness.cjs');
+
+let browser;
+let v;  // one page for the tests that only render
+
+before(async () => {
+  browser = await Browser.launch();
+  v = await browser.open({ size: 'normal' });
+});
+after(async () => { if (browser) await browser.close(); });
+
+const clone = (s) => JSON.parse(JSON.stringify(s));
+const footLabel = (p) => p.text('#foot .fl');
+
+test('without loaded data every tab but Profil shows the loading view', async () => {
+  for (const tab of [0, 1, 2, 3, 5]) {
+    await v.update({ tab });
+    assert.equal(await v.text('#main .empty b'), 'Se încarcă…', `tab ${tab}`);
+    assert.equal(await v.text('#main .empty span'), 'Datele apar automat.');
+  }
+  await v.update({ tab: 4 });
+  assert.equal(await v.text('#main .ptitle'), 'Profilul tău');
+  assert.deepEqual(v.errors, []);
+});
+
+test('an update with the same markup keeps scroll, hover and the node itself', async () => {
+  const s = stateOf('last10');
+  await v.update(s);
+  await v.page.evaluate(() => { document.getElementById('main').scrollTop = 30; });
+  const row = v.page.locator('#main .brow').nth(3);
+  await row.hover();
+  await row.evaluate((e) => { e.__kept = true; });
+  const changed = clone(s);
+  changed.status = 'Alt status';  // only the footer's tooltip uses it here
+  await v.update(changed);
+  assert.equal(await v.page.evaluate(() => document.getElementById('main').scrollTop), 30);
+  assert.equal(await row.evaluate((e) => e.__kept === true && e.matches(':hover')), true);
+  assert.equal(await v.page.getAttribute('#foot .fl', 'title'), 'Alt status');
+});
+
+test('the typed pairing code survives every update, with its focus and selection', async () => {
+  const s = stateOf('unpaired');
+  await v.update(s);
+  await v.page.click('#pairCode');
+  await v.page.keyboard.type('A7A0-00');
+  await v.page.evaluate(() => document.getElementById('pairCode').setSelectionRange(2, 4));
+  const status = clone(s);
+  status.status = 'Verific…';
+  await v.update(status);
+  const owner = clone(s);
+  owner.owner = 'Ana';  // the title changes: the view's markup is replaced
+  await v.update(owner);
+  assert.equal(await v.text('#main .ptitle'), 'Ana');
+  assert.deepEqual(await v.page.evaluate(() => {
+    const input = document.getElementById('pairCode');
+    return [input.value, document.activeElement === input, input.selectionStart, input.selectionEnd];
+  }), ['A7A0-00', true, 2, 4]);
+});
+
+test('each view keeps its own scroll position', async () => {
+  const last10 = stateOf('last10');
+  const overall = stateOf('overall');
+  const scroll = (top) => v.page.evaluate((t) => { document.getElementById('main').scrollTop = t; }, top);
+  const scrolled = () => v.page.evaluate(() => document.getElementById('main').scrollTop);
+  await v.update(last10);
+  await scroll(40);
+  await v.update(overall);
+  assert.equal(await scrolled(), 0);
+  await scroll(20);
+  await v.update(last10);
+  assert.equal(await scrolled(), 40);
+  await v.update(overall);
+  assert.equal(await scrolled(), 20);
+});
+
+test('history and recommendation indexes stay inside their lists', async () => {
+  const history = stateOf('history');
+  await v.update(history);
+  await v.click('#foot [data-action=historyPrev]');
+  assert.equal(await footLabel(v), 'Meci 1 / 4');
+  for (let i = 0; i < 5; i++) await v.click('#foot [data-action=historyNext]');
+  assert.equal(await footLabel(v), 'Meci 4 / 4');
+  assert.equal(await v.page.locator('#main .meta .note').textContent(), 'Build final · ');  // no timestamp
+  const shorter = clone(history);
+  shorter.builds = shorter.builds.slice(0, 2);
+  await v.update(shorter);
+  assert.equal(await footLabel(v), 'Meci 2 / 2');
+  assert.equal(await v.text('#main .phead .cn'), 'Caitlyn');
+  shorter.builds = null;
+  await v.update(shorter);
+  assert.equal(await v.text('#main .empty b'), 'Istoricul se încarcă');
+  assert.equal(await v.text('#main .empty span'), 'Buildurile apar după sincronizarea meciurilor.');
+
+  const live = stateOf('live');
+  await v.update(live);
+  for (let i = 0; i < 4; i++) await v.click('#foot [data-action=recNext]');
+  assert.equal(await footLabel(v), 'Build 3/3 · BO3 1–0');
+  const fewer = clone(live);
+  fewer.recommendations.builds = fewer.recommendations.builds.slice(0, 1);
+  await v.update(fewer);
+  assert.equal(await footLabel(v), 'Build 1/1 · BO3 1–0');
+  fewer.recommendations.builds = [];
+  await v.update(fewer);
+  assert.equal(await v.text('#main .c2 > .note'), 'Nu avem încă builduri câștigătoare pentru acest erou.');
+  assert.equal(await footLabel(v), 'BO3 1–0');
+});
+
+test('live game labels: no series match, failed recommendations, no local player', async () => {
+  const live = stateOf('live');
+  const other = clone(live);
+  other.seriesMatches = false;
+  other.recommendations = null;
+  await v.update(other);
+  assert.equal(await footLabel(v), 'Actualizare live · 5s');
+  assert.deepEqual(await v.texts('#foot .fb'), []);
+  other.recommendationsFailed = true;
+  await v.update(other);
+  assert.equal(await footLabel(v), 'Offline · date păstrate');
+  other.activeName = '';
+  other.estimates = {};
+  await v.update(other);
+  assert.equal(await v.text('#main .empty b'), 'Jucătorul local nu este identificat');
+  assert.equal(await v.text('#main .empty span'), 'Deschide Scor pentru participanți.');
+  // Without an estimate the me view says when one comes.
+  const noEstimate = clone(live);
+  noEstimate.estimates = {};
+  await v.update(noEstimate);
+  await v.click('#main [data-action=gameview][data-value=me]');
+  assert.equal(await v.count('#main .phead .tag'), 0);
+  assert.equal(await v.text('#main .meta .note'), 'Estimarea apare după 3 minute și primele kill-uri');
+  await v.click('#main [data-action=gameview][data-value=build]');
+});
+
+test('the collapsed line follows series, game and owner', async () => {
+  const live = stateOf('live');
+  const s = clone(live);
+  s.collapsed = true;
+  await v.update(s);
+  assert.equal(await v.text('#cline'), 'BO3 #42 · 1–0');
+  s.series = null;
+  await v.update(s);
+  assert.equal(await v.text('#cline'), 'Meci în desfășurare · 21–13');
+  s.game = null;
+  await v.update(s);
+  assert.equal(await v.text('#cline'), 'Quarvelin · Ana');
+  s.owner = '';
+  await v.update(s);
+  assert.equal(await v.text('#cline'), 'Quarvelin · League of Legends');
+});
+
+test('numbers: missing ratings, no games, the clock', async () => {
+  const s = stateOf('last10');
+  s.players[0].rating = null;
+  s.players[1].games = 0;
+  s.players[1].wins = 0;
+  await v.update(s);
+  assert.equal(await v.text('#main .brow:nth-child(1) .rt'), '—');
+  assert.equal(await v.text('#main .brow:nth-child(2) .wr'), '0%');
+  const live = stateOf('live');
+  live.game.gameData.gameTime = 59.99;
+  await v.update(live);
+  assert.equal(await v.text('#main .clock b'), '0:59');
+  live.game.gameData.gameTime = 3725.2;
+  await v.update(live);
+  assert.equal(await v.text('#main .clock b'), '62:05');
+});
+
+test('images: only plain ids, the state\'s version, failures hidden', async () => {
+  const p = await browser.open({ size: 'normal', brokenImages: true });
+  try {
+    const s = stateOf('last10');
+    s.assetVersion = '15.1.1';
+    s.players[0].champion = '../../x';
+    await p.update(s);
+    await p.settle();
+    assert.ok(p.images.length > 0);
+    assert.ok(p.images.every((u) => u.startsWith(`${DDRAGON}/cdn/15.1.1/img/champion/`)), p.images.join());
+    assert.ok(!p.images.some((u) => /Lee|Kai|\/x\.png|\.\./.test(u)), p.images.join());
+    assert.equal(await p.count('#main .brow:nth-child(1) img'), 0);
+    // 404s: the images stay in place, hidden.
+    const hidden = await p.page.locator('#main img').evaluateAll((imgs) => imgs.filter((i) => i.complete)
+      .map((i) => getComputedStyle(i).visibility));
+    assert.ok(hidden.length > 0 && hidden.every((x) => x === 'hidden'), hidden.join());
+    assert.deepEqual((await p.posted()).filter((m) => m.includes('uiError')), []);
+  } finally {
+    await p.close();
+  }
+});
+
+test('the opacity panel: 90 % without a value, shut outside overlay mode, by a press elsewhere and Escape', async () => {
+  const p = await browser.open({ size: 'overlay' });
+  try {
+    const s = stateOf('overlay');
+    delete s.opacity;
+    await p.update(s);
+    await p.click('#opBtn');
+    assert.equal(await p.page.inputValue('#opRange'), '90');
+    assert.equal(await p.text('#opVal'), '90%');
+    await p.page.mouse.click(300, 80);
+    assert.equal(await p.page.locator('#opPanel').isVisible(), false);
+    await p.click('#opBtn');
+    await p.page.keyboard.press('Escape');
+    assert.equal(await p.page.locator('#opPanel').isVisible(), false);
+    await p.click('#opBtn');
+    await p.click('#opPanel .ophead');  // a press inside keeps it open
+    assert.equal(await p.page.locator('#opPanel').isVisible(), true);
+    s.overlay = false;
+    await p.update(s);
+    assert.equal(await p.page.locator('#opPanel').isVisible(), false);
+    assert.equal(await p.page.isChecked('#ovl'), false);
+  } finally {
+    await p.close();
+  }
+});
+
+test('the tab bar is rebuilt only when it changes; Profil is active on tab 5', async () => {
+  await v.update(stateOf('profile'));
+  await v.page.locator('#tabs .tab.on').evaluate((e) => { e.__kept = true; });
+  await v.update(stateOf('history'));
+  assert.equal(await v.page.locator('#tabs .tab.on').evaluate((e) => e.__kept === true), true);
+  assert.equal(await v.text('#tabs .tab.on'), 'Profil');
+});
+
+test('ready every 500 ms until the first state, and when the program asks', async () => {
+  const p = await browser.open({ size: 'normal', clock: true });
+  try {
+    const readies = async () => (await p.posted()).filter((m) => m === '{"action":"ready"}').length;
+    assert.equal(await readies(), 1);
+    await p.page.clock.runFor(1600);
+    assert.equal(await readies(), 4);
+    await p.update(stateOf('last10'));
+    await p.page.clock.runFor(2000);
+    assert.equal(await readies(), 4);
+    await p.page.evaluate(() => window.quarvelinReady());
+    assert.equal(await readies(), 5);
+  } finally {
+    await p.close();
+  }
+});
+
+test('without the message bridge the page still runs and posts nothing', async () => {
+  const p = await browser.open({ size: 'normal', bridge: false });
+  try {
+    await p.update(stateOf('last10'));
+    await p.click('#main .brow >> nth=0');
+    await p.click('#refBtn');
+    assert.deepEqual(p.errors, []);
+    assert.equal(await p.count('#main .brow'), 12);
+  } finally {
+    await p.close();
+  }
+});
+
+test('dragging, dropping and the context menu are suppressed', async () => {
+  await v.update(stateOf('last10'));
+  const prevented = await v.page.evaluate(() => ['contextmenu', 'dragstart', 'dragover', 'drop'].map((type) => {
+    const e = new Event(type, { bubbles: true, cancelable: true });
+    document.querySelector('#main .brow').dispatchEvent(e);
+    return e.defaultPrevented;
+  }));
+  assert.deepEqual(prevented, [true, true, true, true]);
+});

@@ -1,0 +1,282 @@
+#include "page/situations.h"
+
+#include "random/random.h"
+
+namespace qv::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const WallTime kLoadedAt = WallTime{} + 1'760'000'000s;
+
+boardPlayer boardRow(const char* name, double r10, double r100, int g10, int w10, int g100, int w100,
+                     const char* c10, const char* c100) {
+  boardPlayer p;
+  p.Name = name;
+  p.Rating10 = r10;
+  p.Rating100 = r100;
+  p.Games10 = g10;
+  p.Wins10 = w10;
+  p.Games100 = g100;
+  p.Wins100 = w100;
+  p.Champion10.Name = c10;
+  p.Champion100.Name = c100;
+  return p;
+}
+
+std::vector<boardPlayer> board() {
+  return {
+      boardRow("bogdan", 8.41, 7.12, 10, 8, 64, 39, "Jinx", "Jinx"),
+      boardRow("ana", 7.86, 7.40, 10, 7, 88, 52, "Ahri", "Leona"),
+      boardRow("cezar.m", 7.35, 6.95, 10, 6, 45, 24, "Thresh", "Thresh"),
+      boardRow("dana", 7.02, 7.51, 10, 6, 120, 71, "Lux", "Lux"),
+      boardRow("emil", 6.77, 6.10, 10, 5, 31, 15, "Lee Sin", "Zed"),
+      boardRow("flavia", 6.40, 6.62, 10, 5, 57, 29, "Kai'Sa", "Caitlyn"),
+      boardRow("gelu", 6.12, 5.80, 10, 4, 22, 9, "Garen", "Garen"),
+      boardRow("horia", 5.95, 6.05, 10, 4, 40, 19, "Darius", "Darius"),
+      boardRow("ioana", 5.44, 5.20, 10, 3, 12, 5, "Sona", "Sona"),
+      boardRow("jean", 5.01, 4.90, 10, 3, 9, 3, "Nasus", "Nasus"),
+      boardRow("liviu", 4.73, 5.35, 10, 2, 18, 7, "Yasuo", "Yasuo"),
+      boardRow("mara", 4.20, 4.65, 10, 2, 26, 10, "Morgana", "Morgana"),
+  };
+}
+
+overlaySeries series() {
+  overlaySeries s;
+  s.ID = "42";
+  s.Name = "Seara de vineri";
+  s.Status = "active";
+  s.Score1 = 1;
+  s.Score2 = 0;
+  s.Teams = {{1, {{"ana", 7.62}, {"Bogdan#EUNE", 7.80}, {"Cezar", 6.95}, {"Dana", 7.31}, {"Emil", 6.40}}},
+             {2, {{"Flavia", 6.62}, {"Gelu", 5.80}, {"Horia", 6.05}, {"Ioana", std::nullopt}, {"Jean", 4.90}}}};
+  return s;
+}
+
+livePlayer livePlayerOf(const char* riot, const char* champion, const char* team, int k, int d, int a, int cs,
+                        std::vector<std::int64_t> items) {
+  livePlayer p;
+  p.RiotName = riot;
+  p.RiotID = std::string(riot) + "#EUNE";
+  p.Name = p.RiotID;
+  p.Champion = champion;
+  std::string raw;
+  for (char c : std::string(champion)) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) raw += c;
+  }
+  p.RawChampion = "game_character_displayname_" + raw;
+  p.Team = team;
+  p.Level = 11;
+  p.Scores = {k, d, a, cs};
+  for (auto id : items) p.Items.push_back({id, ""});
+  return p;
+}
+
+liveGame tenPlayerGame() {
+  liveGame g;
+  g.Data.Time = 1394.6;
+  g.Data.Mode = "CLASSIC";
+  g.Active.RiotID = "Ana#EUNE";
+  g.Players = {
+      livePlayerOf("Ana", "Ahri", "ORDER", 6, 2, 7, 182, {3089, 3020, 4645, 3135, 1058, 0}),
+      livePlayerOf("Bogdan", "Jinx", "ORDER", 8, 3, 4, 214, {3031, 3006, 3094, 1038}),
+      livePlayerOf("Cezar", "Thresh", "ORDER", 0, 4, 13, 38, {3190, 3117, 3050}),
+      livePlayerOf("Dana", "Lee Sin", "ORDER", 4, 5, 6, 141, {6692, 3047, 3071}),
+      livePlayerOf("Emil", "Garen", "ORDER", 3, 3, 2, 166, {3078, 3047, 3065}),
+      livePlayerOf("Flavia", "Kai'Sa", "CHAOS", 5, 6, 3, 190, {3124, 3006, 3115}),
+      livePlayerOf("Gelu", "Zed", "CHAOS", 4, 5, 2, 171, {6692, 3158, 3142}),
+      livePlayerOf("Horia", "Darius", "CHAOS", 2, 4, 4, 158, {6632, 3047, 3053}),
+      livePlayerOf("Ioana", "Lux", "CHAOS", 1, 3, 8, 120, {6655, 3020, 3165}),
+      livePlayerOf("Jean", "Leona", "CHAOS", 1, 4, 7, 30, {3190, 3109, 3111}),
+  };
+  return g;
+}
+
+buildRecommendations recommendations() {
+  buildRecommendations r;
+  r.OK = true;
+  r.Champion = "ahri";
+  r.Sample = 37;
+  r.Wins = 22;
+  r.Builds = {{{6655, 3020, 4645, 3089, 3135, 3157}, 9, 7, "dana"},
+              {{3152, 3020, 4645, 3089, 3102}, 6, 4, "ana"},
+              {{6653, 3020, 3089, 3157}, 4, 3, "flavia"}};
+  return r;
+}
+
+std::vector<historyBuild> history() {
+  std::vector<historyBuild> list;
+  const struct {
+    const char* id;
+    const char* champion;
+    int win, k, d, a;
+    double rating;
+    std::vector<std::int64_t> items;
+    const char* ts;
+  } rows[] = {
+      {"EUN1_3501", "Jinx", 1, 11, 3, 7, 8.74, {3031, 3006, 3094, 3036, 3072, 3046}, "1760003000000"},
+      {"EUN1_3496", "Caitlyn", 0, 4, 6, 5, 5.12, {6671, 3006, 3094, 3036}, "1759916600000"},
+      {"EUN1_3490", "Lee Sin", 1, 7, 2, 12, 7.95, {6692, 3047, 3071, 3053}, "1759830200000"},
+      {"EUN1_3483", "Jinx", 1, 9, 4, 6, 7.40, {3031, 3006, 3094, 3036, 3072}, ""},
+  };
+  for (const auto& r : rows) {
+    historyBuild b;
+    b.ID = r.id;
+    b.Champion = r.champion;
+    b.Win = r.win;
+    b.Kills = r.k;
+    b.Deaths = r.d;
+    b.Assists = r.a;
+    b.Rating = r.rating;
+    b.Items.assign(r.items.begin(), r.items.end());
+    b.Timestamp = r.ts;
+    b.Duration = 31.5;
+    list.push_back(b);
+  }
+  return list;
+}
+
+std::map<std::string, std::string> itemNames() {
+  return {{"1038", "B. F. Sword"},        {"1058", "Needlessly Large Rod"}, {"3006", "Berserker's Greaves"},
+          {"3020", "Sorcerer's Shoes"},   {"3031", "Infinity Edge"},         {"3036", "Lord Dominik's Regards"},
+          {"3046", "Phantom Dancer"},     {"3047", "Plated Steelcaps"},      {"3050", "Zeke's Convergence"},
+          {"3053", "Sterak's Gage"},      {"3065", "Spirit Visage"},         {"3071", "Black Cleaver"},
+          {"3072", "Bloodthirster"},      {"3078", "Trinity Force"},         {"3089", "Rabadon's Deathcap"},
+          {"3094", "Rapid Firecannon"},   {"3102", "Banshee's Veil"},        {"3109", "Knight's Vow"},
+          {"3111", "Mercury's Treads"},   {"3115", "Nashor's Tooth"},        {"3117", "Mobility Boots"},
+          {"3124", "Guinsoo's Rageblade"}, {"3135", "Void Staff"},           {"3142", "Youmuu's Ghostblade"},
+          {"3152", "Hextech Rocketbelt"}, {"3157", "Zhonya's Hourglass"},    {"3158", "Ionian Boots of Lucidity"},
+          {"3165", "Morellonomicon"},     {"3190", "Locket of the Iron Solari"}, {"4645", "Shadowflame"},
+          {"6632", "Divine Sunderer"},    {"6653", "Liandry's Torment"},     {"6655", "Luden's Companion"},
+          {"6671", "Galeforce"},          {"6692", "Eclipse"}};
+}
+
+state account() {
+  state s;
+  s.Owner = "ana";
+  s.RiotName = "Ana";
+  s.Discord = "ana.lol";
+  return s;
+}
+
+situation base(std::string name, std::string about, int tab) {
+  situation s;
+  s.Name = std::move(name);
+  s.About = std::move(about);
+  s.UI.currentTab = tab;
+  s.UI.showPair = false;
+  s.Connected = true;
+  s.Account = account();
+  s.Status = "Sincronizat · 128 meciuri";
+  s.Content.At = kLoadedAt;
+  s.ItemNames = itemNames();
+  return s;
+}
+
+}  // namespace
+
+std::vector<situation> situations() {
+  std::vector<situation> all;
+
+  situation unpaired = base("unpaired", "first start, no account: the Profil tab with the pairing form", tabProfile);
+  unpaired.Connected = false;
+  unpaired.Account = {};
+  unpaired.UI.showPair = true;
+  unpaired.Status = "Conectează contul: scrie /sync în Discord.";
+  all.push_back(unpaired);
+
+  situation pairing = base("pairing-open", "paired, the user asked to change the account", tabProfile);
+  pairing.UI.showPair = true;
+  pairing.Content.Players = board();
+  all.push_back(pairing);
+
+  situation profile = base("profile", "paired, the Profil tab with the user's figures", tabProfile);
+  profile.Content.Players = board();
+  all.push_back(profile);
+
+  situation last10 = base("last10", "the last-10 leaderboard with the user's row", tabLast10);
+  last10.Content.Players = board();
+  all.push_back(last10);
+
+  situation overall = base("overall", "the overall leaderboard", tabOverall);
+  overall.Content.Players = board();
+  all.push_back(overall);
+
+  situation champ = base("championship", "the championship score and teams", tabChampionship);
+  champ.Content.Series = series();
+  all.push_back(champ);
+
+  situation noSeries = base("championship-empty", "no championship running", tabChampionship);
+  all.push_back(noSeries);
+
+  situation busy = base("random-busy", "a Random request in flight", tabChampionship);
+  busy.Content.Series = series();
+  busy.RandomBusy = true;
+  busy.RandomMessage = kRandomWorkingText;
+  all.push_back(busy);
+
+  situation result = base("random-result", "the Random result line", tabChampionship);
+  result.Content.Series = series();
+  result.RandomMessage = "Campionat #43 creat. Echipele sunt în canalul Discord configurat.";
+  all.push_back(result);
+
+  situation live = base("live", "a ten-player game with estimates and recommended builds", tabLive);
+  live.Content.Game = tenPlayerGame();
+  live.Content.Series = series();
+  live.Content.Recommendations = recommendations();
+  all.push_back(live);
+
+  situation noGame = base("live-empty", "no game running", tabLive);
+  noGame.Content.Series = series();
+  all.push_back(noGame);
+
+  situation history = base("history", "a player's recent matches, opened from a row", tabPlayer);
+  history.UI.buildPlayer = "bogdan";
+  history.Content.Builds = ::qv::test::history();
+  all.push_back(history);
+
+  situation overlay = base("overlay", "the last-10 leaderboard in overlay mode", tabLast10);
+  overlay.UI.overlayMode = true;
+  overlay.UI.overlayAlpha = 191;
+  overlay.Content.Players = board();
+  all.push_back(overlay);
+
+  situation collapsed = base("collapsed", "collapsed to one line during a championship", tabLast10);
+  collapsed.UI.collapsed = true;
+  collapsed.Content.Players = board();
+  collapsed.Content.Series = series();
+  all.push_back(collapsed);
+
+  situation loading = base("loading", "the content of the tab is still loading", tabOverall);
+  loading.Loaded = false;
+  all.push_back(loading);
+
+  situation offline = base("offline", "the last load failed, older data kept", tabLast10);
+  offline.Content.Players = board();
+  offline.Content.Failed = true;
+  all.push_back(offline);
+
+  situation unreachable = base("unreachable", "the site never answered", tabLast10);
+  unreachable.Content.Failed = true;
+  unreachable.Content.At = WallTime{};
+  all.push_back(unreachable);
+
+  situation hostile = base("hostile-name", "a player named like markup", tabLast10);
+  hostile.Content.Players = board();
+  hostile.Content.Players[2].Name = "<img src=x onerror=\"window.__qvInjected=1\">";
+  hostile.Content.Players[2].Champion10.Name = "\"><script>window.__qvInjected=2</script>";
+  hostile.Status = "<b>bold</b> & \u2028 separator";
+  all.push_back(hostile);
+
+  return all;
+}
+
+std::optional<situation> findSituation(const std::string& name) {
+  for (auto& s : situations()) {
+    if (s.Name == name) return s;
+  }
+  return std::nullopt;
+}
+
+}  // namespace qv::test

@@ -1,0 +1,34 @@
+// The situations the page is tested in: the UI state, the account, the
+// overlay content and the Random line of one moment of the program.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "overlay/overlay_data.h"
+#include "overlay/ui_state.h"
+#include "sync/state.h"
+
+namespace qv::test {
+
+struct situation {
+  std::string Name;
+  std::string About;
+  uiState UI;               // tab, buildPlayer, showPair, collapsed, overlay mode, opacity
+  bool Connected = false;
+  state Account;            // Owner, RiotName, Discord as the dashboard takes them
+  std::string Status;
+  bool Loaded = true;       // the content belongs to the request (else: the loading placeholder)
+  overlayContent Content;   // Key is filled in from the request
+  bool RandomBusy = false;
+  std::string RandomMessage;
+  std::map<std::string, std::string> ItemNames;
+};
+
+// Every situation, by name.
+std::vector<situation> situations();
+std::optional<situation> findSituation(const std::string& name);
+
+}  // namespace qv::test

@@ -1,0 +1,276 @@
+// The program's end of the page tests, built from the real publishing and
+// action code: the controller, the window modes, the overlay feed and the
+// web bridge, with a recording window and shell and no network.
+//
+//   webui_tool list                      the situations, one per line
+//   webui_tool state <situation>         the state text the page would receive
+//   webui_tool act <situation> <msg>...  feeds page messages (the strings the
+//                                        page posted) through the message
+//                                        callback and handleWebAction; prints
+//                                        what changed and the state afterwards
+//   webui_tool key <situation> <vk> <ctrl 0|1>   the key callback, then the same
+//
+// A situation name may carry variants: "last10+overlay", "live+starting".
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "base/json.h"
+#include "base/temp_folder.h"
+#include "overlay/fake_window.h"
+#include "page/situations.h"
+#include "shell/fake_shell.h"
+#include "shell/messages.h"
+#include "webui/webui_bridge.h"
+
+namespace qv::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const WallTime kNow = WallTime{} + 1'760'000'030s;
+
+// The host's side of start-up, as far as the page can see it.
+class toolLifecycle : public webLifecycle {
+ public:
+  explicit toolLifecycle(uiState& ui) : ui_(ui) {}
+  std::vector<std::string> calls;
+  bool hasController() override { return true; }
+  void goLive() override {
+    calls.push_back("goLive");
+    ui_.webStarting = false;
+    ui_.webActive = true;
+  }
+  void failWebUI(const std::string& stage, const std::string& error) override {
+    calls.push_back("failWebUI " + stage + ": " + error);
+    ui_.webStarting = false;
+  }
+  void syncWebUI() override { calls.push_back("syncWebUI"); }
+
+ private:
+  uiState& ui_;
+};
+
+// The real bridge; only Random (which would ask the site) and the item
+// names (which come from Data Dragon) are the situation's.
+class toolBridge : public webBridge {
+ public:
+  using webBridge::webBridge;
+  situation* where = nullptr;
+  std::vector<std::string> randomCalls;
+
+  webSnapshots takeWebSnapshots() override {
+    webSnapshots s = webBridge::takeWebSnapshots();
+    s.RandomBusy = where->RandomBusy;
+    s.RandomMessage = where->RandomMessage;
+    s.ItemNames = where->ItemNames;
+    return s;
+  }
+  void startRandom() override {
+    randomCalls.push_back("startRandom");
+    if (where->RandomBusy) return;
+    where->RandomBusy = true;
+    where->RandomMessage = kRandomWorkingText;
+  }
+  void dismissRandom() override {
+    randomCalls.push_back("dismissRandom");
+    if (!where->RandomBusy) where->RandomMessage.clear();
+  }
+};
+
+class program {
+ public:
+  explicit program(situation s) : where_(std::move(s)) {
+    createPrivateDirs(dir_.file("data")).value();
+    parts_ = std::make_unique<overlayParts>(win_, sync_, poster_, quit_, settings(), [] { return kNow; });
+    app_ = std::make_unique<appController>(win_, shell_, sync_, quit_, *parts_, settings());
+    parts_->attach(*app_);
+    lifecycle_ = std::make_unique<toolLifecycle>(app_->ui());
+    bridge_ = std::make_unique<toolBridge>(*app_, *parts_, sync_, win_, poster_);
+    bridge_->where = &where_;
+    bridge_->attachLifecycle(lifecycle_.get());
+    bridge_->publisher().setEval([this](const std::string& script) { scripts_.push_back(script); });
+
+    uiState& ui = app_->ui();
+    const uiState& want = where_.UI;
+    ui.mainWindow = FakeWindow::kMain;
+    ui.surfaceVisible = true;
+    ui.trayReady = true;
+    ui.webActive = !want.webStarting;
+    ui.webStarting = want.webStarting;
+    ui.currentTab = want.currentTab;
+    ui.buildPlayer = want.buildPlayer;
+    ui.showPair = want.showPair;
+    ui.collapsed = want.collapsed;
+    ui.overlayMode = want.overlayMode;
+    ui.overlayAlpha = want.overlayAlpha;
+    sync_.ui.setStatus(where_.Status);
+    sync_.ui.updateDashboard(where_.Connected, where_.Account);
+
+    // The feed publishes the situation's content through its own path: the
+    // loader answers the request from its cache.
+    parts_->requestOverlay(false);
+    const overlayRequest request = parts_->feed().currentRequest();
+    loader_.Now = [] { return kNow; };
+    if (where_.Loaded) {
+      overlayContent c = where_.Content;
+      c.Key = request.key();
+      loader_.Cache[c.Key] = c;
+      loader_.Attempts[c.Key] = kNow;
+      parts_->feed().turn(std::stop_token{}, loader_, poster_);
+    }
+    win_.clear();
+    shell_.clear();
+    lifecycle_->calls.clear();
+  }
+  ~program() { quit_.close(); }
+
+  // The state text the page receives now, or nothing when none is sent.
+  std::optional<std::string> publish() {
+    const std::size_t before = scripts_.size();
+    bridge_->publishWebUI();
+    if (scripts_.size() == before) return std::nullopt;
+    return bridge_->publisher().lastWebState();
+  }
+  // From here on, report() counts the states sent.
+  std::string mark() {
+    publish();
+    sentBefore_ = scripts_.size();
+    return bridge_->publisher().lastWebState();
+  }
+  void message(const std::string& text) { bridge_->actions().onWebMessage(text, app_->ui().webStarting); }
+  bool key(unsigned vk, bool ctrl) { return bridge_->actions().onWebKey(vk, ctrl); }
+  void drain() { bridge_->drainWebActions(); }
+
+  // What the actions did, as one JSON object.
+  std::string report(const std::string& before) {
+    const uiState& ui = app_->ui();
+    Json out = Json::object();
+    out["ui"] = {{"tab", ui.currentTab},           {"buildPlayer", ui.buildPlayer}, {"pageIndex", ui.pageIndex},
+                 {"showPair", ui.showPair},        {"collapsed", ui.collapsed},     {"overlayMode", ui.overlayMode},
+                 {"overlayAlpha", ui.overlayAlpha}, {"surfaceVisible", ui.surfaceVisible},
+                 {"webActive", ui.webActive},      {"webStarting", ui.webStarting}};
+    const overlayRequest r = parts_->feed().currentRequest();
+    out["request"] = {{"key", r.key()}, {"force", r.Force}};
+    out["commands"] = Json::array();
+    while (auto c = sync_.commandQueue.tryReceive()) out["commands"].push_back(*c);
+    out["shell"] = Json::array();
+    for (const auto& c : shell_.calls) {
+      if (c.rfind("shellOpen", 0) == 0) out["shell"].push_back(c);
+    }
+    out["window"] = Json::array();
+    for (const auto& c : win_.calls) {
+      if (c.rfind("dragByCaption", 0) == 0 || c.rfind("showWindow", 0) == 0 || c.rfind("setLayeredAlpha", 0) == 0) {
+        out["window"].push_back(c);
+      }
+    }
+    out["lifecycle"] = lifecycle_->calls;
+    out["random"] = bridge_->randomCalls;
+    out["appearance"] = readFile(dir_.file("data/appearance.json")).value_or("");
+    out["queued"] = bridge_->actions().size();
+    out["wakes"] = poster_.count(msgWebAction);
+    // What the page holds now: the last state sent, during the actions or
+    // by the repaint that follows them.
+    publish();
+    const std::string& now = bridge_->publisher().lastWebState();
+    out["sent"] = scripts_.size() - sentBefore_;
+    out["state"] = now.empty() ? Json() : *parseJson(now);
+    out["stateChanged"] = before != now;
+    return *encodeJson(out);
+  }
+
+ private:
+  shellSettings settings() const { return {dir_.file("data"), "https://site.example"}; }
+
+  situation where_;
+  TempFolder dir_;
+  FakeWindow win_;
+  FakeShell shell_;
+  CountingPoster poster_;
+  syncShared sync_{poster_};
+  Signal quit_;
+  overlayLoader loader_{"https://127.0.0.1:1"};
+  std::vector<std::string> scripts_;
+  std::size_t sentBefore_ = 0;
+  std::unique_ptr<overlayParts> parts_;
+  std::unique_ptr<appController> app_;
+  std::unique_ptr<toolLifecycle> lifecycle_;
+  std::unique_ptr<toolBridge> bridge_;
+};
+
+int usage() {
+  std::fprintf(stderr, "usage: webui_tool list | state <situation> | act <situation> <message>... | "
+                       "key <situation> <vk> <ctrl>\n");
+  return 2;
+}
+
+situation named(const std::string& name) {
+  // A situation name may carry "+overlay", "+collapsed" and "+starting".
+  std::string baseName = name;
+  std::vector<std::string> extras;
+  while (true) {
+    const auto plus = baseName.rfind('+');
+    if (plus == std::string::npos) break;
+    extras.push_back(baseName.substr(plus + 1));
+    baseName.resize(plus);
+  }
+  auto found = findSituation(baseName);
+  if (!found) {
+    std::fprintf(stderr, "webui_tool: no situation %s\n", baseName.c_str());
+    std::exit(2);
+  }
+  for (const auto& e : extras) {
+    if (e == "overlay") found->UI.overlayMode = true;
+    else if (e == "collapsed") found->UI.collapsed = true;
+    else if (e == "starting") found->UI.webStarting = true;
+    else {
+      std::fprintf(stderr, "webui_tool: unknown variant %s\n", e.c_str());
+      std::exit(2);
+    }
+  }
+  return *found;
+}
+
+int run(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string verb = argv[1];
+  if (verb == "list") {
+    for (const auto& s : situations()) std::cout << s.Name << '\t' << s.About << '\n';
+    return 0;
+  }
+  if (argc < 3) return usage();
+  program p(named(argv[2]));
+  if (verb == "state") {
+    const auto text = p.publish();
+    if (!text) return 1;
+    std::cout << *text << '\n';
+    return 0;
+  }
+  if (verb == "act") {
+    const std::string before = p.mark();
+    for (int i = 3; i < argc; ++i) p.message(argv[i]);
+    p.drain();
+    std::cout << p.report(before) << '\n';
+    return 0;
+  }
+  if (verb == "key" && argc == 5) {
+    const std::string before = p.mark();
+    const bool handled = p.key(static_cast<unsigned>(std::strtoul(argv[3], nullptr, 0)), std::string(argv[4]) == "1");
+    p.drain();
+    std::string out = p.report(before);
+    out.insert(1, std::string("\"handled\":") + (handled ? "true," : "false,"));
+    std::cout << out << '\n';
+    return 0;
+  }
+  return usage();
+}
+
+}  // namespace
+}  // namespace qv::test
+
+int main(int argc, char** argv) { return qv::test::run(argc, argv); }

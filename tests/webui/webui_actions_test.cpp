@@ -1,0 +1,378 @@
+// The page's actions: decoding a message, the queue between the browser's
+// callbacks and the UI thread, the two keys, and what each action does.
+#include "webui/webui_actions.h"
+
+#include <gtest/gtest.h>
+
+#include "base/files.h"
+#include "base/log.h"
+#include "base/temp_folder.h"
+#include "support/call_log.h"
+
+namespace qv {
+namespace {
+
+struct CountingPoster : uiPoster {
+  std::vector<unsigned> posted;
+  void post(unsigned message) override { posted.push_back(message); }
+};
+
+// A host that records what an action asked for.
+class RecordingHost : public webActionHost, public test::CallLog {
+ public:
+  overlayContent content;
+  dashboard board;
+  bool controller = true;
+
+  overlayContent overlayData() override { return content; }
+  dashboard currentDashboard() override { return board; }
+  void requestOverlay(bool force) override { calls.push_back(force ? "requestOverlay force" : "requestOverlay"); }
+  void overlayRepaint() override { calls.push_back("overlayRepaint"); }
+  void hideToTray() override { calls.push_back("hideToTray"); }
+  void syncWebUI() override { calls.push_back("syncWebUI"); }
+  void dragWindow() override { calls.push_back("dragWindow"); }
+  void setOverlayMode(bool on) override { calls.push_back(on ? "setOverlayMode on" : "setOverlayMode off"); }
+  void setOverlayOpacity(int percent, bool persist) override {
+    calls.push_back("setOverlayOpacity " + std::to_string(percent) + (persist ? " persist" : " preview"));
+  }
+  void enqueue(const std::string& command) override { calls.push_back("enqueue " + command); }
+  void launchSite() override { calls.push_back("launchSite"); }
+  void showLicenses() override { calls.push_back("showLicenses"); }
+  void startRandom() override { calls.push_back("startRandom"); }
+  void dismissRandom() override { calls.push_back("dismissRandom"); }
+  void publishWebUI() override { calls.push_back("publishWebUI"); }
+  bool webHostHasController() override { return controller; }
+  void goLive() override { calls.push_back("goLive"); }
+  void failWebUI(const std::string& stage, const std::string& error) override {
+    calls.push_back("failWebUI " + stage + ": " + error);
+  }
+};
+
+// ---- decoding ----------------------------------------------------------------
+
+TEST(WebActionDecode, KeysIgnoreCaseAndTheLaterDuplicateWins) {
+  struct Case {
+    const char* text;
+    std::optional<webAction> want;
+  } cases[] = {
+      {R"({"action":"tab","value":"2"})", webAction{"tab", R"("2")"}},
+      {R"({"ACTION":"tab","Value":"2"})", webAction{"tab", R"("2")"}},
+      {R"({"action":"tab"})", webAction{"tab", ""}},
+      {R"({"action":"tab","value":null})", webAction{"tab", ""}},
+      {R"({"action":"a","Action":"b"})", webAction{"b", ""}},
+      {R"({"Action":"b","action":"a"})", webAction{"a", ""}},
+      {R"({"action":"a","action":"c"})", webAction{"c", ""}},
+      {R"({"action":"a","ACTION":"b","action":"c"})", webAction{"c", ""}},
+      {R"({"value":1,"vAlUe":{"line":3, "column":9},"extra":[1,2]})", webAction{"", R"({"column":9,"line":3})"}},
+      {R"( {"action":"overlay","value":true} )", webAction{"overlay", "true"}},
+      {R"({"action":"Tab","value":5})", webAction{"Tab", "5"}},
+      {R"({"action":"pair","value":"\u003c"})", webAction{"pair", R"("\u003c")"}},
+      {R"({"action":5})", std::nullopt},
+      {R"(["action","tab"])", std::nullopt},
+      {R"("{\"action\":\"tab\"}")", std::nullopt},
+      {R"({"action":"tab")", std::nullopt},
+      {"", std::nullopt},
+      {"null", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decodeWebAction(c.text), c.want) << c.text;
+}
+
+TEST(WebActionDecode, PairingCodeShape) {
+  struct Case {
+    const char* code;
+    bool ok;
+  } cases[] = {
+      {"A7A0-0000-0001", true},   // 14
+      {"a7a0-00ff-0001", true},
+      {"0123456789ab", true},     // 12
+      {"0123456789a", false},     // 11
+      {"A7A0-0000-00011", false}, // 15
+      {"A7A0 0000-0001", false},  // a space
+      {"A7A0-0000-000g", false},  // beyond f
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isPairingCode(c.code), c.ok) << c.code;
+}
+
+// ---- the queue and the keys ---------------------------------------------------------
+
+std::string paddedTo(std::size_t size) {
+  std::string text = R"({"action":"sync","value":")";
+  const std::string end = "\"}";
+  text.append(size - text.size() - end.size(), 'x');
+  return text + end;
+}
+
+TEST(WebActionQueue, MessagesOverTheLimitAreDropped) {
+  CountingPoster poster;
+  webActionQueue queue(poster);
+  const std::string limit = paddedTo(4096), over = paddedTo(4097);
+  ASSERT_EQ(limit.size(), 4096u);
+  ASSERT_EQ(over.size(), 4097u);
+  queue.onWebMessage(over, false);
+  EXPECT_EQ(queue.size(), 0u);
+  queue.onWebMessage(limit, false);
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_EQ(poster.posted, std::vector<unsigned>{kWebActionMessage});
+  EXPECT_EQ(queue.next()->Action, "sync");
+  // Malformed messages are dropped too, and wake nobody.
+  queue.onWebMessage("not json", false);
+  queue.onWebMessage(R"({"action":false})", false);
+  EXPECT_EQ(queue.size(), 0u);
+  EXPECT_EQ(poster.posted.size(), 1u);
+}
+
+TEST(WebActionQueue, TheSeventeenthActionIsLost) {
+  CountingPoster poster;
+  webActionQueue queue(poster);
+  for (int i = 0; i < 17; ++i) queue.onWebMessage(R"({"action":"tab","value":")" + std::to_string(i) + "\"}", false);
+  EXPECT_EQ(queue.size(), 16u);
+  EXPECT_EQ(poster.posted.size(), 16u);
+  // The first 16, in the order they came.
+  std::vector<std::string> seen;
+  while (auto a = queue.next()) seen.push_back(a->Value);
+  ASSERT_EQ(seen.size(), 16u);
+  EXPECT_EQ(seen.front(), R"("0")");
+  EXPECT_EQ(seen.back(), R"("15")");
+}
+
+TEST(WebActionQueue, QueuedActionsAreHandledInOrder) {
+  CountingPoster poster;
+  webActionQueue queue(poster);
+  queue.onWebMessage(R"({"action":"tab","value":"3"})", false);
+  queue.onWebMessage(R"({"action":"collapse"})", false);
+  queue.onWebMessage(R"({"action":"tab","value":"1"})", false);
+  RecordingHost host;
+  uiState ui;
+  handleWebActions(queue, ui, host);
+  EXPECT_EQ(ui.currentTab, tabChampionship);
+  EXPECT_TRUE(ui.collapsed);
+  EXPECT_EQ(queue.size(), 0u);
+  EXPECT_EQ(host.count("requestOverlay"), 2);
+}
+
+TEST(WebActionQueue, ReadyIsLoggedWhileStarting) {
+  test::TempFolder dir;
+  resetStartupLog();
+  ASSERT_TRUE(startupLog().attachPath(dir.file("startup.log")));
+  CountingPoster poster;
+  webActionQueue queue(poster);
+  queue.onWebMessage(R"({"action":"ready"})", false);
+  queue.onWebMessage(R"({"action":"READY"})", true);  // names are case-sensitive
+  queue.onWebMessage(R"({"action":"ready"})", true);
+  resetStartupLog();
+  const std::string log = readFile(dir.file("startup.log")).value_or("");
+  EXPECT_EQ(log.find(kReadyReceivedLine), log.rfind(kReadyReceivedLine));
+  EXPECT_NE(log.find(kReadyReceivedLine), std::string::npos);
+  EXPECT_EQ(queue.size(), 3u);
+}
+
+TEST(WebActionQueue, RefreshKeysNeverReachThePage) {
+  struct Case {
+    unsigned key;
+    bool ctrl;
+    bool handled;
+  } cases[] = {
+      {kVirtualKeyF5, false, true},  // F5, Shift+F5, Alt+F5: F5 with any modifiers
+      {kVirtualKeyF5, true, true},   // Ctrl+F5
+      {kVirtualKeyR, true, true},    // Ctrl+R
+      {kVirtualKeyR, false, false},  // R types into the page
+      {0x74 + 1, false, false},      // F6
+      {0x41, true, false},           // Ctrl+A
+  };
+  for (const auto& c : cases) {
+    CountingPoster poster;
+    webActionQueue queue(poster);
+    EXPECT_EQ(queue.onWebKey(c.key, c.ctrl), c.handled) << c.key << " " << c.ctrl;
+    if (c.handled) {
+      ASSERT_EQ(queue.size(), 1u);
+      EXPECT_EQ(queue.next(), (webAction{"refresh", ""}));
+    } else {
+      EXPECT_EQ(queue.size(), 0u);
+    }
+  }
+  // Handled even when the action cannot be queued.
+  CountingPoster poster;
+  webActionQueue full(poster);
+  for (int i = 0; i < 16; ++i) full.onWebMessage(R"({"action":"sync"})", false);
+  EXPECT_TRUE(full.onWebKey(kVirtualKeyF5, false));
+  EXPECT_EQ(full.size(), 16u);
+  EXPECT_EQ(poster.posted.size(), 16u);
+}
+
+// ---- handleWebAction ---------------------------------------------------------------
+
+class HandleWebAction : public testing::Test {
+ protected:
+  void act(std::string_view action, std::string_view value = "") { handleWebAction(ui, host, action, value); }
+  uiState ui;
+  RecordingHost host;
+};
+
+TEST_F(HandleWebAction, TabTakesOneDigitStringOnly) {
+  ui.currentTab = tabPlayer;
+  ui.buildPlayer = "bogdan";
+  ui.pageIndex = 3;
+  for (const char* bad : {"5", R"("7")", R"("5")", R"("")", R"("33")", R"("-1")", "true", R"(["3"])"}) {
+    act("tab", bad);
+    EXPECT_EQ(ui.currentTab, tabPlayer) << bad;
+  }
+  EXPECT_TRUE(host.calls.empty());
+  act("tab", R"("3")");
+  EXPECT_EQ(ui.currentTab, tabOverall);
+  EXPECT_EQ(ui.buildPlayer, "");
+  EXPECT_EQ(ui.pageIndex, 0);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"requestOverlay", "overlayRepaint"}));
+  act("Tab", R"("1")");  // names are exact
+  EXPECT_EQ(ui.currentTab, tabOverall);
+}
+
+TEST_F(HandleWebAction, PlayerMustBeOnTheCurrentContent) {
+  boardPlayer p;
+  p.Name = "Bogdan#EUNE";
+  host.content.Players = {p};
+  ui.currentTab = tabLast10;
+  for (const char* other : {R"("bogdan#eune")", R"("Bogdan")", R"("")", R"(["Bogdan#EUNE"])"}) {
+    act("player", other);
+    EXPECT_EQ(ui.currentTab, tabLast10) << other;
+  }
+  EXPECT_TRUE(host.calls.empty());
+  act("player", R"("Bogdan#EUNE")");
+  EXPECT_EQ(ui.currentTab, tabPlayer);
+  EXPECT_EQ(ui.buildPlayer, "Bogdan#EUNE");
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"requestOverlay", "overlayRepaint"}));
+}
+
+TEST_F(HandleWebAction, MyHistoryOpensPairingWithoutAnAccount) {
+  ui.showPair = false;
+  act("myHistory");
+  EXPECT_EQ(ui.currentTab, tabProfile);
+  EXPECT_TRUE(ui.showPair);
+  host.board = {"Ana", "ana.discord", "ana", true};
+  ui.showPair = false;
+  act("myHistory");
+  EXPECT_EQ(ui.currentTab, tabPlayer);
+  EXPECT_EQ(ui.buildPlayer, "ana.discord");
+  EXPECT_FALSE(ui.showPair);
+  EXPECT_EQ(host.count("requestOverlay"), 2);
+  EXPECT_EQ(host.count("overlayRepaint"), 2);
+}
+
+TEST_F(HandleWebAction, PairCodesOfTheRightShapeAreQueuedUnchanged) {
+  act("pair", R"("A7a0-0000-0001")");
+  act("pair", R"("A7A0 0000-0001")");
+  act("pair", R"("A7A0-0000-000g")");
+  act("pair", R"("A7A0-0000-00011")");
+  act("pair", R"(" A7A0-0000-01")");  // not trimmed here
+  act("pair", "12345678901234");      // a number, not a string
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"enqueue pair:A7a0-0000-0001"}));
+}
+
+TEST_F(HandleWebAction, OpacityOnlyInOverlayModeAndAsText) {
+  act("opacity", R"("75")");
+  EXPECT_TRUE(host.calls.empty());
+  ui.overlayMode = true;
+  act("opacity", "75");
+  act("opacity", R"("7.5e1")");
+  act("opacity", R"(" 75")");
+  act("opacityPreview", R"("")");
+  EXPECT_TRUE(host.calls.empty());
+  act("opacity", R"("75")");
+  act("opacityPreview", R"("60")");
+  act("opacity", R"("40")");  // the window modes refuse it
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"setOverlayOpacity 75 persist", "setOverlayOpacity 60 preview",
+                                                  "setOverlayOpacity 40 persist"}));
+}
+
+TEST_F(HandleWebAction, RandomOnlyOnTheChampionshipTab) {
+  for (int tab : {0, 2, 3, 4, 5}) {
+    ui.currentTab = tab;
+    act("random");
+  }
+  EXPECT_TRUE(host.calls.empty());
+  ui.currentTab = tabChampionship;
+  act("random");
+  act("dismissRandom");
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"startRandom", "dismissRandom", "overlayRepaint"}));
+}
+
+TEST_F(HandleWebAction, TheRestOfTheTable) {
+  struct Case {
+    const char* action;
+    const char* value;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"refresh", "", {"requestOverlay force", "publishWebUI"}},
+      {"hide", "", {"hideToTray", "syncWebUI"}},
+      {"drag", "", {"dragWindow"}},
+      {"overlay", "true", {"setOverlayMode on"}},
+      {"overlay", "false", {"setOverlayMode off"}},
+      {"overlay", R"("true")", {}},
+      {"sync", R"("ignored")", {"enqueue sync"}},
+      {"site", "", {"launchSite"}},
+      {"licenses", "", {"showLicenses"}},
+      {"cancelPair", "", {"overlayRepaint"}},
+      {"changeAccount", "", {"overlayRepaint"}},
+      {"opacityPanel", "", {}},
+      {"gameview", R"("me")", {}},
+      {"", "", {}},
+  };
+  for (const auto& c : cases) {
+    host.clear();
+    act(c.action, c.value);
+    EXPECT_EQ(host.calls, c.calls) << c.action << " " << c.value;
+  }
+  ui.overlayMode = true;
+  host.clear();
+  act("drag");
+  EXPECT_TRUE(host.calls.empty());
+
+  ui.showPair = false;
+  act("changeAccount");
+  EXPECT_TRUE(ui.showPair);
+  act("cancelPair");
+  EXPECT_FALSE(ui.showPair);
+  act("collapse");
+  EXPECT_TRUE(ui.collapsed);
+  act("collapse");
+  EXPECT_FALSE(ui.collapsed);
+}
+
+TEST_F(HandleWebAction, ReadyGoesLiveOnlyWhileStartingWithAController) {
+  act("ready");
+  ui.webStarting = true;
+  host.controller = false;
+  act("ready");
+  EXPECT_TRUE(host.calls.empty());
+  host.controller = true;
+  act("ready");
+  EXPECT_EQ(host.calls, std::vector<std::string>{"goLive"});
+}
+
+TEST_F(HandleWebAction, ScriptErrorsFailOnlyWhileStarting) {
+  act("uiError", R"({"line":3,"column":14})");
+  EXPECT_TRUE(host.calls.empty());  // after going live: ignored
+  ui.webStarting = true;
+  act("uiError", R"({"line":3,"column":14})");
+  act("uiError", R"({"column":2})");
+  act("uiError", R"({"line":"7","column":1.5})");
+  act("uiError", "");
+  EXPECT_EQ(host.calls, (std::vector<std::string>{
+                            "failWebUI script: embedded JavaScript failed at line 3, column 14",
+                            "failWebUI script: embedded JavaScript failed at line 0, column 2",
+                            "failWebUI script: embedded JavaScript failed at line 0, column 0",
+                            "failWebUI script: embedded JavaScript failed at line 0, column 0",
+                        }));
+}
+
+TEST_F(HandleWebAction, NothingWhileShuttingDown) {
+  ui.shuttingDown = true;
+  ui.webStarting = true;
+  for (const char* a : {"tab", "refresh", "hide", "sync", "ready", "uiError", "collapse", "site"}) act(a, R"("2")");
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_FALSE(ui.collapsed);
+  EXPECT_EQ(ui.currentTab, tabLive);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,214 @@
+// The page's actions carried out by the real controller, feed, Random and
+// window modes (recording window and shell behind them), and the state the
+// page then receives, with the site simulator as the site.
+#include "webui/webui_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "base/crypto.h"
+#include "base/files.h"
+#include "base/temp_folder.h"
+#include "overlay/appearance.h"
+#include "overlay/fake_window.h"
+#include "overlay/loader_env.h"
+#include "shell/fake_shell.h"
+#include "sync/protect.h"
+#include "sync/site_env.h"
+#include "sync/state.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeWindow;
+
+class FakeLifecycle : public webLifecycle {
+ public:
+  std::vector<std::string> calls;
+  bool controller = true;
+  bool hasController() override { return controller; }
+  void goLive() override { calls.push_back("goLive"); }
+  void failWebUI(const std::string& stage, const std::string& error) override {
+    calls.push_back("failWebUI " + stage + ": " + error);
+  }
+  void syncWebUI() override { calls.push_back("syncWebUI"); }
+};
+
+class WebBridgeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto found = test::findSiteSim();
+    if (!found) GTEST_SKIP() << "needs the site simulator (run through ctest)";
+    site.emplace(std::move(*found));
+    ASSERT_TRUE(site->reset());
+    ASSERT_TRUE(createPrivateDirs(dir.file("data")));
+    parts = std::make_unique<overlayParts>(win, sync, poster, quit, settings());
+    app = std::make_unique<appController>(win, shell, sync, quit, *parts, settings());
+    parts->attach(*app);
+    bridge = std::make_unique<webBridge>(*app, *parts, sync, win, poster);
+    bridge->attachLifecycle(&lifecycle);
+    bridge->publisher().setEval([this](const std::string& script) { scripts.push_back(script); });
+    app->ui().mainWindow = FakeWindow::kMain;
+    app->ui().surfaceVisible = true;
+    app->ui().trayReady = true;
+  }
+  void TearDown() override {
+    quit.close();
+    if (parts) parts->random().join();
+  }
+
+  shellSettings settings() const { return {dir.file("data"), site->url()}; }
+  uiState& ui() { return app->ui(); }
+
+  // The message the page would post, through the queue to the UI thread.
+  void post(const std::string& message) {
+    bridge->actions().onWebMessage(message, ui().webStarting);
+    bridge->drainWebActions();
+  }
+  std::vector<std::string> commands() {
+    std::vector<std::string> out;
+    while (auto c = sync.commandQueue.tryReceive()) out.push_back(*c);
+    return out;
+  }
+  void connectAna() {
+    state s;
+    s.Owner = "ana.discord";
+    s.RiotName = "Ana";
+    sync.ui.updateDashboard(true, s);
+  }
+
+  std::optional<test::SiteSim> site;
+  test::TempFolder dir;
+  FakeWindow win;
+  test::FakeShell shell;
+  test::CountingPoster poster;
+  syncShared sync{poster};
+  Signal quit;
+  FakeLifecycle lifecycle;
+  std::vector<std::string> scripts;
+  std::unique_ptr<overlayParts> parts;
+  std::unique_ptr<appController> app;
+  std::unique_ptr<webBridge> bridge;
+};
+
+TEST_F(WebBridgeTest, WindowActionsGoThroughTheWindowModes) {
+  post(R"({"action":"drag"})");
+  EXPECT_EQ(win.count("dragByCaption"), 1);
+
+  post(R"({"action":"opacity","value":"75"})");  // normal mode: nothing
+  EXPECT_EQ(ui().overlayAlpha, kDefaultAlpha);
+
+  post(R"({"action":"overlay","value":true})");
+  EXPECT_TRUE(ui().overlayMode);
+  EXPECT_EQ(win.exStyle & 0x00080000u, 0x00080000u);  // layered
+  post(R"({"action":"drag"})");
+  EXPECT_EQ(win.count("dragByCaption"), 1);  // the docked overlay stays put
+
+  post(R"({"action":"opacity","value":"75"})");
+  EXPECT_EQ(ui().overlayAlpha, 191);
+  EXPECT_EQ(win.alpha, 191);
+  post(R"({"action":"opacityPreview","value":"60"})");
+  EXPECT_EQ(ui().overlayAlpha, 153);
+  const appearance saved = loadAppearance(dir.file("data/appearance.json"));
+  EXPECT_EQ(saved.Opacity, 75);  // the preview is not stored
+  EXPECT_TRUE(saved.Overlay);
+
+  post(R"({"action":"hide"})");
+  EXPECT_FALSE(ui().surfaceVisible);
+  EXPECT_EQ(win.last("showWindow"), "showWindow 0");
+  EXPECT_GE(std::count(lifecycle.calls.begin(), lifecycle.calls.end(), "syncWebUI"), 1);
+}
+
+TEST_F(WebBridgeTest, CommandsAndShellActions) {
+  post(R"({"action":"sync"})");
+  post(R"({"action":"pair","value":"A7A0-0000-0001"})");
+  post(R"({"action":"pair","value":"DEMO-ANA-1"})");
+  EXPECT_EQ(commands(), (std::vector<std::string>{"sync", "pair:A7A0-0000-0001"}));
+  post(R"({"action":"site"})");
+  EXPECT_EQ(shell.last("shellOpen"), "shellOpen " + site->url());
+  post(R"({"action":"licenses"})");
+  EXPECT_EQ(shell.last("shellOpen"), "shellOpen " + dir.file("data/Quarvelin-Licenses.txt"));
+}
+
+TEST_F(WebBridgeTest, StartUpActionsReachTheLifecycle) {
+  post(R"({"action":"ready"})");
+  post(R"({"action":"uiError","value":{"line":2,"column":5}})");
+  EXPECT_TRUE(lifecycle.calls.empty());
+  ui().webStarting = true;
+  post(R"({"action":"ready"})");
+  post(R"({"action":"uiError","value":{"line":2,"column":5}})");
+  EXPECT_EQ(lifecycle.calls, (std::vector<std::string>{
+                                 "goLive", "failWebUI script: embedded JavaScript failed at line 2, column 5"}));
+  // Without a host nothing happens.
+  bridge->attachLifecycle(nullptr);
+  lifecycle.calls.clear();
+  post(R"({"action":"ready"})");
+  EXPECT_TRUE(lifecycle.calls.empty());
+}
+
+TEST_F(WebBridgeTest, LeaderboardRowOpensThatPlayersHistory) {
+  parts->setLoaderFactory([origin = site->url()] { return test::siteOnlyLoader(origin); });
+  parts->setCompanion([](std::stop_token) {});
+  parts->startOverlayFeed();
+  post(R"({"action":"tab","value":"2"})");
+  ASSERT_TRUE(test::waitFor([&] { return parts->feed().overlayData().Key == "ranks"; }, 20s));
+  const overlayContent shown = parts->feed().overlayData();
+  ASSERT_FALSE(shown.Players.empty());
+  const std::string name = shown.Players.back().Name;
+
+  post(R"({"action":"player","value":"nobody-on-the-board"})");
+  EXPECT_EQ(ui().currentTab, tabLast10);
+  post(R"({"action":"player","value":)" + *encodeJson(name) + "}");
+  EXPECT_EQ(ui().currentTab, tabPlayer);
+  EXPECT_EQ(ui().buildPlayer, name);
+  EXPECT_EQ(parts->feed().currentRequest().key(), "builds:" + name);
+
+  // The page then receives the new state, once.
+  ui().webActive = true;
+  bridge->publishWebUI();
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_NE(scripts[0].find(R"("tab":5)"), std::string::npos);
+  EXPECT_NE(scripts[0].find(R"("buildPlayer":)" + *encodeJson(name)), std::string::npos);
+  bridge->publishWebUI();
+  EXPECT_EQ(scripts.size(), 1u);
+  post(R"({"action":"refresh"})");
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_NE(scripts[1].find(R"("refreshPending":true)"), std::string::npos) << scripts[1];
+}
+
+TEST_F(WebBridgeTest, DismissKeepsTheLineWhileRandomRuns) {
+#ifndef _WIN32
+  setenv("QV_PROTECT_KEY_DIR", dir.file("key").c_str(), 1);
+#endif
+  const std::string token = *sha256Hex(std::string("quarvelin-demo-ana"));
+  auto blob = crypt(token, false);
+  ASSERT_TRUE(blob) << blob.error().text();
+  ASSERT_TRUE(site->seed(R"({"accounts":{")" + token + R"(":{"summoner_name":"Ana","discord_username":"ana"}},"random":{}})"));
+  state s = freshState();
+  s.ProtectedToken = base64Encode(*blob);
+  ASSERT_TRUE(saveState(dir.file("data/state.json"), s));
+  // The answer is held back long enough for the page's clicks to arrive.
+  ASSERT_TRUE(site->rules(R"([{"path": "/api/sync/random", "delay": 2}])"));
+  connectAna();
+
+  ui().currentTab = tabOverall;
+  post(R"({"action":"random"})");
+  EXPECT_FALSE(parts->random().randomSnapshot().first);
+  ui().currentTab = tabChampionship;
+  post(R"({"action":"random"})");
+  ASSERT_TRUE(parts->random().randomSnapshot().first);
+  post(R"({"action":"dismissRandom"})");
+  EXPECT_EQ(parts->random().randomSnapshot(), std::make_pair(true, std::string(kRandomWorkingText)));
+
+  parts->random().join();
+  const auto [busy, line] = parts->random().randomSnapshot();
+  EXPECT_FALSE(busy);
+  EXPECT_EQ(line.rfind("Campionat #", 0), 0u) << line;
+  post(R"({"action":"dismissRandom"})");
+  EXPECT_EQ(parts->random().randomSnapshot().second, "");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,331 @@
+// The page's state as written text: what each key holds, the writing
+// settings, and that an unchanged state is sent once.
+#include "webui/webui_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+
+boardPlayer row(std::string name, double r10, double r100, int g10, int w10, int g100, int w100, std::string c10,
+                std::string c100) {
+  boardPlayer p;
+  p.Name = std::move(name);
+  p.Rating10 = r10;
+  p.Rating100 = r100;
+  p.Games10 = g10;
+  p.Wins10 = w10;
+  p.Games100 = g100;
+  p.Wins100 = w100;
+  p.Champion10.Name = std::move(c10);
+  p.Champion100.Name = std::move(c100);
+  return p;
+}
+
+livePlayer live(std::string riotName, std::string team, int k, int d, int a) {
+  livePlayer p;
+  p.RiotName = std::move(riotName);
+  p.RiotID = p.RiotName + "#EUNE";
+  p.Champion = "Ahri";
+  p.Team = std::move(team);
+  p.Scores = {k, d, a, 100};
+  return p;
+}
+
+// A fixed source: what the snapshots would give.
+class FixedSource : public webStateSource {
+ public:
+  webSnapshots s;
+  int taken = 0;
+  webSnapshots takeWebSnapshots() override {
+    ++taken;
+    return s;
+  }
+};
+
+uiState liveUi() {
+  uiState ui;
+  ui.webActive = true;
+  ui.surfaceVisible = true;
+  return ui;
+}
+
+webSnapshots loaded() {
+  webSnapshots s;
+  s.Content.Key = "ranks";
+  s.Content.At = WallTime{} + 1000s;
+  s.UI.StatusText = "Sincronizat.";
+  s.UI.Dashboard = {"Ana", "ana.discord", "ana.discord", true};
+  s.AssetVersion = "16.21.1";
+  return s;
+}
+
+std::string written(const uiState& ui, const webSnapshots& s) {
+  auto text = writeWebState(buildWebState(ui, s));
+  EXPECT_TRUE(text) << text.error().text();
+  return text.value_or("");
+}
+
+Json parsed(const std::string& text) {
+  auto j = parseJson(text);
+  EXPECT_TRUE(j);
+  return j.value_or(Json());
+}
+
+TEST(WebState, ThirtyOneKeysInSortedOrder) {
+  const std::string text = written(liveUi(), loaded());
+  // The order as written, not as a parser would sort it.
+  std::vector<std::string> keys;
+  const auto ordered = nlohmann::ordered_json::parse(text);
+  for (const auto& [k, v] : ordered.items()) keys.push_back(k);
+  EXPECT_EQ(keys.size(), 31u);
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+  EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  EXPECT_EQ(text.find(' '), std::string::npos);
+  EXPECT_EQ(text.front(), '{');
+  // compact is always true; the rest of a fresh state.
+  const Json j = parsed(text);
+  EXPECT_EQ(j["compact"], true);
+  EXPECT_EQ(j["tab"], 0);
+  EXPECT_EQ(j["opacity"], 90);  // the default alpha 230
+  EXPECT_EQ(j["status"], "Sincronizat.");
+  EXPECT_EQ(j["connected"], true);
+  EXPECT_EQ(j["assetVersion"], "16.21.1");
+  EXPECT_EQ(j["itemNames"], Json::object());
+}
+
+TEST(WebState, EmptyBoardAndNoProfile) {
+  const std::string text = written(liveUi(), loaded());
+  EXPECT_NE(text.find(R"("players":[])"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("profile":null)"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("builds":null)"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("series":null)"), std::string::npos) << text;
+}
+
+TEST(WebState, RowsCarryTheFiguresOfTheTab) {
+  webSnapshots s = loaded();
+  s.Content.Players = {row("ana.discord", 7.5, 6.25, 10, 6, 40, 22, "Ahri", "Lux"),
+                       row("bogdan", 8.125, 5.5, 10, 7, 12, 5, "Jinx", "Vayne")};
+  uiState ui = liveUi();
+  const std::string last10Rows =
+      R"("players":[{"champion":"Jinx","games":10,"name":"bogdan","rating":8.125,"wins":7},)"
+      R"({"champion":"Ahri","games":10,"name":"ana.discord","rating":7.5,"wins":6}])";
+  for (int tab : {0, 1, 2, 4, 5}) {
+    ui.currentTab = tab;
+    EXPECT_NE(written(ui, s).find(last10Rows), std::string::npos) << "tab " << tab;
+  }
+  ui.currentTab = tabOverall;
+  EXPECT_NE(written(ui, s).find(
+                R"("players":[{"champion":"Lux","games":40,"name":"ana.discord","rating":6.25,"wins":22},)"
+                R"({"champion":"Vayne","games":12,"name":"bogdan","rating":5.5,"wins":5}])"),
+            std::string::npos)
+      << written(ui, s);
+}
+
+TEST(WebState, ProfileIsTheUsersFirstRowIgnoringCase) {
+  webSnapshots s = loaded();
+  // Left off the ranked list (not recently active), still the user's figures.
+  boardPlayer away = row("ANA.Discord", 7.5, 6.25, 10, 6, 40, 22, "Ahri", "Lux");
+  away.Recent = false;
+  s.Content.Players = {row("bogdan", 8, 5, 10, 7, 12, 5, "Jinx", "Vayne"), away,
+                       row("ana.discord", 1, 1, 1, 1, 1, 1, "Teemo", "Teemo")};
+  const Json j = parsed(written(liveUi(), s));
+  EXPECT_EQ(j["profile"], Json::parse(R"({"champion":"Ahri","rating10":7.5,"rating100":6.25})"));
+  EXPECT_EQ(j["players"].size(), 2u);
+
+  s.UI.Dashboard = {};  // not paired: no own row, whatever the board holds
+  s.Content.Players.push_back(row("", 9, 9, 1, 1, 1, 1, "Zed", "Zed"));
+  EXPECT_TRUE(parsed(written(liveUi(), s))["profile"].is_null());
+}
+
+TEST(WebState, GameScoreCountsOnlyOrderAndChaos) {
+  webSnapshots s = loaded();
+  s.Content.Key = "0";
+  liveGame g;
+  g.Data.Time = 600;
+  g.Players = {live("Ana", "ORDER", 5, 1, 5), live("Bob", "ORDER", 7, 3, 4), live("Cez", "CHAOS", 4, 2, 3),
+               live("Dan", "NEUTRAL", 9, 0, 0), live("Eva", "order", 3, 0, 0)};
+  g.Active.RiotID = "Ana#EUNE";
+  s.Content.Game = g;
+  const std::string text = written(liveUi(), s);
+  EXPECT_NE(text.find("\"gameScore\":\"12\u20134\""), std::string::npos) << text;
+  const Json j = parsed(text);
+  EXPECT_EQ(j["activeName"], "Ana");
+  // Odd teams are outside the estimate's model.
+  EXPECT_EQ(j["estimates"], Json::object());
+  EXPECT_EQ(fmtScore(0, 0), "0\u20130");
+  EXPECT_EQ(fmtScore(12, 7), "12\u20137");
+}
+
+TEST(WebState, NoGameGivesEmptyScoreAndEstimates) {
+  const std::string text = written(liveUi(), loaded());
+  EXPECT_NE(text.find(R"("gameScore":"")"), std::string::npos);
+  EXPECT_NE(text.find(R"("estimates":{})"), std::string::npos);
+  EXPECT_NE(text.find(R"("activeName":"")"), std::string::npos);
+  EXPECT_NE(text.find(R"("game":null)"), std::string::npos);
+  EXPECT_NE(text.find(R"("seriesMatches":false)"), std::string::npos);
+}
+
+TEST(WebState, EstimatesByDisplayNameLaterWins) {
+  webSnapshots s = loaded();
+  liveGame g;
+  g.Data.Time = 600;
+  g.Players = {live("Ana", "ORDER", 5, 1, 5), live("Bob", "ORDER", 2, 3, 4), live("Cez", "CHAOS", 4, 2, 3),
+               live("Ana", "CHAOS", 1, 1, 7)};
+  s.Content.Game = g;
+  const Json j = parsed(written(liveUi(), s));
+  ASSERT_EQ(j["estimates"].size(), 3u);
+  const auto later = estimateLiveRating(&*s.Content.Game, &s.Content.Game->Players[3]);
+  ASSERT_TRUE(later);
+  EXPECT_EQ(j["estimates"]["Ana"]["rating"], later->Rating);
+  EXPECT_EQ(j["estimates"]["Ana"]["kp"], later->KP);
+  // Keyed by name in sorted order, each estimate in its record order.
+  const std::string text = written(liveUi(), s);
+  const auto at = text.find(R"("estimates":{"Ana":{"rating":)");
+  ASSERT_NE(at, std::string::npos) << text;
+  const auto low = text.find(R"(,"low":)", at), high = text.find(R"(,"high":)", at), kp = text.find(R"(,"kp":)", at),
+             bob = text.find(R"(},"Bob":{"rating":)", at);
+  EXPECT_TRUE(low < high && high < kp && kp < bob && bob != std::string::npos) << text;
+  EXPECT_EQ(j["activeName"], "");  // no active player named
+}
+
+TEST(WebState, OpacityRoundsToPercent) {
+  const std::pair<int, int> cases[] = {{229, 90}, {255, 100}, {128, 50}, {230, 90}, {191, 75}, {153, 60}, {0, 0}};
+  for (auto [alpha, percent] : cases) {
+    uiState ui = liveUi();
+    ui.overlayAlpha = alpha;
+    EXPECT_EQ(parsed(written(ui, loaded()))["opacity"], percent) << alpha;
+  }
+}
+
+TEST(WebState, TextsAreEscapedForThePage) {
+  webSnapshots s = loaded();
+  s.Content.Players = {row("<img src=x onerror=alert(1)>&co", 5, 5, 10, 5, 10, 5, "Ahri", "Ahri")};
+  s.UI.StatusText = "a\u2028b\u2029c </script>";
+  const std::string text = written(liveUi(), s);
+  EXPECT_EQ(text.find('<'), std::string::npos);
+  EXPECT_EQ(text.find('>'), std::string::npos);
+  EXPECT_EQ(text.find('&'), std::string::npos);
+  EXPECT_EQ(text.find("\u2028"), std::string::npos);
+  EXPECT_EQ(text.find("\u2029"), std::string::npos);
+  EXPECT_NE(text.find(R"(\u003cimg src=x onerror=alert(1)\u003e\u0026co)"), std::string::npos);
+  EXPECT_NE(text.find(R"(a\u2028b\u2029c \u003c/script\u003e)"), std::string::npos);
+  // Unchanged after decoding.
+  const Json j = parsed(text);
+  EXPECT_EQ(j["players"][0]["name"], "<img src=x onerror=alert(1)>&co");
+  EXPECT_EQ(j["status"], "a\u2028b\u2029c </script>");
+}
+
+TEST(WebState, LoadingPlaceholderIsNeitherLoadedNorData) {
+  webSnapshots s = loaded();
+  s.Content = overlayContent{};
+  s.Content.Note = "Se încarcă…";
+  Json j = parsed(written(liveUi(), s));
+  EXPECT_EQ(j["loaded"], false);
+  EXPECT_EQ(j["hasData"], false);
+  EXPECT_EQ(j["failed"], false);
+
+  // Failed with old data: loaded, failed and has data.
+  s.Content.Key = "ranks";
+  s.Content.Failed = true;
+  s.Content.At = WallTime{} + 5s;
+  j = parsed(written(liveUi(), s));
+  EXPECT_EQ(j["loaded"], true);
+  EXPECT_EQ(j["hasData"], true);
+  EXPECT_EQ(j["failed"], true);
+}
+
+TEST(WebState, AssetsAndRecordsKeepTheirShape) {
+  webSnapshots s = loaded();
+  s.AssetVersion = "15.1.1";
+  s.ItemNames = {{"3074", "Ravenous Hydra"}, {"1001", "Boots"}, {"999", "Z"}};
+  overlaySeries series;
+  series.ID = "7";
+  series.Name = "Seara";
+  series.Status = "active";
+  series.Score1 = 1;
+  series.Teams = {{1, {{"ana", 7.5}, {"bob", std::nullopt}}}, {2, {}}};
+  s.Content.Series = series;
+  historyBuild b;
+  b.ID = "g1";
+  b.Win = 1;
+  b.Items = {3074, 1001};
+  b.Timestamp = "1712345678901";
+  s.Content.Builds = {b};
+  const std::string text = written(liveUi(), s);
+  EXPECT_NE(text.find(R"("assetVersion":"15.1.1")"), std::string::npos);
+  EXPECT_NE(text.find(R"("itemNames":{"1001":"Boots","3074":"Ravenous Hydra","999":"Z"})"), std::string::npos);
+  EXPECT_NE(text.find(R"("series":{"id":"7","name":"Seara","status":"active","score1":1,"score2":0,"teams":[)"
+                      R"({"number":1,"players":[{"name":"ana","avg_rating":7.5},{"name":"bob","avg_rating":null}]},)"
+                      R"({"number":2,"players":[]}]})"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(R"("builds":[{"game_id":"g1","champion":"","win":1,"kills":0,"deaths":0,"assists":0,)"
+                      R"("rating":0,"is_mvp":false,"items":[3074,1001],"timestamp":1712345678901,)"
+                      R"("duration_minutes":0}])"),
+            std::string::npos)
+      << text;
+}
+
+TEST(WebPublisher, UnchangedStateIsSentOnce) {
+  std::vector<std::string> sent;
+  webPublisher publisher([&](const std::string& script) { sent.push_back(script); });
+  FixedSource source;
+  source.s = loaded();
+  uiState ui = liveUi();
+  EXPECT_TRUE(publisher.publishWebUI(ui, source));
+  EXPECT_FALSE(publisher.publishWebUI(ui, source));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], "window.quarvelinUpdate&&window.quarvelinUpdate(" + publisher.lastWebState() + ")");
+  EXPECT_EQ(publisher.lastWebState(), written(ui, source.s));
+
+  ui.currentTab = tabOverall;
+  EXPECT_TRUE(publisher.publishWebUI(ui, source));
+  EXPECT_EQ(sent.size(), 2u);
+
+  // A new page gets the full state again.
+  publisher.forgetLastState();
+  EXPECT_TRUE(publisher.publishWebUI(ui, source));
+  EXPECT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[2], sent[1]);
+}
+
+TEST(WebPublisher, NothingIsBuiltUnlessLiveShownAndRunning) {
+  struct Case {
+    bool active, visible, shutting;
+  } cases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
+  for (const auto& c : cases) {
+    int sent = 0;
+    webPublisher publisher([&](const std::string&) { ++sent; });
+    FixedSource source;
+    uiState ui;
+    ui.webActive = c.active;
+    ui.surfaceVisible = c.visible;
+    ui.shuttingDown = c.shutting;
+    EXPECT_FALSE(publisher.publishWebUI(ui, source));
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(source.taken, 0);
+  }
+}
+
+TEST(WebPublisher, AStateThatCannotBeWrittenIsNotSent) {
+  int sent = 0;
+  webPublisher publisher([&](const std::string&) { ++sent; });
+  FixedSource source;
+  source.s = loaded();
+  ASSERT_TRUE(publisher.publishWebUI(liveUi(), source));
+  const std::string before = publisher.lastWebState();
+  source.s.Content.Players = {row("x", std::numeric_limits<double>::quiet_NaN(), 1, 1, 1, 1, 1, "A", "A")};
+  EXPECT_FALSE(publisher.publishWebUI(liveUi(), source));
+  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(publisher.lastWebState(), before);
+}
+
+}  // namespace
+}  // namespace qv
