@@ -2,8 +2,15 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 SITE_ORIGIN ?=
+# Optional code signing of the program and the installer (README, "Installer").
+SIGN_CERT ?=
+SIGN_KEY ?=
+SIGN_TIMESTAMP ?=
+SIGN_PASS_FILE ?=
+SIGN_SETTINGS = -DQV_SIGN_CERT="$(SIGN_CERT)" -DQV_SIGN_KEY="$(SIGN_KEY)" \
+  -DQV_SIGN_TIMESTAMP="$(SIGN_TIMESTAMP)" -DQV_SIGN_PASS_FILE="$(SIGN_PASS_FILE)"
 
-.PHONY: all setup native win-local fuzz release-check test demo release clean
+.PHONY: all setup native win-local fuzz release-check test demo release installer clean
 
 all: native win-local
 
@@ -24,10 +31,12 @@ fuzz: setup
 	@cmake --build --preset fuzz -j $(JOBS)
 
 # The release build with a placeholder origin: a release that does not link,
-# or that carries debug sections or a non-system import, fails `make test`.
+# or that carries debug sections or a non-system import, or whose installer
+# cannot be made, fails `make test`.
 release-check: setup
 	@cmake --preset win-release-check >/dev/null
 	@cmake --build --preset win-release-check -j $(JOBS)
+	@cmake --build --preset win-release-check -j $(JOBS) --target installer
 
 # One ctest run over both trees, so the summary covers native and Wine tests.
 # A test that times out runs once more: Wine on a loaded machine has hung a
@@ -41,9 +50,13 @@ demo: win-local
 	@bash tools/demo.sh
 
 release: setup
-	@cmake --preset win-release -DQV_SITE_ORIGIN="$(SITE_ORIGIN)" >/dev/null
+	@cmake --preset win-release -DQV_SITE_ORIGIN="$(SITE_ORIGIN)" $(SIGN_SETTINGS) >/dev/null
 	@cmake --build --preset win-release -j $(JOBS)
 	@set -o pipefail; bash tools/release/check_exe.sh build/win-release/src/shell/Quarvelin.exe | sed "s/^/release: /"
+
+# The per-user installer around the release build (installer/).
+installer: release
+	@cmake --build --preset win-release -j $(JOBS) --target installer
 
 clean:
 	@bash tools/wine/stop.sh

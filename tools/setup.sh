@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   python3 unicode-data
   chromium nodejs
+  nsis osslsigncode
 )
 
 missing=()
