@@ -3,7 +3,9 @@
 // off-screen bitmap, the drawing, one BitBlt) into a DIB section the size of
 // the window. Google Benchmark is not built for Windows here, so this times
 // itself: a warm-up, then batches of paints until about two seconds have
-// passed, and prints the median batch's time per paint.
+// passed; it prints the median and best batch's wall time per paint and the
+// process time (user and kernel) per paint, then the same for parts of the
+// paint, to show where the time goes.
 //   tools/wine/run.sh build/win-local/bench/panel_gdi_bench.exe
 #include <windows.h>
 
@@ -13,6 +15,7 @@
 
 #include "panel/paint_win.h"
 #include "panel/painter.h"
+#include "panel/theme.h"
 #include "panel/theme_win.h"
 #include "panel_scene.h"
 
@@ -22,8 +25,21 @@ double seconds(LARGE_INTEGER from, LARGE_INTEGER to, LARGE_INTEGER frequency) {
   return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-int measure(int dpi) {
+// The process's user and kernel time in seconds: on a busy machine the wall
+// clock also counts the time other programs had the processor.
+double processSeconds() {
+  FILETIME created, ended, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+  const auto value = [](FILETIME t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return static_cast<double>(value(kernel) + value(user)) / 1e7;
+}
+
+enum class part { all, frameOnly, copyOnly };
+
+int measure(int dpi, const char* what, bool logo, bool icons, part which = part::all) {
   qv::bench::paintFixture f(dpi);
+  if (!logo) f.scene.Logo = nullptr;
+  if (!icons) f.scene.Assets = nullptr;
   qv::theme look = qv::initTheme(dpi);
   const int width = qv::scaled(320, dpi), height = qv::scaled(154, dpi);
 
@@ -42,7 +58,12 @@ int measure(int dpi) {
 
   const auto paintOnce = [&] {
     qv::paintInto(target, width, height, look, [&](qv::canvas& dc) {
+      if (which == part::copyOnly) return;
       qv::painter p(dc, dpi);
+      if (which == part::frameOnly) {
+        p.fill(0, 0, 320, 154, qv::palette.Panel);
+        return;
+      }
       qv::drawOverlay(p, f.ui, f.scene);
     });
     GdiFlush();
@@ -54,6 +75,8 @@ int measure(int dpi) {
 
   constexpr int kBatch = 100;
   std::vector<double> perPaint;
+  int paints = 0;
+  const double cpuStart = processSeconds();
   QueryPerformanceCounter(&start);
   do {
     LARGE_INTEGER a, b;
@@ -61,12 +84,16 @@ int measure(int dpi) {
     for (int i = 0; i < kBatch; ++i) paintOnce();
     QueryPerformanceCounter(&b);
     perPaint.push_back(seconds(a, b, frequency) / kBatch);
+    paints += kBatch;
     QueryPerformanceCounter(&now);
   } while (seconds(start, now, frequency) < 2.0);
+  const double cpuPerPaint = (processSeconds() - cpuStart) / paints;
   std::sort(perPaint.begin(), perPaint.end());
 
-  std::printf("paint %dx%d at %d DPI: median %.1f us per paint, best batch %.1f us, %zu batches of %d\n", width,
-              height, dpi, perPaint[perPaint.size() / 2] * 1e6, perPaint.front() * 1e6, perPaint.size(), kBatch);
+  std::printf("%-32s %3dx%-3d %3d DPI: wall median %7.1f us, best batch %7.1f us; process time %7.1f us"
+              " (%d paints)\n",
+              what, width, height, dpi, perPaint[perPaint.size() / 2] * 1e6, perPaint.front() * 1e6,
+              cpuPerPaint * 1e6, paints);
 
   SelectObject(target, old);
   DeleteObject(dib);
@@ -78,7 +105,11 @@ int measure(int dpi) {
 }  // namespace
 
 int main() {
-  measure(96);
-  measure(144);
+  for (int dpi : {96, 144}) measure(dpi, "full paint", true, true);
+  // Where the time goes: the same picture without the logo, and without icons.
+  measure(96, "without the logo", false, true);
+  measure(96, "without logo and icons", false, false);
+  measure(96, "background fill only", false, false, part::frameOnly);
+  measure(96, "off-screen bitmap and copy only", false, false, part::copyOnly);
   return 0;
 }

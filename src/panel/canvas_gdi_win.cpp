@@ -52,10 +52,21 @@ void gdiCanvas::panel(const rect& area, std::uint32_t fillRgb, std::uint32_t bor
   RoundRect(dc_, area.Left, area.Top, area.Right, area.Bottom, corner, corner);
 }
 
+gdiCanvas::~gdiCanvas() {
+  if (originalFont_ != nullptr) SelectObject(dc_, originalFont_);
+}
+
 void gdiCanvas::textAt(std::string_view text, const rect& area, std::uint32_t rgb, fontId font, unsigned flags) {
   const std::wstring w = wide(text).value_or(L"");
   RECT r = winRect(area);
-  selection useFont(dc_, font == fontId::small ? fonts_.Small : fonts_.Normal);
+  HFONT wanted = font == fontId::small ? fonts_.Small : fonts_.Normal;
+  if (wanted != nullptr && wanted != selectedFont_) {
+    HGDIOBJ previous = SelectObject(dc_, wanted);
+    if (previous != nullptr) {
+      if (originalFont_ == nullptr) originalFont_ = previous;
+      selectedFont_ = wanted;
+    }
+  }
   SetBkMode(dc_, TRANSPARENT);
   SetTextColor(dc_, colorRef(rgb));
   DrawTextW(dc_, w.c_str(), -1, &r, flags | DT_NOPREFIX);

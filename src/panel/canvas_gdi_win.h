@@ -62,9 +62,16 @@ struct gdiFonts {
   HFONT Small = nullptr;
 };
 
+// Text selects its font and the DC gets its own font back; the canvas keeps
+// a font selected from one text to the next and restores the DC's own when
+// it ends, because selecting a font is the dearest step of a text (a whole
+// panel draws some thirty of them).
 class gdiCanvas final : public canvas {
  public:
   explicit gdiCanvas(HDC dc, gdiFonts fonts = {}) : dc_(dc), fonts_(fonts) {}
+  ~gdiCanvas() override;
+  gdiCanvas(const gdiCanvas&) = delete;
+  gdiCanvas& operator=(const gdiCanvas&) = delete;
 
   void fill(const rect& area, std::uint32_t rgb) override;
   void panel(const rect& area, std::uint32_t fillRgb, std::uint32_t borderRgb, int corner) override;
@@ -77,6 +84,8 @@ class gdiCanvas final : public canvas {
  private:
   HDC dc_;
   gdiFonts fonts_;
+  HFONT selectedFont_ = nullptr;   // the font this canvas last selected
+  HGDIOBJ originalFont_ = nullptr;  // the DC's own, selected back at the end
 };
 
 // 0xRRGGBB in the byte order GDI wants.

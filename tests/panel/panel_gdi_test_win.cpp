@@ -14,9 +14,8 @@
 #include "panel/logo.h"
 #include "panel/paint_win.h"
 #include "panel/scene.h"
+#include "panel/test_png.h"
 #include "panel/theme_win.h"
-
-#include <stb/stb_image_write.h>
 
 namespace qv {
 namespace {
@@ -65,19 +64,11 @@ class dibSurface {
 
 // A 24 x 30 emblem: transparent left half, opaque red right half.
 bitmap32 halfLogo() {
-  std::vector<std::uint8_t> rgba(24 * 30 * 4, 0);
+  std::vector<test::rgba> pixels(24 * 30, test::rgba{0, 0, 0, 0});
   for (int y = 0; y < 30; ++y) {
-    for (int x = 12; x < 24; ++x) {
-      std::uint8_t* p = &rgba[(y * 24 + x) * 4];
-      p[0] = 220;
-      p[3] = 255;
-    }
+    for (int x = 12; x < 24; ++x) pixels[y * 24 + x] = {220, 0, 0, 255};
   }
-  int length = 0;
-  unsigned char* png = stbi_write_png_to_mem(rgba.data(), 24 * 4, 24, 30, 4, &length);
-  bitmap32 logo = loadLogo(std::string_view(reinterpret_cast<const char*>(png), static_cast<std::size_t>(length)));
-  STBIW_FREE(png);
-  return logo;
+  return loadLogo(test::encodePng(24, 30, pixels));
 }
 
 class PanelGdi : public testing::TestWithParam<int> {};

@@ -9,6 +9,7 @@
 #include "overlay/fake_window.h"
 #include "overlay/loader_env.h"
 #include "panel/recording_canvas.h"
+#include "panel/test_png.h"
 #include "shell/app_controller.h"
 #include "shell/fake_shell.h"
 #include "shell/messages.h"
@@ -17,9 +18,6 @@
 #include "sync/site_env.h"
 #include "sync/state.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
-#include <stb/stb_image_write.h>
 
 namespace qv {
 namespace {
@@ -29,14 +27,8 @@ using testing::Contains;
 using testing::Not;
 using test::FakeWindow;
 
-std::string tinyPng() {
-  const unsigned char pixels[4] = {255, 255, 255, 0};
-  int length = 0;
-  unsigned char* png = stbi_write_png_to_mem(pixels, 4, 1, 1, 4, &length);
-  std::string out(reinterpret_cast<const char*>(png), static_cast<std::size_t>(length));
-  STBIW_FREE(png);
-  return out;
-}
+// One transparent white pixel.
+std::string tinyPng() { return test::encodePng(1, 1, {{255, 255, 255, 0}}); }
 
 class PanelPartsTest : public testing::Test {
  protected:

@@ -9,27 +9,14 @@
 #include "panel/logo.h"
 #include "panel/painter.h"
 #include "panel/recording_canvas.h"
+#include "panel/test_png.h"
 #include "panel/theme.h"
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
-#include <stb/stb_image_write.h>
 
 namespace qv {
 namespace {
 
-struct rgba {
-  std::uint8_t R, G, B, A;
-};
-
-std::string encodePng(int width, int height, const std::vector<rgba>& pixels) {
-  int length = 0;
-  unsigned char* png = stbi_write_png_to_mem(reinterpret_cast<const unsigned char*>(pixels.data()), width * 4,
-                                             width, height, 4, &length);
-  std::string out(reinterpret_cast<const char*>(png), static_cast<std::size_t>(length));
-  STBIW_FREE(png);
-  return out;
-}
+using test::encodePng;
+using test::rgba;
 
 TEST(Dpi, FontHeightsAreNegativeAndTruncated) {
   struct fontCase {
