@@ -115,6 +115,33 @@ TEST_P(PanelGdi, ExpandedPanelThroughThePaintPath) {
 
 INSTANTIATE_TEST_SUITE_P(Dpi, PanelGdi, testing::Values(96, 144));
 
+// The Random message is left to DrawTextW to wrap: a long one reaches a
+// second line inside its box.
+TEST(PanelGdiText, ALongRandomMessageWraps) {
+  theme look = initTheme(96);
+  uiState ui;
+  ui.currentTab = tabChampionship;
+  panelScene scene;
+  scene.Content = test::loaded("championship");
+  scene.RandomMessage =
+      "Echipele au fost generate și campionatul #101 este deschis; rezultatul a fost trimis pe canalul din Discord.";
+  dibSurface target(320, 154);
+  paintInto(target.dc(), 320, 154, look, [&](canvas& dc) {
+    painter p(dc, 96);
+    drawOverlay(p, ui, scene);
+  });
+  const auto inked = [&](int top, int bottom) {
+    for (int y = top; y < bottom; ++y) {
+      for (int x = 12; x < 308; ++x) {
+        if (target.at(x, y) != 0x11141Bu) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(inked(60, 74));   // the first line
+  EXPECT_TRUE(inked(76, 90));   // and a second one
+}
+
 TEST(PairingButtonGdi, PressedAndRestingFaces) {
   theme look = initTheme(96);
   struct faceCase {
