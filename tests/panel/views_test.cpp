@@ -59,7 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
                              {"‹ #E6E8EF", "› #E6E8EF"}},
                     pageCase{5, 0, 0, {"1", "2", "3", "4", "5"}, "1/1 · ultimele 10 / jucător", {}},
                     pageCase{6, 3, 1, {"6"}, "2/2 · ultimele 10 / jucător", {"‹ #E6E8EF", "› #969DAF"}},
-                    pageCase{0, 4, 0, {}, "1/1 · ultimele 10 / jucător", {}}));
+                    pageCase{0, 4, 0, {}, "1/1 · ultimele 10 / jucător", {}}),
+    [](const auto& info) {
+      const pageCase& c = info.param;
+      return "Players" + std::to_string(c.Count) + "Page" + (c.PageIn < 0 ? "Minus" : "") +
+             std::to_string(c.PageIn < 0 ? -c.PageIn : c.PageIn);
+    });
 
 TEST(Ranking, RowLayoutAndRankColours) {
   uiState ui;
