@@ -28,6 +28,14 @@ struct uiState {
   bool webStarting = false;
   bool shuttingDown = false;
   int uiScale = 96;               // screen DPI
+
+  // The panel's view state (changed by pointer input, clamped by drawing).
+  int pageIndex = 0;              // page of 5 rows: rankings and the live game's score list
+  int historyIndex = 0;           // match shown on tab 5
+  int gameView = 0;               // live game: 0 build, 1 score list
+  int recommendationIndex = 0;    // recommended build shown
+  std::string focusedPlayer;      // live player whose detail is shown; empty = none
+  std::string hoveredItem;        // item name under the pointer, shown by the footer
 };
 
 // A length at 96 DPI on this screen (integer division, as every layout uses).

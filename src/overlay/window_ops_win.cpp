@@ -77,6 +77,12 @@ bool win32WindowOps::registerHotKey(int id, unsigned modifiers, unsigned key) {
 
 void win32WindowOps::unregisterHotKey(int id) { UnregisterHotKey(nullptr, id); }
 
+void win32WindowOps::setCapture() {
+  if (window_ != nullptr) SetCapture(window_);
+}
+
+void win32WindowOps::releaseCapture() { ReleaseCapture(); }
+
 void win32WindowOps::setTimer(unsigned id, unsigned milliseconds) {
   if (window_ != nullptr) SetTimer(window_, id, milliseconds, nullptr);
 }

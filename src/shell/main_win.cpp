@@ -22,8 +22,9 @@
 #include "overlay/window_ops_win.h"
 #include "shell/app_controller.h"
 #include "shell/messages.h"
-#include "shell/overlay_parts.h"
-#include "shell/paint_win.h"
+#include "panel/paint_win.h"
+#include "panel/theme_win.h"
+#include "shell/panel_parts.h"
 #include "shell/shell_ops_win.h"
 #include "shell/startup.h"
 #include "shell/startup_win.h"
@@ -56,6 +57,7 @@ struct uiThread {
   explicit uiThread(const shellSettings& settings)
       : parts(win, sync, poster, quitSignal, settings), controller(win, shell, sync, quitSignal, parts, settings) {
     parts.attach(controller);
+    parts.setLogoSource(logoResource);
   }
 
   win32WindowOps win;
@@ -63,7 +65,7 @@ struct uiThread {
   windowPoster poster;
   syncShared sync{poster};
   Signal quitSignal;
-  overlayParts parts;  // the feed and Random; the panel and the web interface join later
+  panelParts parts;  // the feed, Random and the drawn panel; the web interface joins later
   appController controller;
   theme look;
 };
@@ -83,11 +85,12 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   guarded(what, [&] {
     switch (message) {
       case WM_PAINT:
-        paintApp(window, ui->look, ui->controller.ui(), ui->sync.ui.snapshot());
+        paintApp(window, ui->look, [ui](canvas& dc) { ui->parts.paint(dc); });
         answer = 0;
         return;
       case WM_DRAWITEM:
-        answer = drawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), ui->look, ui->controller.ui().uiScale);
+        answer = drawButtonItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), ui->look,
+                                ui->controller.ui().uiScale);
         return;
       case WM_CTLCOLOREDIT:
         answer = ctlColorEdit(reinterpret_cast<HDC>(wParam), ui->look);
@@ -194,7 +197,8 @@ void runWindow(uiThread& ui, const std::string& dataFolder) {
   HWND codeEdit = control(window, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, scaled(18, dpi), scaled(150, dpi),
                           scaled(204, dpi), scaled(22, dpi), idCodeEdit, ui.look.fontNormal.get());
   HWND pairButton = control(window, L"BUTTON", L"Leagă", WS_TABSTOP | BS_OWNERDRAW, scaled(238, dpi),
-                            scaled(146, dpi), scaled(70, dpi), scaled(28, dpi), idPairButton, ui.look.fontNormal.get());
+                            scaled(146, dpi), scaled(70, dpi), scaled(28, dpi), idPairButton,
+                            ui.look.fontNormal.get());
   if (codeEdit != nullptr) {
     SendMessageW(codeEdit, EM_SETLIMITTEXT, 40, 0);
     SendMessageW(codeEdit, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Codul primit în Discord"));
