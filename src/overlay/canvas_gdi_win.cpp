@@ -1,5 +1,7 @@
 #include "overlay/canvas_gdi_win.h"
 
+#include "base/text.h"
+
 namespace qv {
 
 namespace {
@@ -39,6 +41,18 @@ void gdiCanvas::stretchImage(int x, int y, int width, int height, std::span<cons
   SetBrushOrgEx(dc_, 0, 0, nullptr);
   StretchDIBits(dc_, x, y, width, height, 0, 0, kBitmapSide, kBitmapSide, bits64.data(), &info, DIB_RGB_COLORS,
                 SRCCOPY);
+}
+
+void gdiCanvas::textLine(const rect& box, std::string_view text, std::uint32_t rgb, canvasFont font) {
+  const std::wstring w = wide(text).value_or(L"");
+  HFONT chosen = font == canvasFont::small ? small_ : normal_;
+  HGDIOBJ old = chosen ? SelectObject(dc_, chosen) : nullptr;
+  SetBkMode(dc_, TRANSPARENT);
+  SetTextColor(dc_, colorRef(rgb));
+  RECT r{box.Left, box.Top, box.Right, box.Bottom};
+  DrawTextW(dc_, w.c_str(), static_cast<int>(w.size()), &r,
+            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+  if (old) SelectObject(dc_, old);
 }
 
 }  // namespace qv

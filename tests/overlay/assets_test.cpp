@@ -188,6 +188,9 @@ struct recordingCanvas : canvas {
   void stretchImage(int x, int y, int w, int h, std::span<const std::uint8_t> bits) override {
     Ops.push_back({"image", rect{x, y, x + w, y + h}, 0, {bits.begin(), bits.end()}});
   }
+  void textLine(const rect& box, std::string_view, std::uint32_t rgb, canvasFont) override {
+    Ops.push_back({"text", box, rgb, {}});
+  }
 };
 
 TEST_F(AssetCache, DrawsThePlaceholderUntilTheImageIsCached) {
