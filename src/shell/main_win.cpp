@@ -6,6 +6,7 @@
 #include <objbase.h>
 
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -13,6 +14,9 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "build_config.h"
+#include "edge/chromium_host_win.h"
+#include "edge/loader_file.h"
+#include "edge/loader_module_win.h"
 #include "overlay/appearance.h"
 #include "overlay/window_ops_win.h"
 #include "shell/app_controller.h"
@@ -22,6 +26,7 @@
 #include "shell/shell_ops_win.h"
 #include "shell/startup.h"
 #include "shell/startup_win.h"
+#include "shell/web_parts.h"
 #include "sync/worker.h"
 
 namespace qv {
@@ -49,8 +54,14 @@ class windowPoster final : public uiPoster {
 // Everything the UI thread holds for the run.
 struct uiThread {
   explicit uiThread(const shellSettings& settings)
-      : parts(win, sync, poster, quitSignal, settings), controller(win, shell, sync, quitSignal, parts, settings) {
+      : parts(win, sync, poster, quitSignal, settings, shell),
+        controller(win, shell, sync, quitSignal, parts, settings),
+        loader(joinPath(settings.dataFolder, kRuntimeFolderName), embeddedLoader()),
+        runtime(loader) {
     parts.attach(controller);
+    parts.attachWeb(controller, runtime,
+                    {joinPath(settings.dataFolder, kWebDataFolderName), config::kWebView2DownloadPage,
+                     programResource(GetModuleHandleW(nullptr), L"LOGO")});
   }
 
   win32WindowOps win;
@@ -58,8 +69,10 @@ struct uiThread {
   windowPoster poster;
   syncShared sync{poster};
   Signal quitSignal;
-  overlayParts parts;  // the feed and Random; the panel and the web interface join later
+  webParts parts;  // the feed, Random and the web interface; the panel joins later
   appController controller;
+  loaderModule loader;  // WebView2's loader: one outcome for the run
+  edgeRuntime runtime;
   theme look;
 };
 
@@ -74,7 +87,8 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   try {
     switch (message) {
       case WM_PAINT:
-        paintApp(window, ui->look, ui->controller.ui(), ui->sync.ui.snapshot());
+        paintApp(window, ui->look, ui->controller.ui(), ui->sync.ui.snapshot(),
+                 [ui](canvas& c) { ui->parts.drawWebFallback(c); });
         return 0;
       case WM_DRAWITEM:
         return drawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), ui->look, ui->controller.ui().uiScale);
@@ -226,6 +240,7 @@ int run() {
   // The UI thread is a single-threaded apartment for the whole run (the
   // embedded browser needs one).
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(com)) std::fprintf(stderr, "Warning: CoInitializeEx call failed: E=%08lx\n", static_cast<unsigned long>(com));
 
   const std::string dataFolder = appDataDir();
   const appearance saved = loadAppearance(joinPath(dataFolder, "appearance.json"));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "overlay/canvas_gdi_win.h"
 
 namespace qv {
 
@@ -80,7 +81,8 @@ void destroyTheme(theme& t) {
   t = {};
 }
 
-void paintApp(HWND window, const theme& t, const uiState& ui, const uiSnapshot& snapshot) {
+void paintApp(HWND window, const theme& t, const uiState& ui, const uiSnapshot& snapshot,
+              const std::function<void(canvas&)>& over) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
   if (dc == nullptr) return;
@@ -92,6 +94,11 @@ void paintApp(HWND window, const theme& t, const uiState& ui, const uiSnapshot& 
   if (memory != nullptr && bitmap != nullptr) {
     HGDIOBJ old = SelectObject(memory, bitmap);
     drawSurface(memory, width, height, t, ui, snapshot);
+    if (over) {
+      gdiCanvas c(memory);
+      c.setFonts(t.fontNormal, t.fontSmall);
+      over(c);
+    }
     BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
     SelectObject(memory, old);
   }

@@ -5,6 +5,10 @@
 
 #include <windows.h>
 
+#include <functional>
+
+#include "overlay/canvas.h"
+
 #include "overlay/ui_state.h"
 #include "sync/ui_channel.h"
 
@@ -19,8 +23,10 @@ struct theme {
 theme initTheme(int uiScale);
 void destroyTheme(theme& t);
 
-// WM_PAINT: the whole client area from one off-screen bitmap.
-void paintApp(HWND window, const theme& t, const uiState& ui, const uiSnapshot& snapshot);
+// WM_PAINT: the whole client area from one off-screen bitmap; over draws
+// last, over the surface (the web interface's note).
+void paintApp(HWND window, const theme& t, const uiState& ui, const uiSnapshot& snapshot,
+              const std::function<void(canvas&)>& over = {});
 // WM_DRAWITEM for the pairing button; TRUE.
 LRESULT drawButton(const DRAWITEMSTRUCT& item, const theme& t, int uiScale);
 // WM_CTLCOLOREDIT: the code field's text and background.
