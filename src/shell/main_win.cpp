@@ -54,10 +54,10 @@ class windowPoster final : public uiPoster {
 // Everything the UI thread holds for the run.
 struct uiThread {
   explicit uiThread(const shellSettings& settings)
-      : parts(win, sync, poster, quitSignal, settings, shell),
-        controller(win, shell, sync, quitSignal, parts, settings),
-        loader(joinPath(settings.dataFolder, kRuntimeFolderName), embeddedLoader()),
-        runtime(loader) {
+      : loader(joinPath(settings.dataFolder, kRuntimeFolderName), embeddedLoader()),
+        runtime(loader),
+        parts(win, sync, poster, quitSignal, settings, shell),
+        controller(win, shell, sync, quitSignal, parts, settings) {
     parts.attach(controller);
     parts.attachWeb(controller, runtime,
                     {joinPath(settings.dataFolder, kWebDataFolderName), config::kWebView2DownloadPage,
@@ -69,10 +69,11 @@ struct uiThread {
   windowPoster poster;
   syncShared sync{poster};
   Signal quitSignal;
+  // WebView2's loader (one outcome for the run); it outlives the hosts in parts.
+  loaderModule loader;
+  edgeRuntime runtime;
   webParts parts;  // the feed, Random and the web interface; the panel joins later
   appController controller;
-  loaderModule loader;  // WebView2's loader: one outcome for the run
-  edgeRuntime runtime;
   theme look;
 };
 
