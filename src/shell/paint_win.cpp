@@ -47,6 +47,7 @@ RECT box(int x, int y, int w, int h, int s) { return {x * s / 96, y * s / 96, (x
 void drawSurface(HDC dc, int width, int height, const theme& t, const uiState& ui, const uiSnapshot& snapshot) {
   const int s = ui.uiScale;
   fill(dc, {0, 0, width, height}, ui.collapsed || ui.webActive ? kSurface : kPanel);
+  if (ui.webActive) return;  // the live page covers the client area
   constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
   textAt(dc, "Quarvelin", box(12, 6, 180, 20, s), kPrimary, t.fontNormal, kLine);
   if (!snapshot.Dashboard.Owner.empty()) {
