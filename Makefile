@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 SITE_ORIGIN ?=
 
-.PHONY: all setup native win-local fuzz test demo release clean
+.PHONY: all setup native win-local fuzz release-check test demo release clean
 
 all: native win-local
 
@@ -23,11 +23,17 @@ fuzz: setup
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
+# The release build with a placeholder origin: a release that does not link,
+# or that carries debug sections or a non-system import, fails `make test`.
+release-check: setup
+	@cmake --preset win-release-check >/dev/null
+	@cmake --build --preset win-release-check -j $(JOBS)
+
 # One ctest run over both trees, so the summary covers native and Wine tests.
 # A test that times out runs once more: Wine on a loaded machine has hung a
 # test binary that passes in a second; a real hang times out twice.
-test: native win-local fuzz
-	@printf 'subdirs("native" "win-local" "fuzz")\n' > build/CTestTestfile.cmake
+test: native win-local fuzz release-check
+	@printf 'subdirs("native" "win-local" "fuzz" "win-release-check")\n' > build/CTestTestfile.cmake
 	@status=0; ctest --test-dir build -j $(JOBS) --output-on-failure --repeat after-timeout:2 || status=$$?; \
 	  bash tools/wine/stop.sh; exit $$status
 
@@ -37,7 +43,7 @@ demo: win-local
 release: setup
 	@cmake --preset win-release -DQV_SITE_ORIGIN="$(SITE_ORIGIN)" >/dev/null
 	@cmake --build --preset win-release -j $(JOBS)
-	@echo "release: build/win-release/src/shell/Quarvelin.exe"
+	@set -o pipefail; bash tools/release/check_exe.sh build/win-release/src/shell/Quarvelin.exe | sed "s/^/release: /"
 
 clean:
 	@bash tools/wine/stop.sh
