@@ -23,7 +23,7 @@ struct paintFixture {
 
   explicit paintFixture(int uiScale) {
     ui.uiScale = uiScale;
-    ui.currentTab = tabLast10;
+    ui.currentTab = overlayTab::last10;
     ui.surfaceVisible = true;
     // The emblem at its real size: 516 x 599, mid-grey.
     logo.Width = 516;

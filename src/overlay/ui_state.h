@@ -22,7 +22,6 @@ struct uiState {
   bool showPair = true;           // the pairing field is offered on the Profil page
   overlayTab currentTab = overlayTab::live;
   std::string buildPlayer;        // whose matches tab 5 shows, opened from a row or the profile
-  int pageIndex = 0;              // the drawn leaderboard's page; a new tab opens on the first
   bool trayReady = false;         // the notification-area icon exists
   bool webActive = false;         // the web page paints instead of the native panel
   bool webStarting = false;

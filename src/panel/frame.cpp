@@ -33,7 +33,7 @@ std::string gameLine(const liveGame& game) {
   return stringPrintf("%02lld:%02lld   ·   %lld — %lld", seconds / 60, seconds % 60, order, chaos);
 }
 
-void drawTabStrip(painter& p, int currentTab) {
+void drawTabStrip(painter& p, overlayTab currentTab) {
   const int selected = selectedTab(currentTab);
   for (int i = 0; i < static_cast<int>(tabLabels.size()); ++i) {
     p.overlayTextAt(tabLabels[i], tabEdges[i], 30, tabEdges[i + 1] - tabEdges[i] - 4, 18,
@@ -48,9 +48,10 @@ bool noData(const overlayContent& content) {
   return content.Key.empty() || (content.Failed && content.At == WallTime{});
 }
 
-int selectedTab(int currentTab) {
-  if (currentTab == tabPlayer) return tabProfile;
-  return currentTab >= 0 && currentTab < static_cast<int>(tabLabels.size()) ? currentTab : -1;
+int selectedTab(overlayTab currentTab) {
+  if (currentTab == overlayTab::player) return tabNumber(overlayTab::profile);
+  const int n = tabNumber(currentTab);
+  return n >= 0 && n < static_cast<int>(tabLabels.size()) ? n : -1;
 }
 
 bool isUser(std::string_view name, const dashboard& d) {
@@ -66,7 +67,7 @@ std::string collapsedStatus(const uiState& ui, const panelScene& scene) {
   if (c.Game) text = gameLine(*c.Game);
   if (c.Series) {
     const overlaySeries& s = *c.Series;
-    if (ui.currentTab == tabChampionship || !c.Game) {
+    if (ui.currentTab == overlayTab::championship || !c.Game) {
       text = stringPrintf("Campionat #%s   ·   %lld — %lld", s.ID.c_str(), static_cast<long long>(s.Score1),
                           static_cast<long long>(s.Score2));
     } else if (seriesMatchesGame(&s, &*c.Game, scene.Sync.Dashboard.PlayerKey, scene.Sync.Dashboard.Owner)) {
@@ -74,21 +75,21 @@ std::string collapsedStatus(const uiState& ui, const panelScene& scene) {
                                               static_cast<long long>(s.Score2));
     }
   }
-  if (ui.currentTab == tabLast10 || ui.currentTab == tabOverall) {
+  if (ui.currentTab == overlayTab::last10 || ui.currentTab == overlayTab::overall) {
     const auto rows = rankedPlayers(c.Players, ui.currentTab);
     if (!rows.empty()) {
-      const double rating = ui.currentTab == tabOverall ? rows[0].Rating100 : rows[0].Rating10;
+      const double rating = ui.currentTab == overlayTab::overall ? rows[0].Rating100 : rows[0].Rating10;
       text = stringPrintf("#1 %s   ·   %.2f", rows[0].Name.c_str(), rating);
     }
   }
-  if (ui.currentTab == tabPlayer && !c.Builds.empty()) {
+  if (ui.currentTab == overlayTab::player && !c.Builds.empty()) {
     const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(std::max(ui.historyIndex, 0)),
                                                  c.Builds.size() - 1);
     const historyBuild& m = c.Builds[at];
     text = stringPrintf("%s   ·   %lld / %lld / %lld   ·   %.2f", m.Champion.c_str(), static_cast<long long>(m.Kills),
                         static_cast<long long>(m.Deaths), static_cast<long long>(m.Assists), m.Rating);
   }
-  if (ui.currentTab == tabProfile) {
+  if (ui.currentTab == overlayTab::profile) {
     const dashboard& d = scene.Sync.Dashboard;
     text = d.Connected ? "Profil · " + d.Owner : "Conectează contul în Profil";
   }
@@ -129,17 +130,17 @@ void drawCompactOverlay(painter& p, uiState& ui, const panelScene& scene) {
   p.fill(12, 134, 308, 135, palette.Separator);
 
   switch (ui.currentTab) {
-    case tabChampionship: drawChampionshipView(p, ui, scene); break;
-    case tabProfile: drawProfileView(p, ui, scene); break;
-    case tabLive:
-    case tabLast10:
-    case tabOverall:
-    case tabPlayer:
+    case overlayTab::championship: drawChampionshipView(p, ui, scene); break;
+    case overlayTab::profile: drawProfileView(p, ui, scene); break;
+    case overlayTab::live:
+    case overlayTab::last10:
+    case overlayTab::overall:
+    case overlayTab::player:
       if (noData(scene.Content)) {
         drawFreshness(p, ui, scene);
-      } else if (ui.currentTab == tabPlayer) {
+      } else if (ui.currentTab == overlayTab::player) {
         drawHistoryView(p, ui, scene);
-      } else if (ui.currentTab == tabLive) {
+      } else if (ui.currentTab == overlayTab::live) {
         drawCompactGame(p, ui, scene);
       } else {
         drawRankingView(p, ui, scene);

@@ -55,7 +55,7 @@ void compactFooter(painter& p, const uiState& ui, std::string_view text, int pag
 // load succeeded.
 bool noData(const overlayContent& content);
 // The tab whose label is highlighted: tab 5 (a player's matches) lights "Profil".
-int selectedTab(int currentTab);
+int selectedTab(overlayTab currentTab);
 // The name is the user's own (the dashboard's PlayerKey, without regard to case).
 bool isUser(std::string_view name, const dashboard& d);
 

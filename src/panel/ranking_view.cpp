@@ -25,7 +25,7 @@ std::uint32_t rankColour(std::size_t index) {
 }  // namespace
 
 void drawRankingView(painter& p, uiState& ui, const panelScene& scene) {
-  const bool overall = ui.currentTab == tabOverall;
+  const bool overall = ui.currentTab == overlayTab::overall;
   const std::vector<boardPlayer> rows = rankedPlayers(scene.Content.Players, ui.currentTab);
   const int count = static_cast<int>(rows.size());
   const int pages = (count + kRowsPerPage - 1) / kRowsPerPage;

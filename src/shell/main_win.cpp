@@ -18,6 +18,9 @@
 #include "base/system_error.h"
 #include "base/text.h"
 #include "build_config.h"
+#include "edge/chromium_host_win.h"
+#include "edge/loader_file.h"
+#include "edge/loader_module_win.h"
 #include "overlay/appearance.h"
 #include "overlay/window_ops_win.h"
 #include "shell/app_controller.h"
@@ -28,6 +31,7 @@
 #include "shell/shell_ops_win.h"
 #include "shell/startup.h"
 #include "shell/startup_win.h"
+#include "shell/web_parts.h"
 #include "sync/worker.h"
 
 namespace qv {
@@ -55,9 +59,15 @@ class windowPoster final : public uiPoster {
 // Everything the UI thread holds for the run.
 struct uiThread {
   explicit uiThread(const shellSettings& settings)
-      : parts(win, sync, poster, quitSignal, settings), controller(win, shell, sync, quitSignal, parts, settings) {
+      : loader(joinPath(settings.dataFolder, kRuntimeFolderName), embeddedLoader()),
+        runtime(loader),
+        parts(win, sync, poster, quitSignal, settings, shell),
+        controller(win, shell, sync, quitSignal, parts, settings) {
     parts.attach(controller);
     parts.setLogoSource(logoResource);
+    parts.attachWeb(controller, runtime,
+                    {joinPath(settings.dataFolder, kWebDataFolderName), config::kWebView2DownloadPage,
+                     logoResource()});
   }
 
   win32WindowOps win;
@@ -65,7 +75,10 @@ struct uiThread {
   windowPoster poster;
   syncShared sync{poster};
   Signal quitSignal;
-  panelParts parts;  // the feed, Random and the drawn panel; the web interface joins later
+  // WebView2's loader (one outcome for the run); it outlives the hosts in parts.
+  loaderModule loader;
+  edgeRuntime runtime;
+  webParts parts;  // the feed, Random, the drawn panel and the web interface
   appController controller;
   theme look;
 };
@@ -85,6 +98,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   guarded(what, [&] {
     switch (message) {
       case WM_PAINT:
+        // The panel draws the web interface's note as its last step.
         paintApp(window, ui->look, [ui](canvas& dc) { ui->parts.paint(dc); });
         answer = 0;
         return;
@@ -238,6 +252,7 @@ int run() {
   // The UI thread is a single-threaded apartment for the whole run (the
   // embedded browser needs one).
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(com)) std::fprintf(stderr, "Warning: CoInitializeEx call failed: E=%08lx\n", static_cast<unsigned long>(com));
 
   const std::string dataFolder = appDataDir();
   const appearance saved = loadAppearance(joinPath(dataFolder, "appearance.json"));

@@ -92,7 +92,7 @@ void panelParts::compactClick(int x, int y) {
   uiState& ui = controller()->ui();
   if (const int tab = tabAt(x, y); tab >= 0) {
     // A tab starts afresh, even the one already shown.
-    ui.currentTab = tab;
+    ui.currentTab = static_cast<overlayTab>(tab);
     ui.pageIndex = 0;
     ui.historyIndex = 0;
     ui.focusedPlayer.clear();

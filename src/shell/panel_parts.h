@@ -14,7 +14,7 @@
 
 namespace qv {
 
-class panelParts final : public overlayParts {
+class panelParts : public overlayParts {
  public:
   using overlayParts::overlayParts;
 
@@ -25,7 +25,7 @@ class panelParts final : public overlayParts {
   // The whole surface for one paint (WM_PAINT draws it off-screen).
   void paint(canvas& dc);
   // What that paint reads: copies taken now, under their owners' locks.
-  panelScene scene();
+  virtual panelScene scene();
 
   void loadLogo() override;
   void pressHeader(int x, int y) override;

@@ -38,7 +38,7 @@ TEST(Frame, TheWebNoteIsDrawnLastOnBothPictures) {
   for (bool collapsed : {false, true}) {
     uiState ui;
     ui.collapsed = collapsed;
-    ui.currentTab = tabLast10;
+    ui.currentTab = overlayTab::last10;
     panelScene scene;
     scene.Content = test::loaded();
     scene.Content.Players = test::players(3);
@@ -52,7 +52,7 @@ TEST(Frame, TheWebNoteIsDrawnLastOnBothPictures) {
 
 struct statusCase {
   const char* Name;
-  int Tab;
+  overlayTab Tab;
   std::function<void(panelScene&, uiState&)> Setup;
   std::string Expected;
 };
@@ -89,43 +89,43 @@ TEST_P(CollapsedStatus, FollowsTheRulesInTheirOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CollapsedStatus,
     testing::Values(
-        statusCase{"NothingRunning", tabLive, [](panelScene&, uiState&) {}, "Niciun meci în desfășurare"},
-        statusCase{"GameClockAndKills", tabLive, [](panelScene& s, uiState&) { s.Content = withGame(754.9); },
+        statusCase{"NothingRunning", overlayTab::live, [](panelScene&, uiState&) {}, "Niciun meci în desfășurare"},
+        statusCase{"GameClockAndKills", overlayTab::live, [](panelScene& s, uiState&) { s.Content = withGame(754.9); },
                    "12:34   ·   12 — 9"},
-        statusCase{"SeriesOnTheChampionshipTabEvenDuringAGame", tabChampionship,
+        statusCase{"SeriesOnTheChampionshipTabEvenDuringAGame", overlayTab::championship,
                    [](panelScene& s, uiState&) {
                      s.Content = withGame(754.9);
                      s.Content.Series = kSeries42;
                    },
                    "Campionat #42   ·   1 — 0"},
-        statusCase{"SeriesWithoutAGame", tabLive, [](panelScene& s, uiState&) { s.Content.Series = kSeries42; },
+        statusCase{"SeriesWithoutAGame", overlayTab::live, [](panelScene& s, uiState&) { s.Content.Series = kSeries42; },
                    "Campionat #42   ·   1 — 0"},
-        statusCase{"GameOfTheSeries", tabLive,
+        statusCase{"GameOfTheSeries", overlayTab::live,
                    [](panelScene& s, uiState&) {
                      s.Content = withGame(61.2);
                      s.Content.Series = test::series("42", 1, 0, {"ana", "Bogdan"}, {"Cezar", "Dana"});
                    },
                    "01:01   ·   12 — 9  |  BO3 1–0"},
-        statusCase{"GameOfAnotherSeries", tabLive,
+        statusCase{"GameOfAnotherSeries", overlayTab::live,
                    [](panelScene& s, uiState&) {
                      s.Content = withGame(61.2);
                      s.Content.Series = test::series("42", 1, 0, {"Ana", "Emil"}, {"Cezar", "Dana"});
                    },
                    "01:01   ·   12 — 9"},
-        statusCase{"LeaderOfLast10", tabLast10,
+        statusCase{"LeaderOfLast10", overlayTab::last10,
                    [](panelScene& s, uiState&) {
                      s.Content.Players = {test::player("bob", 6.5, 10, 5), test::player("ana.discord", 7.8, 10, 7)};
                    },
                    "#1 ana.discord   ·   7.80"},
-        statusCase{"LeaderOfOverallNeedsTenGames", tabOverall,
+        statusCase{"LeaderOfOverallNeedsTenGames", overlayTab::overall,
                    [](panelScene& s, uiState&) {
                      s.Content.Players = {test::player("new", 9, 9, 9, 9.5, 9, 9),
                                           test::player("old", 5, 10, 5, 7.126, 40, 20)};
                    },
                    "#1 old   ·   7.13"},
-        statusCase{"EmptyRankingKeepsTheEarlierText", tabOverall, [](panelScene&, uiState&) {},
+        statusCase{"EmptyRankingKeepsTheEarlierText", overlayTab::overall, [](panelScene&, uiState&) {},
                    "Niciun meci în desfășurare"},
-        statusCase{"PlayersMatchClampedToTheLast", tabPlayer,
+        statusCase{"PlayersMatchClampedToTheLast", overlayTab::player,
                    [](panelScene& s, uiState& ui) {
                      historyBuild a, b;
                      a.Champion = "Ahri";
@@ -138,15 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
                      ui.historyIndex = 7;
                    },
                    "Lux   ·   2 / 6 / 9   ·   5.10"},
-        statusCase{"ProfileNotConnected", tabProfile, [](panelScene&, uiState&) {}, "Conectează contul în Profil"},
-        statusCase{"ProfileConnected", tabProfile,
+        statusCase{"ProfileNotConnected", overlayTab::profile, [](panelScene&, uiState&) {}, "Conectează contul în Profil"},
+        statusCase{"ProfileConnected", overlayTab::profile,
                    [](panelScene& s, uiState&) {
                      s.Sync.Dashboard = {"Ana", "ana.discord", "ana", true};
                    },
                    "Profil · Ana"},
-        statusCase{"Loading", tabProfile, [](panelScene& s, uiState&) { s.Content = overlayContent{}; },
+        statusCase{"Loading", overlayTab::profile, [](panelScene& s, uiState&) { s.Content = overlayContent{}; },
                    "Se încarcă…"},
-        statusCase{"OfflineWinsOverEverything", tabLast10,
+        statusCase{"OfflineWinsOverEverything", overlayTab::last10,
                    [](panelScene& s, uiState&) {
                      s.Content.Players = test::players(3);
                      s.Content.Failed = true;
@@ -172,7 +172,7 @@ TEST(Frame, CollapsedStripLayout) {
 
 TEST(Frame, ExpandedPanelFrameInDrawingOrder) {
   uiState ui;
-  ui.currentTab = tabChampionship;
+  ui.currentTab = overlayTab::championship;
   panelScene scene;
   scene.Content = test::loaded();
   bitmap32 logo{1, 1, {0, 0, 0, 0}};
@@ -193,11 +193,11 @@ TEST(Frame, ExpandedPanelFrameInDrawingOrder) {
 TEST(Frame, EachTabLightsItsLabelAndPlayerMatchesLightProfil) {
   for (int tab = 0; tab <= 5; ++tab) {
     uiState ui;
-    ui.currentTab = tab;
+    ui.currentTab = static_cast<overlayTab>(tab);
     panelScene scene;
     scene.Content = test::loaded();
     const auto dc = test::paint(ui, scene);
-    const int lit = tab == tabPlayer ? tabProfile : tab;
+    const int lit = tab == tabNumber(overlayTab::player) ? tabNumber(overlayTab::profile) : tab;
     for (int i = 0; i < 5; ++i) {
       const drawOp* label = dc.findText(tabLabels[i]);
       ASSERT_NE(label, nullptr);
@@ -212,7 +212,7 @@ TEST(Frame, EachTabLightsItsLabelAndPlayerMatchesLightProfil) {
 TEST(Frame, At144DpiEveryEdgeIsScaled) {
   uiState ui;
   ui.uiScale = 144;
-  ui.currentTab = tabPlayer;
+  ui.currentTab = overlayTab::player;
   panelScene scene;
   scene.Content = test::loaded();
   const auto lines = test::paint(ui, scene).lines();
@@ -224,7 +224,7 @@ TEST(Frame, At144DpiEveryEdgeIsScaled) {
 
 TEST(Frame, NoDataShowsOnlyTheFreshnessText) {
   struct noDataCase {
-    int Tab;
+    overlayTab Tab;
     overlayContent Content;
     std::string Text;
   };
@@ -233,10 +233,10 @@ TEST(Frame, NoDataShowsOnlyTheFreshnessText) {
   overlayContent neverLoaded;
   neverLoaded.Key = "board";
   neverLoaded.Failed = true;
-  for (const noDataCase& c : {noDataCase{tabLive, loading, "Se încarcă…"},
-                              {tabLast10, loading, "Se încarcă…"},
-                              {tabOverall, neverLoaded, "Conexiune indisponibilă"},
-                              {tabPlayer, neverLoaded, "Conexiune indisponibilă"}}) {
+  for (const noDataCase& c : {noDataCase{overlayTab::live, loading, "Se încarcă…"},
+                              {overlayTab::last10, loading, "Se încarcă…"},
+                              {overlayTab::overall, neverLoaded, "Conexiune indisponibilă"},
+                              {overlayTab::player, neverLoaded, "Conexiune indisponibilă"}}) {
     uiState ui;
     ui.currentTab = c.Tab;
     ui.hoveredItem = "Rabadon";
@@ -245,10 +245,10 @@ TEST(Frame, NoDataShowsOnlyTheFreshnessText) {
     scene.Content.Players = test::players(3);
     const auto dc = test::paint(ui, scene);
     const drawOp* text = dc.findText(c.Text);
-    ASSERT_NE(text, nullptr) << c.Tab;
+    ASSERT_NE(text, nullptr) << tabNumber(c.Tab);
     EXPECT_EQ(text->describe(), "text \"" + c.Text + "\" (12, 76, 296, 16) left #969DAF small");
-    EXPECT_TRUE(test::textsAtY(dc, 136).empty()) << "no footer on tab " << c.Tab;
-    EXPECT_TRUE(test::textsAtY(dc, 54).empty()) << "no rows on tab " << c.Tab;
+    EXPECT_TRUE(test::textsAtY(dc, 136).empty()) << "no footer on tab " << tabNumber(c.Tab);
+    EXPECT_TRUE(test::textsAtY(dc, 54).empty()) << "no rows on tab " << tabNumber(c.Tab);
   }
 }
 

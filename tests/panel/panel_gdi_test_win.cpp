@@ -81,7 +81,7 @@ TEST_P(PanelGdi, ExpandedPanelThroughThePaintPath) {
 
   uiState ui;
   ui.uiScale = dpi;
-  ui.currentTab = tabLast10;
+  ui.currentTab = overlayTab::last10;
   const bitmap32 logo = halfLogo();
   ASSERT_FALSE(logo.empty());
   panelScene scene;
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Dpi, PanelGdi, testing::Values(96, 144));
 TEST(PanelGdiText, ALongRandomMessageWraps) {
   theme look = initTheme(96);
   uiState ui;
-  ui.currentTab = tabChampionship;
+  ui.currentTab = overlayTab::championship;
   panelScene scene;
   scene.Content = test::loaded("championship");
   scene.RandomMessage =

@@ -83,7 +83,7 @@ TEST_F(PanelPartsTest, BeforeAnyContentThePanelSaysItIsLoading) {
 
 TEST_F(PanelPartsTest, TheUnpairedStartDrawsTheProfileTabAroundTheControls) {
   app.handleMessage(msgDashboard, 0, 0);
-  ASSERT_EQ(app.ui().currentTab, tabProfile);
+  ASSERT_EQ(app.ui().currentTab, overlayTab::profile);
   const auto dc = paint();
   EXPECT_EQ(dc.findText("Profil")->Colour, 0xD3B77Du);
   EXPECT_THAT(dc.lines(), Contains("fill (243, 49, 66, 1) #D3B77D"));
@@ -120,7 +120,7 @@ TEST_F(PanelPartsTest, TheLogoArrivesWithItsMessage) {
 }
 
 TEST_F(PanelPartsTest, RandomsStateIsReadForEachPaint) {
-  app.ui().currentTab = tabChampionship;
+  app.ui().currentTab = overlayTab::championship;
   EXPECT_THAT(paint().texts(), Contains("Random"));
   const panelScene scene = parts.scene();
   EXPECT_FALSE(scene.RandomBusy);
@@ -204,12 +204,13 @@ TEST_F(PanelPartsTest, NoPressWhileTheLockedOverlayLetsThePointerThrough) {
 
 TEST_F(PanelPartsTest, TabStripClicks) {
   struct tabCase {
-    int X, Y, Tab;
+    int X, Y;
+    overlayTab Tab;
   };
-  for (const tabCase c : {tabCase{8, 30, tabLive}, {52, 40, tabLive}, {53, 40, tabChampionship},
-                          {140, 40, tabLast10}, {184, 50, tabOverall}, {312, 40, tabProfile},
-                          {7, 40, tabPlayer}, {313, 40, tabPlayer}, {140, 51, tabPlayer}}) {
-    app.ui().currentTab = tabPlayer;
+  for (const tabCase c : {tabCase{8, 30, overlayTab::live}, {52, 40, overlayTab::live}, {53, 40, overlayTab::championship},
+                          {140, 40, overlayTab::last10}, {184, 50, overlayTab::overall}, {312, 40, overlayTab::profile},
+                          {7, 40, overlayTab::player}, {313, 40, overlayTab::player}, {140, 51, overlayTab::player}}) {
+    app.ui().currentTab = overlayTab::player;
     app.ui().pageIndex = 3;
     app.ui().historyIndex = 2;
     app.ui().focusedPlayer = "Ana";
@@ -217,7 +218,7 @@ TEST_F(PanelPartsTest, TabStripClicks) {
     win.clear();
     click(c.X, c.Y);
     EXPECT_EQ(app.ui().currentTab, c.Tab) << c.X << "," << c.Y;
-    const bool moved = c.Tab != tabPlayer;
+    const bool moved = c.Tab != overlayTab::player;
     EXPECT_EQ(app.ui().pageIndex, moved ? 0 : 3) << c.X;
     EXPECT_EQ(app.ui().historyIndex, moved ? 0 : 2) << c.X;
     EXPECT_EQ(app.ui().focusedPlayer, moved ? "" : "Ana") << c.X;
@@ -228,14 +229,14 @@ TEST_F(PanelPartsTest, TabStripClicks) {
     }
   }
   // The same tab again starts it afresh too.
-  app.ui().currentTab = tabLast10;
+  app.ui().currentTab = overlayTab::last10;
   app.ui().pageIndex = 2;
   click(140, 40);
   EXPECT_EQ(app.ui().pageIndex, 0);
   // Collapsed, the strip has no tabs.
   app.ui().collapsed = true;
   click(53, 40);
-  EXPECT_EQ(app.ui().currentTab, tabLast10);
+  EXPECT_EQ(app.ui().currentTab, overlayTab::last10);
 }
 
 // ---- with the site simulator ------------------------------------------------------------

@@ -28,7 +28,7 @@ class RankingPages : public testing::TestWithParam<pageCase> {};
 TEST_P(RankingPages, ClampStoreAndArrows) {
   const pageCase& c = GetParam();
   uiState ui;
-  ui.currentTab = tabLast10;
+  ui.currentTab = overlayTab::last10;
   ui.pageIndex = c.PageIn;
   panelScene scene;
   scene.Content = test::loaded();
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Ranking, RowLayoutAndRankColours) {
   uiState ui;
-  ui.currentTab = tabLast10;
+  ui.currentTab = overlayTab::last10;
   panelScene scene;
   scene.Content = test::loaded();
   scene.Content.Players = test::players(4);
@@ -93,16 +93,16 @@ TEST(Ranking, RowLayoutAndRankColours) {
 
 TEST(Ranking, WinRateInWholePercentsFromTheTabsOwnCounts) {
   struct rateCase {
-    int Tab;
+    overlayTab Tab;
     std::int64_t Wins10, Games10, Wins100, Games100;
     std::string Text;
   };
-  for (const rateCase& c : {rateCase{tabLast10, 0, 0, 9, 10, "0%"},
-                            {tabLast10, 7, 10, 0, 10, "70%"},
-                            {tabLast10, 2, 3, 0, 10, "66%"},
-                            {tabLast10, 3, -1, 0, 10, "0%"},
-                            {tabOverall, 9, 10, 38, 64, "59%"},
-                            {tabOverall, 9, 10, 10, 10, "100%"}}) {
+  for (const rateCase& c : {rateCase{overlayTab::last10, 0, 0, 9, 10, "0%"},
+                            {overlayTab::last10, 7, 10, 0, 10, "70%"},
+                            {overlayTab::last10, 2, 3, 0, 10, "66%"},
+                            {overlayTab::last10, 3, -1, 0, 10, "0%"},
+                            {overlayTab::overall, 9, 10, 38, 64, "59%"},
+                            {overlayTab::overall, 9, 10, 10, 10, "100%"}}) {
     uiState ui;
     ui.currentTab = c.Tab;
     panelScene scene;
@@ -125,7 +125,7 @@ TEST(Ranking, TheUsersRowIsGoldWhateverTheCase) {
                             {"ana.discord", "ana.discord2", false},
                             {"", "", false}}) {
     uiState ui;
-    ui.currentTab = tabLast10;
+    ui.currentTab = overlayTab::last10;
     panelScene scene;
     scene.Content = test::loaded();
     scene.Content.Players = {test::player(c.Row, 5, 10, 5)};
@@ -142,7 +142,7 @@ TEST(Ranking, ChampionIconsComeFromTheImageCache) {
   overlayAssets assets;
   assets.storeImage("champion/Ahri", std::vector<std::uint8_t>(16384, 7));
   uiState ui;
-  ui.currentTab = tabLast10;
+  ui.currentTab = overlayTab::last10;
   panelScene scene;
   scene.Assets = &assets;
   scene.Content = test::loaded();
@@ -157,7 +157,7 @@ TEST(Ranking, ChampionIconsComeFromTheImageCache) {
   EXPECT_TRUE(assets.isQueued("champion/Lux"));
 
   // Overall names the all-time champion.
-  ui.currentTab = tabOverall;
+  ui.currentTab = overlayTab::overall;
   dc = test::paint(ui, scene);
   EXPECT_TRUE(assets.isQueued("champion/Jinx"));
   EXPECT_THAT(dc.texts(), Contains("1/1 · ultimele 100 / jucător"));
@@ -165,7 +165,7 @@ TEST(Ranking, ChampionIconsComeFromTheImageCache) {
 
 TEST(Ranking, FailedRefreshKeepsTheRowsAndSaysSoInTheFooter) {
   uiState ui;
-  ui.currentTab = tabOverall;
+  ui.currentTab = overlayTab::overall;
   panelScene scene;
   scene.Content = test::loaded();
   scene.Content.Failed = true;
@@ -183,11 +183,11 @@ TEST(Footers, AHoveredItemNameShowsOnRankingsButNotOnTheChampionship) {
   scene.Content = test::loaded();
   scene.Content.Players = test::players(3);
 
-  ui.currentTab = tabLast10;
+  ui.currentTab = overlayTab::last10;
   auto dc = test::paint(ui, scene);
   EXPECT_THAT(test::textsAtY(dc, 136), ElementsAre("Rabadon's Deathcap"));
 
-  ui.currentTab = tabChampionship;
+  ui.currentTab = overlayTab::championship;
   dc = test::paint(ui, scene);
   EXPECT_THAT(test::textsAtY(dc, 136), ElementsAre("Echipe din camera fixă"));
 }
@@ -196,7 +196,7 @@ TEST(Footers, AHoveredItemNameShowsOnRankingsButNotOnTheChampionship) {
 
 TEST(Championship, SeriesWithTwoTeamsOfFive) {
   uiState ui;
-  ui.currentTab = tabChampionship;
+  ui.currentTab = overlayTab::championship;
   panelScene scene;
   scene.Content = test::loaded("championship");
   scene.Sync.Dashboard.PlayerKey = "gelu";
@@ -222,7 +222,7 @@ TEST(Championship, SeriesWithTwoTeamsOfFive) {
 
 TEST(Championship, ARandomMessageCoversTheViewAndWraps) {
   uiState ui;
-  ui.currentTab = tabChampionship;
+  ui.currentTab = overlayTab::championship;
   panelScene scene;
   scene.Content = test::loaded("championship");
   scene.Content.Series = test::series("42", 1, 0, {"Ana"}, {"Bogdan"});
@@ -261,7 +261,7 @@ TEST(Championship, WithoutASeriesWithoutDataAndOffline) {
         champCase{"loading", loading, {"Se încarcă…"}, "Echipe din camera fixă"},
         champCase{"offline", offline, {"BO3 #7", "0 — 2", "Ana", "Bogdan"}, "Offline · date păstrate"}}) {
     uiState ui;
-    ui.currentTab = tabChampionship;
+    ui.currentTab = overlayTab::championship;
     panelScene scene;
     scene.Content = c.Content;
     const auto dc = test::paint(ui, scene);
@@ -274,7 +274,7 @@ TEST(Championship, WithoutASeriesWithoutDataAndOffline) {
     EXPECT_THAT(dc.texts(), Contains("Random")) << c.Name;
   }
   uiState ui;
-  ui.currentTab = tabChampionship;
+  ui.currentTab = overlayTab::championship;
   panelScene scene;
   scene.Content = none;
   EXPECT_THAT(test::paint(ui, scene).lines(),

@@ -457,6 +457,56 @@ def test_panel_screenshots():
     quit_from_tray(p)
 
 
+# ---- the web interface ------------------------------------------------------------
+
+DOWNLOAD_PAGE = "https://developer.microsoft.com/microsoft-edge/webview2/"
+LOADER_NAME = "WebView2Loader-2d64a312551930dc.dll"
+NOTE_SHOTS = os.environ.get("QV_SCREENSHOT_DIR", "")
+
+
+def pixels(png, left, top, width, height):
+    """#RRGGBB of every pixel of a region of a PNG (ImageMagick)."""
+    out = subprocess.run(["/usr/bin/convert", png, "-crop", "%dx%d+%d+%d" % (width, height, left, top), "+repage",
+                          "txt:-"], capture_output=True, text=True, check=True).stdout
+    return re.findall(r"#([0-9A-F]{6})", out)
+
+
+def test_webview_note_on_the_profil_tab():
+    p = Program().wait_ready()
+    # No runtime under Wine: the loader was written out, asked, and the note offered.
+    wait_log(p.pid, "WebView2 runtime not installed")
+    check(os.listdir(os.path.join(DATA, "Runtime")) == [LOADER_NAME],
+          "Runtime folder: %r" % os.listdir(os.path.join(DATA, "Runtime")))
+    window = wait_until("the window", main_window)[0]
+    time.sleep(0.5)  # the repaint after the note
+    os.makedirs(NOTE_SHOTS or "/tmp", exist_ok=True)
+    shot = os.path.join(NOTE_SHOTS or "/tmp", "webview_note.png")
+    x("import", "-window", str(window), shot)
+    check(os.path.exists(shot), "no screenshot")
+    print("  screenshot: " + shot)
+    # The band behind the note, right of the text, and the note's gold text in it.
+    check(set(pixels(shot, 300, 138, 8, 12)) == {"13151E"}, "band colours %r" % set(pixels(shot, 300, 138, 8, 12)))
+    gold = [c for c in pixels(shot, 12, 136, 296, 18) if c == "D3B77D"]
+    check(len(gold) > 30, "only %d pixels of the note's colour" % len(gold))
+
+    left, top, _, _ = geometry(window)
+    for n in (1, 2):
+        x("xdotool", "mousemove", str(left + 60), str(top + 146), "click", "1")
+        wait_until("download page opened %d time(s)" % n, lambda: p.texts().count("opening " + DOWNLOAD_PAGE) == n)
+    t = p.texts()
+    check(t.count("WebView2 runtime not installed") == 1, "the runtime was looked up again: %r" % t)
+    check("CSS startup retry requested" not in t, "a click retried the runtime")
+    check(not any(line.startswith("CSS startup failed") for line in t), "a failure was logged: %r" % t)
+    quit_from_tray(p)
+
+    # The next start reuses the loader file.
+    before = os.stat(os.path.join(DATA, "Runtime", LOADER_NAME)).st_mtime_ns
+    p = Program().wait_ready()
+    wait_log(p.pid, "WebView2 runtime not installed")
+    quit_from_tray(p)
+    check(os.stat(os.path.join(DATA, "Runtime", LOADER_NAME)).st_mtime_ns == before, "the loader was rewritten")
+
+
 TESTS = [(name, fn) for name, fn in globals().items() if name.startswith("test_")]
 
 
