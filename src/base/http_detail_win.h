@@ -17,50 +17,50 @@
 
 namespace qv::detail {
 
-struct CertContext {
+struct certContext {
   PCCERT_CONTEXT c = nullptr;
-  CertContext() = default;
-  explicit CertContext(PCCERT_CONTEXT cert) : c(cert) {}
-  ~CertContext() {
+  certContext() = default;
+  explicit certContext(PCCERT_CONTEXT cert) : c(cert) {}
+  ~certContext() {
     if (c) CertFreeCertificateContext(c);
   }
-  CertContext(CertContext&& o) noexcept : c(std::exchange(o.c, nullptr)) {}
-  CertContext& operator=(CertContext&& o) noexcept {
+  certContext(certContext&& o) noexcept : c(std::exchange(o.c, nullptr)) {}
+  certContext& operator=(certContext&& o) noexcept {
     std::swap(c, o.c);
     return *this;
   }
 };
 
 // The one certificate of a PEM text, or nothing when it does not parse.
-CertContext certificateFromPem(const std::string& pem);
+certContext certificateFromPem(const std::string& pem);
 
 // Whether the server's certificate chains to `root` through the certificates
 // the server sent, with every signature and validity period checked. Host
 // names are not compared.
 bool chainEndsAt(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root);
 
-std::unexpected<Error> transportError(const std::string& why);
+std::unexpected<error> transportError(const std::string& why);
 
 // HTTP/1.1 over Schannel, for a pinned root: the chain is checked right after
 // the handshake, before any byte of the request is written.
-class PinnedTransport {
+class pinnedTransport {
  public:
-  explicit PinnedTransport(std::shared_ptr<CertContext> root);
-  ~PinnedTransport();
+  explicit pinnedTransport(std::shared_ptr<certContext> root);
+  ~pinnedTransport();
 
-  Result<HttpResponse> send(const HttpRequest& request, const HttpsUrl& url,
+  result<httpResponse> send(const httpRequest& request, const httpsUrl& url,
                             std::chrono::steady_clock::time_point deadline, std::stop_token stop);
   void closeIdle();
 
-  struct Connection;
+  struct pinnedConnection;
 
  private:
-  std::unique_ptr<Connection> takeIdle(const HttpsUrl& url);
-  void keep(std::unique_ptr<Connection> c);
+  std::unique_ptr<pinnedConnection> takeIdle(const httpsUrl& url);
+  void keep(std::unique_ptr<pinnedConnection> c);
 
-  std::shared_ptr<CertContext> root_;
+  std::shared_ptr<certContext> root_;
   std::mutex mutex_;  // guards idle_ only
-  std::vector<std::unique_ptr<Connection>> idle_;
+  std::vector<std::unique_ptr<pinnedConnection>> idle_;
 };
 
 }  // namespace qv::detail

@@ -28,7 +28,7 @@ namespace qv::detail {
 
 // ---------------------------------------------------------------- certificates
 
-CertContext certificateFromPem(const std::string& pem) {
+certContext certificateFromPem(const std::string& pem) {
   DWORD size = 0;
   if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, nullptr, &size,
                             nullptr, nullptr))
@@ -37,7 +37,7 @@ CertContext certificateFromPem(const std::string& pem) {
   if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
                             reinterpret_cast<BYTE*>(der.data()), &size, nullptr, nullptr))
     return {};
-  return CertContext(CertCreateCertificateContext(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING,
+  return certContext(CertCreateCertificateContext(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING,
                                                   reinterpret_cast<const BYTE*>(der.data()), size));
 }
 
@@ -86,7 +86,7 @@ bool usableForServer(PCCERT_CONTEXT leaf) {
 bool chainEndsAt(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root) {
   if (!leaf || !root || !usableForServer(leaf) || !timeValid(root)) return false;
   PCCERT_CONTEXT current = leaf;
-  CertContext held;  // the intermediate `current` points at
+  certContext held;  // the intermediate `current` points at
   for (int depth = 0; depth < 8; ++depth) {
     if (!timeValid(current)) return false;
     if (signedBy(current, root)) return true;
@@ -101,13 +101,13 @@ bool chainEndsAt(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root) {
       }
     }
     if (!found) return false;
-    held = CertContext(found);
+    held = certContext(found);
     current = held.c;
   }
   return false;
 }
 
-std::unexpected<Error> transportError(const std::string& why) { return fail(errTransport, "HTTPS: " + why); }
+std::unexpected<error> transportError(const std::string& why) { return fail(errTransport, "HTTPS: " + why); }
 
 // ---------------------------------------------------------------- connection
 
@@ -141,28 +141,28 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
          });
 }
 
-struct EventHandle {
+struct eventHandle {
   HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  EventHandle() = default;
-  ~EventHandle() {
+  eventHandle() = default;
+  ~eventHandle() {
     if (h) CloseHandle(h);
   }
-  EventHandle(const EventHandle&) = delete;
-  EventHandle& operator=(const EventHandle&) = delete;
+  eventHandle(const eventHandle&) = delete;
+  eventHandle& operator=(const eventHandle&) = delete;
 };
 
 // Why a request ended without an answer. Lost on a reused connection before
 // any byte came back means the peer had closed it while idle: try afresh.
-enum class Fault { None, Lost, Other };
+enum class readFault { none, lost, other };
 
-struct Limits {
+struct requestLimits {
   std::chrono::steady_clock::time_point deadline;
   HANDLE stop;
 };
 
 }  // namespace
 
-struct PinnedTransport::Connection {
+struct pinnedTransport::pinnedConnection {
   std::string host;
   std::uint16_t port = 0;
   SOCKET sock = INVALID_SOCKET;
@@ -176,37 +176,37 @@ struct PinnedTransport::Connection {
   std::string plain;     // decrypted, not yet consumed
   bool peerClosed = false;
   bool receivedAny = false;  // any byte of an answer on this request
-  Fault fault = Fault::None;
+  readFault fault = readFault::none;
 
-  ~Connection() {
+  ~pinnedConnection() {
     if (hasCtx) DeleteSecurityContext(&ctx);
     if (hasCred) FreeCredentialsHandle(&cred);
     if (sock != INVALID_SOCKET) closesocket(sock);
     if (event != WSA_INVALID_EVENT) WSACloseEvent(event);
   }
 
-  Status failed(Fault f, const std::string& why) {
+  result<void> failed(readFault f, const std::string& why) {
     fault = f;
     return transportError(why);
   }
 
   // Waits until the socket has news, or fails on stop or deadline.
-  Status wait(const Limits& lim, WSANETWORKEVENTS* seen = nullptr) {
+  result<void> wait(const requestLimits& lim, WSANETWORKEVENTS* seen = nullptr) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(lim.deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) return failed(Fault::Other, "time limit");
+    if (left <= 0) return failed(readFault::other, "time limit");
     HANDLE handles[2] = {lim.stop, event};
     const DWORD r = WaitForMultipleObjects(2, handles, FALSE, static_cast<DWORD>(std::min<long long>(left, 0x7ffffffe)));
-    if (r == WAIT_OBJECT_0) return failed(Fault::Other, "cancelled");
-    if (r == WAIT_TIMEOUT) return failed(Fault::Other, "time limit");
-    if (r != WAIT_OBJECT_0 + 1) return failed(Fault::Other, "wait failed");
+    if (r == WAIT_OBJECT_0) return failed(readFault::other, "cancelled");
+    if (r == WAIT_TIMEOUT) return failed(readFault::other, "time limit");
+    if (r != WAIT_OBJECT_0 + 1) return failed(readFault::other, "wait failed");
     WSANETWORKEVENTS ne{};
     WSAEnumNetworkEvents(sock, event, &ne);
     if (seen) *seen = ne;
     return {};
   }
 
-  Status connectTo(const Limits& lim) {
+  result<void> connectTo(const requestLimits& lim) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -214,7 +214,7 @@ struct PinnedTransport::Connection {
     addrinfo* found = nullptr;
     const std::string service = std::to_string(port);
     if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found)
-      return failed(Fault::Other, "name not found");
+      return failed(readFault::other, "name not found");
     std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, &freeaddrinfo);
     std::string why = "cannot connect";
     for (addrinfo* ai = found; ai; ai = ai->ai_next) {
@@ -249,10 +249,10 @@ struct PinnedTransport::Connection {
       event = WSA_INVALID_EVENT;
       why = "connection refused";
     }
-    return failed(Fault::Other, why);
+    return failed(readFault::other, why);
   }
 
-  Status sendRaw(const char* data, std::size_t size, const Limits& lim) {
+  result<void> sendRaw(const char* data, std::size_t size, const requestLimits& lim) {
     while (size > 0) {
       const int n = ::send(sock, data, static_cast<int>(std::min<std::size_t>(size, 1 << 20)), 0);
       if (n > 0) {
@@ -260,14 +260,14 @@ struct PinnedTransport::Connection {
         size -= static_cast<std::size_t>(n);
         continue;
       }
-      if (WSAGetLastError() != WSAEWOULDBLOCK) return failed(Fault::Lost, "connection lost while sending");
+      if (WSAGetLastError() != WSAEWOULDBLOCK) return failed(readFault::lost, "connection lost while sending");
       if (auto ok = wait(lim); !ok) return ok;
     }
     return {};
   }
 
   // Appends what arrives to `incoming`; false when the peer closed.
-  Result<bool> receiveRaw(const Limits& lim) {
+  result<bool> receiveRaw(const requestLimits& lim) {
     char buffer[16 * 1024];
     while (true) {
       const int n = ::recv(sock, buffer, sizeof buffer, 0);
@@ -279,21 +279,21 @@ struct PinnedTransport::Connection {
       const int err = WSAGetLastError();
       if (err != WSAEWOULDBLOCK) {
         if (err == WSAECONNRESET || err == WSAECONNABORTED) return false;
-        return std::unexpected(failed(Fault::Other, "receive failed").error());
+        return std::unexpected(failed(readFault::other, "receive failed").error());
       }
       if (auto ok = wait(lim); !ok) return std::unexpected(ok.error());
     }
   }
 
-  Status sendToken(SecBuffer& token, const Limits& lim) {
-    Status ok;
+  result<void> sendToken(SecBuffer& token, const requestLimits& lim) {
+    result<void> ok;
     if (token.cbBuffer > 0 && token.pvBuffer) ok = sendRaw(static_cast<const char*>(token.pvBuffer), token.cbBuffer, lim);
     if (token.pvBuffer) FreeContextBuffer(token.pvBuffer);
     token.pvBuffer = nullptr;
     return ok;
   }
 
-  Status handshake(const Limits& lim) {
+  result<void> handshake(const requestLimits& lim) {
     SCHANNEL_CRED sc{};
     sc.dwVersion = SCHANNEL_CRED_VERSION;
     // TLS 1.2 everywhere: the same protocol on Windows and under Wine, and no
@@ -304,7 +304,7 @@ struct PinnedTransport::Connection {
     TimeStamp expiry;
     if (AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr, &sc,
                                   nullptr, nullptr, &cred, &expiry) != SEC_E_OK)
-      return failed(Fault::Other, "TLS is not available");
+      return failed(readFault::other, "TLS is not available");
     hasCred = true;
 
     // No server name indication for an address.
@@ -317,7 +317,7 @@ struct PinnedTransport::Connection {
     SecBufferDesc outDesc{SECBUFFER_VERSION, 1, &out};
     SECURITY_STATUS st = InitializeSecurityContextW(&cred, nullptr, targetName, want, 0, 0, nullptr, 0, &ctx,
                                                     &outDesc, &got, &expiry);
-    if (st != SEC_I_CONTINUE_NEEDED) return failed(Fault::Other, "TLS handshake could not start");
+    if (st != SEC_I_CONTINUE_NEEDED) return failed(readFault::other, "TLS handshake could not start");
     hasCtx = true;
     if (auto ok = sendToken(out, lim); !ok) return ok;
 
@@ -326,7 +326,7 @@ struct PinnedTransport::Connection {
       if (needInput) {
         auto more = receiveRaw(lim);
         if (!more) return std::unexpected(more.error());
-        if (!*more) return failed(Fault::Other, "TLS handshake failed: connection closed");
+        if (!*more) return failed(readFault::other, "TLS handshake failed: connection closed");
       }
       SecBuffer in[2] = {{static_cast<unsigned long>(incoming.size()), SECBUFFER_TOKEN, incoming.data()},
                          {0, SECBUFFER_EMPTY, nullptr}};
@@ -339,31 +339,31 @@ struct PinnedTransport::Connection {
         continue;
       }
       if (auto ok = sendToken(out, lim); !ok) return ok;
-      if (FAILED(st)) return failed(Fault::Other, "TLS handshake failed");
+      if (FAILED(st)) return failed(readFault::other, "TLS handshake failed");
       if (in[1].BufferType == SECBUFFER_EXTRA && in[1].cbBuffer > 0)
         incoming.erase(0, incoming.size() - in[1].cbBuffer);
       else
         incoming.clear();
       if (st == SEC_E_OK) break;
       if (st != SEC_I_CONTINUE_NEEDED && st != SEC_I_INCOMPLETE_CREDENTIALS)
-        return failed(Fault::Other, "TLS handshake failed");
+        return failed(readFault::other, "TLS handshake failed");
       needInput = incoming.empty();
     }
     if (QueryContextAttributesW(&ctx, SECPKG_ATTR_STREAM_SIZES, &sizes) != SEC_E_OK)
-      return failed(Fault::Other, "TLS handshake failed");
+      return failed(readFault::other, "TLS handshake failed");
     return {};
   }
 
-  Status checkChain(PCCERT_CONTEXT root) {
+  result<void> checkChain(PCCERT_CONTEXT root) {
     PCCERT_CONTEXT server = nullptr;
     if (QueryContextAttributesW(&ctx, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &server) != SEC_E_OK || !server)
-      return failed(Fault::Other, "the server sent no certificate");
-    CertContext held(server);
-    if (!chainEndsAt(server, root)) return failed(Fault::Other, "the server's certificate does not chain to the pinned root");
+      return failed(readFault::other, "the server sent no certificate");
+    certContext held(server);
+    if (!chainEndsAt(server, root)) return failed(readFault::other, "the server's certificate does not chain to the pinned root");
     return {};
   }
 
-  Status write(std::string_view data, const Limits& lim) {
+  result<void> write(std::string_view data, const requestLimits& lim) {
     while (!data.empty()) {
       const std::size_t n = std::min<std::size_t>(data.size(), sizes.cbMaximumMessage);
       std::string record(sizes.cbHeader + n + sizes.cbTrailer, '\0');
@@ -373,7 +373,7 @@ struct PinnedTransport::Connection {
                         {sizes.cbTrailer, SECBUFFER_STREAM_TRAILER, record.data() + sizes.cbHeader + n},
                         {0, SECBUFFER_EMPTY, nullptr}};
       SecBufferDesc desc{SECBUFFER_VERSION, 4, b};
-      if (EncryptMessage(&ctx, 0, &desc, 0) != SEC_E_OK) return failed(Fault::Other, "TLS encryption failed");
+      if (EncryptMessage(&ctx, 0, &desc, 0) != SEC_E_OK) return failed(readFault::other, "TLS encryption failed");
       if (auto ok = sendRaw(record.data(), b[0].cbBuffer + b[1].cbBuffer + b[2].cbBuffer, lim); !ok) return ok;
       data.remove_prefix(n);
     }
@@ -381,7 +381,7 @@ struct PinnedTransport::Connection {
   }
 
   // Decrypts more into `plain`; false when the peer has finished.
-  Result<bool> readMore(const Limits& lim) {
+  result<bool> readMore(const requestLimits& lim) {
     while (true) {
       if (!incoming.empty()) {
         SecBuffer b[4] = {{static_cast<unsigned long>(incoming.size()), SECBUFFER_DATA, incoming.data()},
@@ -411,7 +411,7 @@ struct PinnedTransport::Connection {
           peerClosed = true;
           return false;
         }
-        if (st != SEC_E_INCOMPLETE_MESSAGE) return std::unexpected(failed(Fault::Other, "TLS decryption failed").error());
+        if (st != SEC_E_INCOMPLETE_MESSAGE) return std::unexpected(failed(readFault::other, "TLS decryption failed").error());
       }
       auto more = receiveRaw(lim);
       if (!more) return std::unexpected(more.error());
@@ -435,9 +435,9 @@ struct PinnedTransport::Connection {
 
 namespace {
 
-using Connection = PinnedTransport::Connection;
+using pinnedConnection = pinnedTransport::pinnedConnection;
 
-struct Head {
+struct responseHead {
   int status = 0;
   bool http11 = false;
   bool chunked = false;
@@ -445,9 +445,9 @@ struct Head {
   long long length = -1;
 };
 
-Status protocolError(Connection& c, const char* why) { return c.failed(Fault::Other, std::string("bad answer: ") + why); }
+result<void> protocolError(pinnedConnection& c, const char* why) { return c.failed(readFault::other, std::string("bad answer: ") + why); }
 
-Result<std::string> readLine(Connection& c, const Limits& lim, std::size_t max) {
+result<std::string> readLine(pinnedConnection& c, const requestLimits& lim, std::size_t max) {
   while (true) {
     const std::size_t end = c.plain.find("\r\n");
     if (end != std::string::npos) {
@@ -458,15 +458,15 @@ Result<std::string> readLine(Connection& c, const Limits& lim, std::size_t max) 
     if (c.plain.size() > max) return std::unexpected(protocolError(c, "line too long").error());
     auto more = c.readMore(lim);
     if (!more) return std::unexpected(more.error());
-    if (!*more) return std::unexpected(c.failed(Fault::Lost, "connection lost").error());
+    if (!*more) return std::unexpected(c.failed(readFault::lost, "connection lost").error());
   }
 }
 
-Result<Head> readHead(Connection& c, const Limits& lim) {
+result<responseHead> readHead(pinnedConnection& c, const requestLimits& lim) {
   while (true) {
     auto line = readLine(c, lim, kMaxHead);
     if (!line) return std::unexpected(line.error());
-    Head head;
+    responseHead head;
     // "HTTP/1.1 200 OK"
     if (line->size() < 12 || line->compare(0, 7, "HTTP/1.") != 0 || (*line)[8] != ' ')
       return std::unexpected(protocolError(c, "status line").error());
@@ -514,35 +514,35 @@ Result<Head> readHead(Connection& c, const Limits& lim) {
 
 // Moves up to `want` bytes from the decrypted stream into the body, stopping
 // at the cap. Returns false when the body hit the cap.
-bool take(Connection& c, std::string& body, std::size_t limit, std::size_t want) {
+bool take(pinnedConnection& c, std::string& body, std::size_t limit, std::size_t want) {
   const std::size_t n = std::min({want, c.plain.size(), limit - body.size()});
   body.append(c.plain, 0, n);
   c.plain.erase(0, n);
   return body.size() < limit;
 }
 
-enum class BodyEnd { Complete, Full, ClosedByPeer };
+enum class bodyEnd { complete, full, closedByPeer };
 
-Result<BodyEnd> readExactly(Connection& c, const Limits& lim, std::string& body, std::size_t limit,
+result<bodyEnd> readExactly(pinnedConnection& c, const requestLimits& lim, std::string& body, std::size_t limit,
                             unsigned long long count) {
   while (count > 0) {
     if (c.plain.empty()) {
       auto more = c.readMore(lim);
       if (!more) return std::unexpected(more.error());
-      if (!*more) return std::unexpected(c.failed(Fault::Other, "connection lost in the body").error());
+      if (!*more) return std::unexpected(c.failed(readFault::other, "connection lost in the body").error());
     }
     const std::size_t before = body.size();
     const std::size_t step = static_cast<std::size_t>(std::min<unsigned long long>(count, c.plain.size()));
     const bool room = take(c, body, limit, step);
     count -= body.size() - before;
-    if (!room) return BodyEnd::Full;
+    if (!room) return bodyEnd::full;
   }
-  return BodyEnd::Complete;
+  return bodyEnd::complete;
 }
 
-Result<BodyEnd> readBody(Connection& c, const Limits& lim, const Head& head, bool bodyless, std::string& body,
+result<bodyEnd> readBody(pinnedConnection& c, const requestLimits& lim, const responseHead& head, bool bodyless, std::string& body,
                          std::size_t limit) {
-  if (bodyless || head.status == 204 || head.status == 304) return BodyEnd::Complete;
+  if (bodyless || head.status == 204 || head.status == 304) return bodyEnd::complete;
   if (head.chunked) {
     while (true) {
       auto line = readLine(c, lim, 1024);
@@ -555,11 +555,11 @@ Result<BodyEnd> readBody(Connection& c, const Limits& lim, const Head& head, boo
         while (true) {  // trailers, up to the blank line
           auto t = readLine(c, lim, kMaxHead);
           if (!t) return std::unexpected(t.error());
-          if (t->empty()) return BodyEnd::Complete;
+          if (t->empty()) return bodyEnd::complete;
         }
       }
       auto part = readExactly(c, lim, body, limit, size);
-      if (!part || *part == BodyEnd::Full) return part;
+      if (!part || *part == bodyEnd::full) return part;
       auto crlf = readLine(c, lim, 2);
       if (!crlf) return std::unexpected(crlf.error());
       if (!crlf->empty()) return std::unexpected(protocolError(c, "chunk end").error());
@@ -568,18 +568,18 @@ Result<BodyEnd> readBody(Connection& c, const Limits& lim, const Head& head, boo
   if (head.length >= 0) return readExactly(c, lim, body, limit, static_cast<unsigned long long>(head.length));
   // No length: the body runs to the end of the connection.
   while (true) {
-    if (!take(c, body, limit, c.plain.size())) return BodyEnd::Full;
+    if (!take(c, body, limit, c.plain.size())) return bodyEnd::full;
     auto more = c.readMore(lim);
     if (!more) return std::unexpected(more.error());
-    if (!*more) return BodyEnd::ClosedByPeer;
+    if (!*more) return bodyEnd::closedByPeer;
   }
 }
 
-std::string buildHead(const HttpRequest& request, const HttpsUrl& url) {
+std::string buildHead(const httpRequest& request, const httpsUrl& url) {
   std::string host = url.Host.find(':') != std::string::npos ? "[" + url.Host + "]" : url.Host;
   if (url.Port != 443) host += ":" + std::to_string(url.Port);
   std::string head = request.Method + " " + url.Target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-  for (const HttpHeader& h : request.Headers) head += h.Name + ": " + h.Value + "\r\n";
+  for (const httpHeader& h : request.Headers) head += h.Name + ": " + h.Value + "\r\n";
   if (request.Body || request.Method == "POST")
     head += "Content-Length: " + std::to_string(request.Body ? request.Body->size() : 0) + "\r\n";
   head += "\r\n";
@@ -588,16 +588,16 @@ std::string buildHead(const HttpRequest& request, const HttpsUrl& url) {
 
 }  // namespace
 
-PinnedTransport::PinnedTransport(std::shared_ptr<CertContext> root) : root_(std::move(root)) { startWinsockOnce(); }
-PinnedTransport::~PinnedTransport() = default;
+pinnedTransport::pinnedTransport(std::shared_ptr<certContext> root) : root_(std::move(root)) { startWinsockOnce(); }
+pinnedTransport::~pinnedTransport() = default;
 
-void PinnedTransport::closeIdle() {
-  std::vector<std::unique_ptr<Connection>> doomed;
+void pinnedTransport::closeIdle() {
+  std::vector<std::unique_ptr<pinnedConnection>> doomed;
   std::lock_guard lock(mutex_);
   doomed.swap(idle_);
 }
 
-std::unique_ptr<PinnedTransport::Connection> PinnedTransport::takeIdle(const HttpsUrl& url) {
+std::unique_ptr<pinnedTransport::pinnedConnection> pinnedTransport::takeIdle(const httpsUrl& url) {
   std::lock_guard lock(mutex_);
   for (auto it = idle_.begin(); it != idle_.end(); ++it) {
     if ((*it)->host == url.Host && (*it)->port == url.Port) {
@@ -609,28 +609,28 @@ std::unique_ptr<PinnedTransport::Connection> PinnedTransport::takeIdle(const Htt
   return nullptr;
 }
 
-void PinnedTransport::keep(std::unique_ptr<Connection> c) {
+void pinnedTransport::keep(std::unique_ptr<pinnedConnection> c) {
   std::lock_guard lock(mutex_);
   if (idle_.size() >= kMaxIdle) idle_.erase(idle_.begin());
   idle_.push_back(std::move(c));
 }
 
-Result<HttpResponse> PinnedTransport::send(const HttpRequest& request, const HttpsUrl& url,
+result<httpResponse> pinnedTransport::send(const httpRequest& request, const httpsUrl& url,
                                            std::chrono::steady_clock::time_point deadline, std::stop_token stop) {
   if (!root_ || !root_->c) return transportError("the pinned root certificate is not readable");
-  EventHandle stopped;
+  eventHandle stopped;
   if (!stopped.h) return transportError("cannot wait");
   std::stop_callback wake(stop, [&stopped] { SetEvent(stopped.h); });
-  const Limits lim{deadline, stopped.h};
+  const requestLimits lim{deadline, stopped.h};
   const std::string head = buildHead(request, url);
   const bool bodyless = request.Method == "HEAD";
 
   for (int attempt = 0; attempt < 2; ++attempt) {
-    std::unique_ptr<Connection> c = attempt == 0 ? takeIdle(url) : nullptr;
+    std::unique_ptr<pinnedConnection> c = attempt == 0 ? takeIdle(url) : nullptr;
     while (c && !c->stillUsable()) c = takeIdle(url);
     const bool reused = c != nullptr;
     if (!c) {
-      c = std::make_unique<Connection>();
+      c = std::make_unique<pinnedConnection>();
       c->host = url.Host;
       c->port = url.Port;
       if (auto ok = c->connectTo(lim); !ok) return std::unexpected(ok.error());
@@ -639,27 +639,27 @@ Result<HttpResponse> PinnedTransport::send(const HttpRequest& request, const Htt
       if (auto ok = c->checkChain(root_->c); !ok) return std::unexpected(ok.error());
     }
     c->receivedAny = false;
-    c->fault = Fault::None;
+    c->fault = readFault::none;
 
-    auto outcome = [&]() -> Result<HttpResponse> {
+    auto outcome = [&]() -> result<httpResponse> {
       if (auto ok = c->write(head, lim); !ok) return std::unexpected(ok.error());
       if (request.Body) {
         if (auto ok = c->write(*request.Body, lim); !ok) return std::unexpected(ok.error());
       }
       auto h = readHead(*c, lim);
       if (!h) return std::unexpected(h.error());
-      HttpResponse response;
+      httpResponse response;
       response.Status = h->status;
       const std::size_t limit = request.BodyCap + 1;
       auto end = readBody(*c, lim, *h, bodyless, response.Body, limit);
       if (!end) return std::unexpected(end.error());
       response.Truncated = response.Body.size() > request.BodyCap;
-      if (*end == BodyEnd::Complete && !h->closes && !c->peerClosed) keep(std::move(c));
+      if (*end == bodyEnd::complete && !h->closes && !c->peerClosed) keep(std::move(c));
       return response;
     }();
     if (outcome) return outcome;
     // A kept connection the peer had already given up on: once more, afresh.
-    if (reused && c && c->fault == Fault::Lost && !c->receivedAny && !stop.stop_requested()) continue;
+    if (reused && c && c->fault == readFault::lost && !c->receivedAny && !stop.stop_requested()) continue;
     return outcome;
   }
   return transportError("connection lost");

@@ -30,8 +30,8 @@ class overlayParts : public surfaceParts {
   // test puts something in its place.
   using companionTask = std::function<void(std::stop_token)>;
 
-  overlayParts(windowOps& win, syncShared& sync, uiPoster& poster, Signal& quitSignal, shellSettings settings,
-               overlayFeed::Clock now = {});
+  overlayParts(windowOps& win, syncShared& sync, uiPoster& poster, signal& quitSignal, shellSettings settings,
+               overlayFeed::wallClock now = {});
   ~overlayParts() override;
   overlayParts(const overlayParts&) = delete;
   overlayParts& operator=(const overlayParts&) = delete;
@@ -54,14 +54,14 @@ class overlayParts : public surfaceParts {
   randomTeams& random() { return random_; }
 
  private:
-  WallTime now() const { return now_ ? now_() : std::chrono::system_clock::now(); }
+  wallTime now() const { return now_ ? now_() : std::chrono::system_clock::now(); }
 
   windowOps& win_;
   syncShared& sync_;
   uiPoster& poster_;
-  Signal& quitSignal_;
+  signal& quitSignal_;
   shellSettings settings_;
-  overlayFeed::Clock now_;
+  overlayFeed::wallClock now_;
   appController* controller_ = nullptr;
   loaderFactory makeLoader_;
   companionTask companion_;

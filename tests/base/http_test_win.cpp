@@ -64,10 +64,10 @@ TEST(HttpSystemRoots, TheHostNameMustMatch) {
   auto good = test::findSim("sys");
   auto wrongName = test::findSim("sysname");
   ASSERT_TRUE(good && wrongName) << "run this test through ctest";
-  HttpClient client(HttpTrust::systemRoots(), 20s);
+  httpClient client(httpTrust::systemRoots(), 20s);
 
   // By name: Wine's check matches DNS names only, not addresses.
-  HttpRequest r;
+  httpRequest r;
   r.Url = "https://localhost:" + std::to_string(good->Port) + "/_sim/ok?body=yes";
   auto res = client.send(r);
   ASSERT_TRUE(res) << res.error().text();
