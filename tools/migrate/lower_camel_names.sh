@@ -2,7 +2,7 @@
 # Quarvelin naming pass: applies the naming convention written in the README
 # ("Contributing", "Names") to the C++ sources. Generated commit, re-runnable:
 #
-#   bash /work/briefs/rename.sh [repo-root]      (default: the current folder)
+#   bash tools/migrate/lower_camel_names.sh [repo-root]      (default: the current folder)
 #
 # Idempotent: every rule matches only the old spelling, and the few rules that
 # could match their own output are guarded by a test for the old spelling, so a
