@@ -28,7 +28,18 @@ set(QV_SITE_ROOT "${default_site_root}" CACHE FILEPATH "Optional pinned root (PE
 set(QV_LEAGUE_ROOT "${default_league_root}" CACHE FILEPATH "Root (PEM) of the League client and live game interfaces")
 set(QV_DDRAGON_ORIGIN "${default_ddragon}" CACHE STRING "Origin of Data Dragon")
 set(QV_WEBVIEW2_DOWNLOAD "https://developer.microsoft.com/microsoft-edge/webview2/" CACHE STRING "WebView2 download page")
-set(QV_WEBVIEW2_LOADER "" CACHE FILEPATH "Optional WebView2Loader.dll to embed")
+# Microsoft's WebView2 SDK pieces are referenced where they lie, never copied.
+set(QV_WEBVIEW2_INCLUDE "${QV_SHARED_DIR}/vendor/webview2/include" CACHE PATH "Folder of Microsoft's WebView2.h")
+set(QV_WEBVIEW2_LOADER "${QV_SHARED_DIR}/vendor/webview2/x64/WebView2Loader.dll" CACHE FILEPATH
+    "WebView2Loader.dll (x64) embedded in the program; empty = none (the web interface then reports the loader missing)")
+set(QV_WEBVIEW2_LICENSE "${QV_SHARED_DIR}/vendor/webview2/LICENSE.txt" CACHE FILEPATH "The loader's licence, added to the licence notices")
+if(WIN32)
+  foreach(f QV_WEBVIEW2_INCLUDE QV_WEBVIEW2_LOADER)
+    if(NOT "${${f}}" STREQUAL "" AND NOT EXISTS "${${f}}")
+      message(FATAL_ERROR "${f} not found: ${${f}}")
+    endif()
+  endforeach()
+endif()
 
 function(qv_read_pem var path)
   if(path STREQUAL "")

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # make demo: the local simulators and Quarvelin.exe under Wine (on an Xvfb of
-# its own when there is no display). Prints "screenshot: <png>" once the
+# its own when there is no display). The League client simulator holds a few
+# finished custom games, so pairing with the printed code shows the whole job:
+# the games upload and the panel fills. Prints "screenshot: <png>" once the
 # window shows, then runs until Ctrl+C, which quits the program through its
 # own tray menu (so it ends the way a user ends it) and stops everything the
 # demo started.
@@ -11,9 +13,15 @@ cd "$(dirname "$0")/.."
 exe=build/win-local/src/shell/Quarvelin.exe
 [ -f "$exe" ] || { echo "demo: $exe is missing; run make win-local" >&2; exit 1; }
 
-# The local build talks to these fixed origins (cmake/settings.cmake).
+# A code the site simulator accepts once per start (tools/sim/site_sim.py).
+pairing_code=A7A0-0000-0001
+echo "demo: pairing code $pairing_code (type it in the field on the Profil tab and press Leagă)"
+
+# The local build talks to these fixed origins (cmake/settings.cmake); the
+# League client is found through its lockfile, which the simulator writes
+# inside the Wine prefix.
 sims=()
-for spec in site:port=47443 ddragon:port=47444 live:port=2999; do
+for spec in site:port=47443 ddragon:port=47444 live:port=2999 league:wine=1; do
   kind=${spec%%:*}
   [ -f "tools/sim/${kind}_sim.py" ] && sims+=(--sim "$spec")
 done
@@ -77,11 +85,15 @@ trap 'cleanup; exit 130' INT
 trap 'cleanup; exit 143' TERM
 trap cleanup EXIT
 
-python3 tools/sim/harness.py "${sims[@]}" &
-harness_pid=$!
-
+# The prefix first: the League simulator writes its lockfile into it.
 qv_ensure_display
 qv_ensure_prefix
+python3 tools/sim/harness.py "${sims[@]}" &
+harness_pid=$!
+for _ in $(seq 100); do
+  [ -f "$WINEPREFIX/drive_c/Riot Games/League of Legends/lockfile" ] && break
+  sleep 0.1
+done
 echo "demo: simulators started (${sims[*]}); running $exe on DISPLAY=$DISPLAY"
 "$qv_wine" "$exe" </dev/null &
 app_pid=$!
@@ -97,7 +109,7 @@ if xdotool search --onlyvisible --name '^Quarvelin$' >/dev/null 2>&1; then
   shot="$PWD/$shots/screenshot-$(date +%Y%m%d-%H%M%S).png"
   import -window root "$shot"
   echo "screenshot: $shot"
-  echo "demo: pair with the code A7A0-0000-0001 in the window; Ctrl+C ends the demo"
+  echo "demo: pair with the code $pairing_code in the window, then watch the tabs fill; Ctrl+C ends the demo"
 fi
 
 wait "$app_pid" || true

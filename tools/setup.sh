@@ -12,8 +12,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3 unicode-data
-  nsis osslsigncode
   chromium nodejs
+  nsis osslsigncode
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include <bcrypt.h>
 
 #include "base/crypto.h"
+#include "base/handle_win.h"
 #include "base/text.h"
 
 namespace qv {
@@ -17,23 +18,19 @@ Result<std::string> sha256Hex(std::string_view bytes) {
   auto failure = [](NTSTATUS s) {
     return fail(stringPrintf("SHA-256 is not available (0x%08lx)", static_cast<unsigned long>(s)));
   };
-  BCRYPT_ALG_HANDLE alg = nullptr;
-  NTSTATUS s = BCryptOpenAlgorithmProvider(&alg, BCRYPT_SHA256_ALGORITHM, nullptr, 0);
+  uniqueBcryptAlgorithm alg;
+  NTSTATUS s = BCryptOpenAlgorithmProvider(alg.put(), BCRYPT_SHA256_ALGORITHM, nullptr, 0);
   if (!succeeded(s)) return failure(s);
-  BCRYPT_HASH_HANDLE hash = nullptr;
+  uniqueBcryptHash hash;
   unsigned char digest[32];
-  s = BCryptCreateHash(alg, &hash, nullptr, 0, nullptr, 0, 0);
-  if (succeeded(s)) {
-    std::string_view rest = bytes;
-    while (succeeded(s) && !rest.empty()) {
-      const ULONG chunk = rest.size() > 0x40000000 ? 0x40000000 : static_cast<ULONG>(rest.size());
-      s = BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(rest.data())), chunk, 0);
-      rest.remove_prefix(chunk);
-    }
-    if (succeeded(s)) s = BCryptFinishHash(hash, digest, sizeof digest, 0);
-    BCryptDestroyHash(hash);
+  s = BCryptCreateHash(alg.get(), hash.put(), nullptr, 0, nullptr, 0, 0);
+  std::string_view rest = bytes;
+  while (succeeded(s) && !rest.empty()) {
+    const ULONG chunk = rest.size() > 0x40000000 ? 0x40000000 : static_cast<ULONG>(rest.size());
+    s = BCryptHashData(hash.get(), reinterpret_cast<PUCHAR>(const_cast<char*>(rest.data())), chunk, 0);
+    rest.remove_prefix(chunk);
   }
-  BCryptCloseAlgorithmProvider(alg, 0);
+  if (succeeded(s)) s = BCryptFinishHash(hash.get(), digest, sizeof digest, 0);
   if (!succeeded(s)) return failure(s);
   return hexLower(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
 }

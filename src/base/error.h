@@ -1,6 +1,7 @@
 // Errors as values. An Error carries the text the user (or the log) sees and,
-// for the fixed errors that callers branch on, an identity: callers compare
-// identities, never texts, so a reworded message cannot change behaviour.
+// for the fixed errors that callers branch on, an identity and possibly a
+// number (an HTTP status): callers compare identities and numbers, never
+// texts, so a reworded message cannot change behaviour.
 #pragma once
 
 #include <expected>
@@ -24,13 +25,18 @@ class Error {
   Error(const ErrorKind& kind) : kind_(&kind), text_(kind.text) {}  // NOLINT: implicit by design
   // A fixed error whose text carries detail (e.g. a status code).
   Error(const ErrorKind& kind, std::string text) : kind_(&kind), text_(std::move(text)) {}
+  // The same with the detail as a number too, for callers that branch on it.
+  Error(const ErrorKind& kind, std::string text, int code) : kind_(&kind), code_(code), text_(std::move(text)) {}
 
   const std::string& text() const noexcept { return text_; }
   const ErrorKind* kind() const noexcept { return kind_; }
   bool is(const ErrorKind& kind) const noexcept { return kind_ == &kind; }
+  // The number the error carries; 0 when it has none.
+  int code() const noexcept { return code_; }
 
  private:
   const ErrorKind* kind_ = nullptr;
+  int code_ = 0;
   std::string text_;
 };
 

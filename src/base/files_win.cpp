@@ -1,26 +1,16 @@
 #include <windows.h>
 
 #include "base/files.h"
+#include "base/handle_win.h"
+#include "base/system_error.h"
 #include "base/text.h"
 
 namespace qv {
 
 namespace {
 
-std::string systemMessage(DWORD err) {
-  wchar_t* buf = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, err, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  std::string text;
-  if (n > 0 && buf != nullptr) text = fromWide(std::wstring_view(buf, n));
-  if (buf != nullptr) LocalFree(buf);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  if (text.empty()) text = stringPrintf("error %lu", static_cast<unsigned long>(err));
-  return text;
-}
-
 Error systemError(const char* op, const std::string& path, DWORD err) {
-  std::string text = stringPrintf("%s %s: %s", op, path.c_str(), systemMessage(err).c_str());
+  std::string text = stringPrintf("%s %s: %s", op, path.c_str(), systemErrorText(err).c_str());
   if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return Error(errFileMissing, std::move(text));
   return Error(std::move(text));
 }
@@ -28,27 +18,6 @@ Error systemError(const char* op, const std::string& path, DWORD err) {
 Error nulInPath(const std::string& path) {
   return Error(stringPrintf("invalid path %s: contains a NUL character", path.c_str()));
 }
-
-// Closes on every path out; GetLastError of a failed call is read before.
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  ~Handle() {
-    if (h_ != nullptr) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return h_; }
-  bool ok() const { return h_ != nullptr; }
-  bool close() {
-    const BOOL r = CloseHandle(h_);
-    h_ = nullptr;
-    return r != 0;
-  }
-
- private:
-  HANDLE h_;
-};
 
 bool writeAll(HANDLE h, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -93,7 +62,7 @@ Status replaceFile(const std::string& source, const std::string& target) {
   if (!to) return fail(nulInPath(target));
   if (!MoveFileExW(from->c_str(), to->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD err = GetLastError();
-    return fail(Error(stringPrintf("rename %s %s: %s", source.c_str(), target.c_str(), systemMessage(err).c_str())));
+    return fail(Error(stringPrintf("rename %s %s: %s", source.c_str(), target.c_str(), systemErrorText(err).c_str())));
   }
   return {};
 }
@@ -107,8 +76,8 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes,
   const std::string tmp = path + ".tmp";
   const auto name = wide(tmp);
   if (!name) return fail(nulInPath(tmp));
-  Handle h(CreateFileW(name->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.ok()) return fail(systemError("open", tmp, GetLastError()));
+  uniqueFileHandle h(CreateFileW(name->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) return fail(systemError("open", tmp, GetLastError()));
   if (!writeAll(h.get(), bytes)) return fail(systemError("write", tmp, GetLastError()));
   if (!FlushFileBuffers(h.get())) return fail(systemError("sync", tmp, GetLastError()));
   if (!h.close()) return fail(systemError("close", tmp, GetLastError()));
@@ -145,9 +114,9 @@ Result<std::string> readFile(const std::string& path) {
   const auto name = wide(path);
   if (!name) return fail(nulInPath(path));
   // Sharing delete lets a writer replace the file while it is being read.
-  Handle h(CreateFileW(name->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.ok()) return fail(systemError("open", path, GetLastError()));
+  uniqueFileHandle h(CreateFileW(name->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) return fail(systemError("open", path, GetLastError()));
   std::string out;
   LARGE_INTEGER size{};
   if (GetFileSizeEx(h.get(), &size) && size.QuadPart > 0) out.reserve(static_cast<std::size_t>(size.QuadPart));
@@ -194,11 +163,11 @@ AppendFile::~AppendFile() { close(); }
 Result<AppendFile> AppendFile::open(const std::string& path) {
   const auto name = wide(path);
   if (!name) return fail(nulInPath(path));
-  HANDLE h = CreateFileW(name->c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return fail(systemError("open", path, GetLastError()));
+  uniqueFileHandle h(CreateFileW(name->c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) return fail(systemError("open", path, GetLastError()));
   AppendFile f;
-  f.handle_ = h;
+  f.handle_ = h.release();
   return f;
 }
 
@@ -207,13 +176,14 @@ bool AppendFile::isOpen() const noexcept { return handle_ != nullptr; }
 Status AppendFile::write(std::string_view bytes) {
   if (handle_ == nullptr) return fail("write: file is not open");
   if (!writeAll(static_cast<HANDLE>(handle_), bytes)) {
-    return fail(Error(stringPrintf("write: %s", systemMessage(GetLastError()).c_str())));
+    return fail(Error(stringPrintf("write: %s", systemErrorText(GetLastError()).c_str())));
   }
   return {};
 }
 
 void AppendFile::close() noexcept {
-  if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
+  // Owned again for the moment it takes to give it back.
+  uniqueFileHandle owned(handle_ != nullptr ? static_cast<HANDLE>(handle_) : INVALID_HANDLE_VALUE);
   handle_ = nullptr;
 }
 

@@ -21,33 +21,30 @@
 #include <mutex>
 #include <utility>
 
+#include "base/guard.h"
+#include "base/handle_win.h"
 #include "base/http.h"
 
 namespace qv {
+
+namespace handleTraits {
+
+// WinHTTP's sessions, connections and requests.
+struct internet {
+  using pointer = HINTERNET;
+  static pointer invalid() noexcept { return nullptr; }
+  static bool close(pointer h) noexcept { return WinHttpCloseHandle(h) != 0; }
+};
+
+}  // namespace handleTraits
+
 namespace {
 
 using detail::transportError;
+using uniqueInternet = uniqueAny<handleTraits::internet>;
 
-struct InternetHandle {
-  HINTERNET h = nullptr;
-  InternetHandle() = default;
-  explicit InternetHandle(HINTERNET handle) : h(handle) {}
-  ~InternetHandle() {
-    if (h) WinHttpCloseHandle(h);
-  }
-  InternetHandle(const InternetHandle&) = delete;
-  InternetHandle& operator=(const InternetHandle&) = delete;
-};
-
-struct EventHandle {
-  HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  ~EventHandle() {
-    if (h) CloseHandle(h);
-  }
-  EventHandle() = default;
-  EventHandle(const EventHandle&) = delete;
-  EventHandle& operator=(const EventHandle&) = delete;
-};
+// A manual-reset event, not signalled.
+uniqueHandle newEvent() { return uniqueHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr)); }
 
 // Header and path text is ASCII after the checks in http.cpp; any other
 // byte is passed through unchanged (WinHTTP narrows each unit back).
@@ -77,19 +74,19 @@ std::string describe(DWORD code) {
 // The session: one per client, closed by closeIdle (which is what ends
 // WinHTTP's kept connections) or when the last request using it ends.
 struct Session {
-  InternetHandle handle;
+  uniqueInternet handle;
 };
 
 std::shared_ptr<Session> openSession() {
   auto s = std::make_shared<Session>();
   // The system's proxy settings, found automatically where Windows can. No
   // agent name: the caller sends its own User-Agent.
-  s->handle.h = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
-                            WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
-  if (!s->handle.h)
-    s->handle.h = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                              WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
-  if (!s->handle.h) return nullptr;
+  s->handle.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                              WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
+  if (!s->handle)
+    s->handle.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
+  if (!s->handle) return nullptr;
   return s;
 }
 
@@ -100,15 +97,17 @@ enum class Outcome { Pending, Answered, Full, Failed, TimedOut, Cancelled };
 // so the caller may walk away as soon as it has an outcome.
 struct Exchange {
   std::shared_ptr<Session> session;
-  InternetHandle connect;
-  HINTERNET request = nullptr;
+  uniqueInternet connect;
+  // Closed once, by close(): WinHTTP then reports HANDLE_CLOSING, and only
+  // after that may the exchange go away.
+  uniqueInternet request;
   std::shared_ptr<Exchange> self;  // released on HANDLE_CLOSING
   std::atomic<bool> closeIssued{false};
 
   std::size_t limit = 0;  // cap + 1
   bool bodyless = false;  // HEAD: a Content-Length with no body after it
 
-  EventHandle done;
+  uniqueHandle done = newEvent();
   std::mutex mutex;  // guards everything below
   Outcome outcome = Outcome::Pending;
   DWORD error = 0;
@@ -122,7 +121,7 @@ struct Exchange {
     if (outcome != Outcome::Pending) return false;
     outcome = o;
     error = err;
-    SetEvent(done.h);
+    SetEvent(done.get());
     return true;
   }
 
@@ -132,7 +131,7 @@ struct Exchange {
   }
 
   void close() {
-    if (!closeIssued.exchange(true)) WinHttpCloseHandle(request);
+    if (!closeIssued.exchange(true)) WinHttpCloseHandle(request.release());
   }
 
   void readMore(HINTERNET h) {
@@ -191,12 +190,12 @@ void Exchange::onCallback(HINTERNET h, DWORD code, void* info, DWORD length) {
           } else {
             outcome = Outcome::Answered;
           }
-          SetEvent(done.h);
+          SetEvent(done.get());
         } else {
           body.append(static_cast<const char*>(info), length);
           if (body.size() >= limit) {
             outcome = Outcome::Full;
-            SetEvent(done.h);
+            SetEvent(done.get());
           } else {
             again = true;
           }
@@ -220,8 +219,15 @@ void Exchange::onCallback(HINTERNET h, DWORD code, void* info, DWORD length) {
   }
 }
 
-void CALLBACK onStatus(HINTERNET h, DWORD_PTR context, DWORD code, LPVOID info, DWORD length) {
-  if (auto* ex = reinterpret_cast<Exchange*>(context)) ex->onCallback(h, code, info, length);
+// Called on WinHTTP's threads, which must never see an exception. A
+// notification that fails ends its request as failed, so the caller does not
+// wait out the time limit.
+void CALLBACK onStatus(HINTERNET h, DWORD_PTR context, DWORD code, LPVOID info, DWORD length) noexcept {
+  auto* ex = reinterpret_cast<Exchange*>(context);
+  if (ex == nullptr) return;
+  if (!guarded("WinHTTP notification", [&] { ex->onCallback(h, code, info, length); })) {
+    guarded("WinHTTP notification", [&] { ex->finish(Outcome::Failed, ERROR_WINHTTP_INTERNAL_ERROR); });
+  }
 }
 
 }  // namespace
@@ -277,28 +283,29 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, std::stop_toke
 
   auto ex = std::make_shared<Exchange>();
   ex->session = impl_->currentSession();
-  if (!ex->session || !ex->done.h) return transportError("WinHTTP is not available");
+  if (!ex->session || !ex->done) return transportError("WinHTTP is not available");
   ex->limit = request.BodyCap + 1;
   ex->bodyless = request.Method == "HEAD";
 
-  ex->connect.h = WinHttpConnect(ex->session->handle.h, widenBytes(url->Host).c_str(), url->Port, 0);
-  if (!ex->connect.h) return transportError(describe(GetLastError()));
-  ex->request = WinHttpOpenRequest(ex->connect.h, widenBytes(request.Method).c_str(),
-                                   widenBytes(url->Target).c_str(), nullptr, WINHTTP_NO_REFERER,
-                                   WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                   WINHTTP_FLAG_SECURE | WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY);
+  ex->connect.reset(WinHttpConnect(ex->session->handle.get(), widenBytes(url->Host).c_str(), url->Port, 0));
+  if (!ex->connect) return transportError(describe(GetLastError()));
+  ex->request.reset(WinHttpOpenRequest(ex->connect.get(), widenBytes(request.Method).c_str(),
+                                       widenBytes(url->Target).c_str(), nullptr, WINHTTP_NO_REFERER,
+                                       WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                       WINHTTP_FLAG_SECURE | WINHTTP_FLAG_ESCAPE_DISABLE |
+                                           WINHTTP_FLAG_ESCAPE_DISABLE_QUERY));
   if (!ex->request) return transportError(describe(GetLastError()));
 
   // From here the request handle exists: it must be closed on every path,
-  // and the exchange lives until WinHTTP says the handle is gone.
-  HINTERNET h = ex->request;
+  // and once the callback is set the exchange lives until WinHTTP says the
+  // handle is gone.
+  HINTERNET h = ex->request.get();
   DWORD_PTR context = reinterpret_cast<DWORD_PTR>(ex.get());
   WinHttpSetOption(h, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
   const DWORD notifications = WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS |
                               WINHTTP_CALLBACK_FLAG_HANDLES;
   if (WinHttpSetStatusCallback(h, &onStatus, notifications, 0) == WINHTTP_INVALID_STATUS_CALLBACK) {
-    WinHttpCloseHandle(h);
-    return transportError("cannot watch the request");
+    return transportError("cannot watch the request");  // the request handle closes with the exchange
   }
   ex->self = ex;
 
@@ -326,10 +333,11 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, std::stop_toke
                           context))
     return abandon(describe(GetLastError()));
 
-  EventHandle stopped;
+  const uniqueHandle stopped = newEvent();
+  if (!stopped) return abandon("WinHTTP is not available");
   {
-    std::stop_callback wake(stop, [&stopped] { SetEvent(stopped.h); });
-    HANDLE waits[2] = {ex->done.h, stopped.h};
+    std::stop_callback wake(stop, [&stopped] { SetEvent(stopped.get()); });
+    HANDLE waits[2] = {ex->done.get(), stopped.get()};
     while (!ex->finished()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) {

@@ -8,6 +8,7 @@
 
 #include "base/json.h"
 #include "base/text.h"
+#include "base/window_messages.h"
 #include "overlay/png_image.h"
 #include "overlay/ui_state.h"
 #include "sync/site_client.h"
@@ -164,7 +165,7 @@ void overlayAssets::runOverlayAssets(std::stop_token ctx, const overlayFeed& fee
     }
 
     storeImage(*key, fetchOverlayImage(ctx, client, origin + "/cdn/" + version + "/img/" + *key + ".png"));
-    poster.post(kOverlayChangedMessage);
+    poster.post(msgOverlayChanged);
     versionChecked = true;
   }
   client.closeIdle();

@@ -26,8 +26,8 @@
 
 #include "base/concurrency.h"
 #include "base/http.h"
-#include "overlay/canvas.h"
 #include "overlay/overlay_feed.h"
+#include "panel/canvas.h"
 #include "sync/ui_channel.h"
 
 namespace qv {

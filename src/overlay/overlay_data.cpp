@@ -61,23 +61,25 @@ bool JsonCodec<numberText>::write(JsonWriter& w, const numberText& v) {
 
 std::string overlayRequest::key() const {
   switch (Tab) {
-    case 2:
-    case 3:
+    case overlayTab::last10:
+    case overlayTab::overall:
       return "ranks";
-    case 4:
+    case overlayTab::profile:
       return "profile:" + Player;
-    case 5:
+    case overlayTab::player:
       return "builds:" + Player;
-    case kTabRecommendations:
+    case overlayTab::recommendations:
       return "recommendations:" + Champion;
-    default:
-      return std::to_string(Tab);
+    case overlayTab::live:
+    case overlayTab::championship:
+      break;
   }
+  return std::to_string(tabNumber(Tab));
 }
 
-std::chrono::seconds overlayLifetime(std::int64_t tab) {
-  if (tab == 0) return std::chrono::seconds(5);
-  if (tab == 1) return std::chrono::seconds(20);
+std::chrono::seconds overlayLifetime(overlayTab tab) {
+  if (tab == overlayTab::live) return std::chrono::seconds(5);
+  if (tab == overlayTab::championship) return std::chrono::seconds(20);
   return std::chrono::seconds(60);
 }
 
@@ -130,8 +132,8 @@ const livePlayer* liveGame::activePlayer() const {
   return nullptr;
 }
 
-std::vector<boardPlayer> rankedPlayers(const std::vector<boardPlayer>& players, std::int64_t tab) {
-  const bool overall = tab == 3;
+std::vector<boardPlayer> rankedPlayers(const std::vector<boardPlayer>& players, overlayTab tab) {
+  const bool overall = tab == overlayTab::overall;
   std::vector<boardPlayer> kept;
   for (const auto& p : players) {
     if (p.Recent.has_value() && !*p.Recent) continue;
@@ -243,7 +245,7 @@ overlayContent overlayLoader::load(std::stop_token ctx, const overlayRequest& re
 // Fills next from the tab's source; false when the tab's own source failed.
 bool overlayLoader::fetch(std::stop_token ctx, const overlayRequest& request, overlayContent& next) {
   switch (request.Tab) {
-    case 0: {
+    case overlayTab::live: {
       liveGame game;
       auto got = requestJSON(ctx, Local, "GET", LiveEndpoint, "", nullptr, &game);
       if (!got || game.Players.empty()) {
@@ -254,14 +256,14 @@ bool overlayLoader::fetch(std::stop_token ctx, const overlayRequest& request, ov
                          [](const livePlayer& a, const livePlayer& b) { return a.Team > b.Team; });
         next.Game = std::move(game);
       }
-      overlayRequest series{.Tab = 1, .Visible = true, .Force = request.Force};
+      overlayRequest series{.Tab = overlayTab::championship, .Visible = true, .Force = request.Force};
       const overlayContent s = load(ctx, series);
       next.Series = s.Series;
       next.SeriesFailed = s.Failed;
       if (next.Game) {
         if (const livePlayer* me = next.Game->activePlayer()) {
           if (std::string champion = me->championKey(); !champion.empty()) {
-            overlayRequest recs{.Tab = kTabRecommendations, .Champion = champion, .Visible = true,
+            overlayRequest recs{.Tab = overlayTab::recommendations, .Champion = champion, .Visible = true,
                                 .Force = request.Force};
             const overlayContent r = load(ctx, recs);
             next.Recommendations = r.Recommendations;
@@ -271,7 +273,7 @@ bool overlayLoader::fetch(std::stop_token ctx, const overlayRequest& request, ov
       }
       return true;
     }
-    case 1: {
+    case overlayTab::championship: {
       championshipsReply reply;
       if (!requestJSON(ctx, Cloud, "GET", Endpoint + "/api/championships?status=active", "", nullptr, &reply) ||
           !reply.OK) {
@@ -280,15 +282,15 @@ bool overlayLoader::fetch(std::stop_token ctx, const overlayRequest& request, ov
       if (!reply.Championships.empty()) next.Series = std::move(reply.Championships.front());
       return true;
     }
-    case 2:
-    case 3: {
+    case overlayTab::last10:
+    case overlayTab::overall: {
       playersReply reply;
       if (!requestJSON(ctx, Cloud, "GET", Endpoint + "/api/players", "", nullptr, &reply) || !reply.OK) return false;
       next.Players = std::move(reply.Players);
       return true;
     }
-    case 4: {
-      overlayRequest ranks{.Tab = 2, .Visible = true, .Force = request.Force};
+    case overlayTab::profile: {
+      overlayRequest ranks{.Tab = overlayTab::last10, .Visible = true, .Force = request.Force};
       const overlayContent r = load(ctx, ranks);
       next.Players = r.Players;
       next.Failed = r.Failed;
@@ -296,7 +298,7 @@ bool overlayLoader::fetch(std::stop_token ctx, const overlayRequest& request, ov
       next.Note = r.Note;
       return true;
     }
-    case 5: {
+    case overlayTab::player: {
       if (request.Player.empty()) {
         next.Note = kConnectAccountNote;
         return true;
@@ -307,7 +309,7 @@ bool overlayLoader::fetch(std::stop_token ctx, const overlayRequest& request, ov
       next.Builds = std::move(reply.Matches);
       return true;
     }
-    case kTabRecommendations: {
+    case overlayTab::recommendations: {
       buildRecommendations reply;
       const std::string url = Endpoint + "/api/build-recommendations?champion=" + escapeQueryValue(request.Champion);
       if (!requestJSON(ctx, Cloud, "GET", url, "", nullptr, &reply)) return false;
@@ -316,9 +318,8 @@ bool overlayLoader::fetch(std::stop_token ctx, const overlayRequest& request, ov
       next.Recommendations = std::move(reply);
       return true;
     }
-    default:
-      return true;
   }
+  return true;
 }
 
 }  // namespace qv

@@ -20,14 +20,11 @@
 
 #include "base/http.h"
 #include "base/json.h"
+#include "overlay/overlay_tab.h"
 
 namespace qv {
 
 using WallTime = std::chrono::system_clock::time_point;
-
-// Overlay tabs as the loader numbers them; 6 (build recommendations) is only
-// ever loaded as part of the live game.
-inline constexpr std::int64_t kTabRecommendations = 6;
 
 inline constexpr const char* kLiveEndpoint = "https://127.0.0.1:2999/liveclientdata/allgamedata";
 inline constexpr const char* kNoGameNote = "Niciun meci detectat";
@@ -37,7 +34,7 @@ inline constexpr const char* kConnectAccountNote = "Conectează contul din aplic
 inline constexpr std::size_t kOverlayCacheBound = 24;
 
 struct overlayRequest {
-  std::int64_t Tab = 0;
+  overlayTab Tab = overlayTab::live;
   std::string Player;
   std::string Champion;
   bool Visible = false;
@@ -304,8 +301,9 @@ struct overlayContent {
   std::string Note;
 };
 
-// The leaderboard for tab 2 or 3: filtered and ordered, input untouched.
-std::vector<boardPlayer> rankedPlayers(const std::vector<boardPlayer>& players, std::int64_t tab);
+// The leaderboard for the Last 10 or the Overall tab: filtered and ordered,
+// input untouched.
+std::vector<boardPlayer> rankedPlayers(const std::vector<boardPlayer>& players, overlayTab tab);
 
 // Whether the live game is a game of the championship series. playerKey and
 // ownerName are the dashboard's PlayerKey and Owner.
@@ -313,7 +311,7 @@ bool seriesMatchesGame(const overlaySeries* series, const liveGame* game, std::s
                        std::string_view ownerName);
 
 // How long a load for the tab stays fresh.
-std::chrono::seconds overlayLifetime(std::int64_t tab);
+std::chrono::seconds overlayLifetime(overlayTab tab);
 
 class overlayLoader {
  public:

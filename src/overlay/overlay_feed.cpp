@@ -68,7 +68,7 @@ bool overlayFeed::turn(std::stop_token ctx, overlayLoader& loader, uiPoster& pos
       refresh_.Finished = now();
     }
   }
-  poster.post(kOverlayChangedMessage);
+  poster.post(msgOverlayChanged);
   return true;
 }
 
@@ -116,14 +116,14 @@ overlayRequest overlayFeed::currentRequest() const {
   return currentRequest_;
 }
 
-std::string overlayFreshness(const overlayContent& content, int currentTab, WallTime now) {
+std::string overlayFreshness(const overlayContent& content, overlayTab currentTab, WallTime now) {
   if (content.Failed) return content.At != WallTime{} ? "Offline · date păstrate" : "Conexiune indisponibilă";
   if (content.At == WallTime{}) return content.Note;
   const auto age = std::chrono::duration_cast<std::chrono::seconds>(now - content.At);
   if (age > std::chrono::seconds(90)) {
     return stringPrintf("Actualizat acum %d min", static_cast<int>(age.count() / 60));
   }
-  if (currentTab != 0) return "Actualizat " + formatHourMinute(content.At);
+  if (currentTab != overlayTab::live) return "Actualizat " + formatHourMinute(content.At);
   return "Date locale · 5 sec";
 }
 

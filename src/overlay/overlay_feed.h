@@ -11,12 +11,12 @@
 #include <string>
 
 #include "base/concurrency.h"
+#include "base/window_messages.h"
 #include "overlay/overlay_data.h"
 #include "sync/ui_channel.h"
 
 namespace qv {
 
-inline constexpr unsigned kOverlayChangedMessage = 0x8008;  // msgOverlayChanged
 inline constexpr const char* kLoadingNote = "Se încarcă…";
 
 struct refreshState {
@@ -30,7 +30,7 @@ struct refreshState {
 
 // What requestOverlay reads from the UI state.
 struct overlayWish {
-  int currentTab = 0;
+  overlayTab currentTab = overlayTab::live;
   std::string buildPlayer;  // the player opened from a leaderboard row, or empty
   std::string playerKey;    // the dashboard's PlayerKey
   bool surfaceVisible = false;
@@ -70,6 +70,6 @@ class overlayFeed {
 };
 
 // The one-line freshness text for a content shown on currentTab.
-std::string overlayFreshness(const overlayContent& content, int currentTab, WallTime now);
+std::string overlayFreshness(const overlayContent& content, overlayTab currentTab, WallTime now);
 
 }  // namespace qv

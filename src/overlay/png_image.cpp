@@ -74,7 +74,7 @@ std::string_view withoutEmptyImageData(std::string_view png, std::string& copy) 
 
 }  // namespace
 
-Result<decodedImage> decodePng(std::string_view bytes) {
+Result<decodedImage> decodePng(std::string_view bytes, int maxSide) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail(errImageNotPng);
   std::string cleaned;
   bytes = withoutEmptyImageData(bytes, cleaned);
@@ -83,7 +83,7 @@ Result<decodedImage> decodePng(std::string_view bytes) {
 
   int width = 0, height = 0, channels = 0;
   if (stbi_info_from_memory(data, length, &width, &height, &channels) != 1) return fail(errImageNotPng);
-  if (width < 1 || width > kMaxImageSide || height < 1 || height > kMaxImageSide) return fail(errImageDimensions);
+  if (width < 1 || width > maxSide || height < 1 || height > maxSide) return fail(errImageDimensions);
 
   int w = 0, h = 0;
   std::unique_ptr<stbi_us, stbFree> pixels(stbi_load_16_from_memory(data, length, &w, &h, &channels, 4));

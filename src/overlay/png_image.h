@@ -34,8 +34,8 @@ struct decodedImage {
   std::vector<std::uint16_t> Pixels;  // Width * Height * 4
 };
 
-// Decodes PNG bytes after checking the header.
-[[nodiscard]] Result<decodedImage> decodePng(std::string_view bytes);
+// Decodes PNG bytes after checking the header (each side 1 to maxSide).
+[[nodiscard]] Result<decodedImage> decodePng(std::string_view bytes, int maxSide = kMaxImageSide);
 
 // Nearest-neighbour 64 x 64 and composited onto the background: 16384 bytes,
 // top row first, blue, green, red and a zero byte per pixel (what a 32-bit

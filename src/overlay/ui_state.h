@@ -6,18 +6,9 @@
 #include <cstdint>
 #include <string>
 
-namespace qv {
+#include "overlay/overlay_tab.h"
 
-// Overlay pages. The loader also knows a 6 (build recommendations) that has
-// no tab of its own.
-enum tab : int {
-  tabLive = 0,
-  tabChampionship = 1,
-  tabLast10 = 2,
-  tabOverall = 3,
-  tabProfile = 4,
-  tabPlayer = 5,
-};
+namespace qv {
 
 inline constexpr int kDefaultAlpha = 230;  // 90 % until appearance.json is read
 
@@ -29,14 +20,21 @@ struct uiState {
   int overlayAlpha = kDefaultAlpha;
   bool collapsed = false;         // only the header row shows
   bool showPair = true;           // the pairing field is offered on the Profil page
-  int currentTab = tabLive;
+  overlayTab currentTab = overlayTab::live;
   std::string buildPlayer;        // whose matches tab 5 shows, opened from a row or the profile
-  int pageIndex = 0;              // the drawn leaderboard's page; a new tab opens on the first
   bool trayReady = false;         // the notification-area icon exists
   bool webActive = false;         // the web page paints instead of the native panel
   bool webStarting = false;
   bool shuttingDown = false;
   int uiScale = 96;               // screen DPI
+
+  // The panel's view state (changed by pointer input, clamped by drawing).
+  int pageIndex = 0;              // page of 5 rows: rankings and the live game's score list
+  int historyIndex = 0;           // match shown on tab 5
+  int gameView = 0;               // live game: 0 build, 1 score list
+  int recommendationIndex = 0;    // recommended build shown
+  std::string focusedPlayer;      // live player whose detail is shown; empty = none
+  std::string hoveredItem;        // item name under the pointer, shown by the footer
 };
 
 // A length at 96 DPI on this screen (integer division, as every layout uses).

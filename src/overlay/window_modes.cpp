@@ -41,7 +41,7 @@ panelDims scaledPanelSize(const uiState& ui) {
 }
 
 bool takesKeyboardInput(const uiState& ui, bool connected) {
-  return !ui.collapsed && ui.currentTab == tabProfile && (ui.showPair || !connected);
+  return !ui.collapsed && ui.currentTab == overlayTab::profile && (ui.showPair || !connected);
 }
 
 bool passThrough(const uiState& ui, bool connected) {

@@ -102,6 +102,10 @@ class windowOps {
   [[nodiscard]] virtual bool registerHotKey(int id, unsigned modifiers, unsigned key) = 0;
   virtual void unregisterHotKey(int id) = 0;
 
+  // SetCapture on the window / ReleaseCapture.
+  virtual void setCapture() = 0;
+  virtual void releaseCapture() = 0;
+
   // SetTimer / KillTimer on the window (WM_TIMER with wParam = id).
   virtual void setTimer(unsigned id, unsigned milliseconds) = 0;
   virtual void killTimer(unsigned id) = 0;

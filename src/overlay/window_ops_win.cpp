@@ -1,5 +1,7 @@
 #include "overlay/window_ops_win.h"
 
+#include "base/handle_win.h"
+
 namespace qv {
 
 namespace {
@@ -24,10 +26,10 @@ void win32WindowOps::setWindowPos(zOrder after, int x, int y, int cx, int cy, un
 }
 
 void win32WindowOps::setRoundRegion(int right, int bottom, int ellipse) {
-  HRGN region = CreateRoundRectRgn(0, 0, right, bottom, ellipse, ellipse);
-  if (region == nullptr) return;
+  uniqueRegion region(CreateRoundRectRgn(0, 0, right, bottom, ellipse, ellipse));
+  if (!region) return;
   // On success the window owns the region.
-  if (SetWindowRgn(window_, region, TRUE) == 0) DeleteObject(region);
+  if (SetWindowRgn(window_, region.get(), TRUE) != 0) (void)region.release();
 }
 
 void win32WindowOps::showWindow(int command) { ShowWindow(window_, command); }
@@ -74,6 +76,12 @@ bool win32WindowOps::registerHotKey(int id, unsigned modifiers, unsigned key) {
 }
 
 void win32WindowOps::unregisterHotKey(int id) { UnregisterHotKey(nullptr, id); }
+
+void win32WindowOps::setCapture() {
+  if (window_ != nullptr) SetCapture(window_);
+}
+
+void win32WindowOps::releaseCapture() { ReleaseCapture(); }
 
 void win32WindowOps::setTimer(unsigned id, unsigned milliseconds) {
   if (window_ != nullptr) SetTimer(window_, id, milliseconds, nullptr);

@@ -28,6 +28,8 @@ class win32WindowOps final : public windowOps {
   std::optional<monitorInfo> monitorInfoOf(monitorHandle monitor) override;
   bool registerHotKey(int id, unsigned modifiers, unsigned key) override;
   void unregisterHotKey(int id) override;
+  void setCapture() override;
+  void releaseCapture() override;
   void setTimer(unsigned id, unsigned milliseconds) override;
   void killTimer(unsigned id) override;
   void dragByCaption() override;

@@ -4,6 +4,8 @@
 
 #include "base/crypto.h"
 #include "base/files.h"
+#include "base/guard.h"
+#include "base/window_messages.h"
 #include "sync/site_client.h"
 #include "sync/state.h"
 
@@ -52,12 +54,12 @@ randomOutcome sendRandom(std::stop_token ctx, HttpClient& client, const std::str
                          const std::string& token, const std::string& path) {
   randomOutcome out;
   if (token.empty()) {
-    out.Err = fail(errExpired);
+    out.Err = Error(errExpired);
     return out;
   }
   auto account = sha256Hex(token);
   if (!account) {
-    out.Err = fail(account.error());
+    out.Err = account.error();
     return out;
   }
 
@@ -67,18 +69,18 @@ randomOutcome sendRandom(std::stop_token ctx, HttpClient& client, const std::str
     pendingRandom p;
     if (!decodeJson(*stored, p) || !validRequestId(p.ID)) {
       // Sending another id could make the site act twice for one press.
-      out.Err = fail(kRandomDamagedText);
+      out.Err = Error(kRandomDamagedText);
       return out;
     }
     if (p.Account == *account) open = std::move(p);
   } else if (!stored.error().is(errFileMissing)) {
-    out.Err = fail(stored.error());
+    out.Err = stored.error();
     return out;
   }
   if (!open) {
     auto made = openRequest(*account, path);
     if (!made) {
-      out.Err = fail(made.error());
+      out.Err = made.error();
       return out;
     }
     open = std::move(*made);
@@ -87,27 +89,27 @@ randomOutcome sendRandom(std::stop_token ctx, HttpClient& client, const std::str
   randomReply reply;
   if (auto sent = requestJSON(ctx, client, "POST", origin + "/api/sync/random", token, randomBody{open->ID}, &reply);
       !sent) {
-    out.Err = sent;
+    out.Err = sent.error();
     return out;
   }
   out.Reply = reply;
   if (!reply.OK) {
-    out.Err = fail(kRandomIncompleteText);
+    out.Err = Error(kRandomIncompleteText);
   } else if (!*reply.OK) {
     // The site refused; its error text is the result. Same id next time.
   } else if (reply.ChampionshipID.empty()) {
-    out.Err = fail(kRandomIncompleteText);
+    out.Err = Error(kRandomIncompleteText);
   } else if (reply.Posted || !reply.Retry) {
     if (auto removed = removeFile(path); !removed && !removed.error().is(errFileMissing)) {
-      out.Err = fail(kRandomNotClosedText);
+      out.Err = Error(kRandomNotClosedText);
     }
   }
   return out;
 }
 
 std::string randomResultLine(const randomOutcome& outcome) {
-  if (!outcome.Err) {
-    return outcome.Err.error().is(errExpired) ? kRandomReconnectLine : kRandomUnconfirmedLine;
+  if (outcome.Err) {
+    return outcome.Err->is(errExpired) ? kRandomReconnectLine : kRandomUnconfirmedLine;
   }
   if (outcome.Reply.Posted) {
     return "Campionat #" + outcome.Reply.ChampionshipID + " creat. Echipele sunt în canalul Discord configurat.";
@@ -130,7 +132,7 @@ bool randomTeams::start() {
   }
   // The previous task has chosen its line already; only its last steps remain.
   if (task_.joinable()) task_.join();
-  task_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+  task_ = std::jthread([this](std::stop_token stop) { guarded("Random task", [&] { run(std::move(stop)); }); });
   return true;
 }
 
@@ -138,27 +140,34 @@ void randomTeams::run(std::stop_token stop) {
   // Quitting the program aborts the request in flight.
   std::stop_source ctx;
   std::jthread watcher([this, &ctx](std::stop_token own) {
-    if (quitSignal_.wait(own)) ctx.request_stop();
+    guarded("Random watcher", [&] {
+      if (quitSignal_.wait(own)) ctx.request_stop();
+    });
   });
   std::stop_callback forward(stop, [&ctx] { ctx.request_stop(); });
 
   randomOutcome outcome;
-  const loadedState loaded = loadState(joinPath(settings_.dataFolder, "state.json"));
   std::optional<HttpClient> client;
-  if (!loaded.Err) {
-    outcome.Err = loaded.Err;
-  } else {
-    client.emplace(cloudClient());
-    outcome = sendRandom(ctx.get_token(), *client, settings_.siteOrigin, loaded.Token,
-                         joinPath(settings_.dataFolder, kRandomFileName));
-  }
+  const bool finished = guarded("Random request", [&] {
+    const loadedState loaded = loadState(joinPath(settings_.dataFolder, "state.json"));
+    if (loaded.Err) {
+      outcome.Err = loaded.Err;
+    } else {
+      client.emplace(cloudClient());
+      outcome = sendRandom(ctx.get_token(), *client, settings_.siteOrigin, loaded.Token,
+                           joinPath(settings_.dataFolder, kRandomFileName));
+    }
+  });
+  // A request that failed on the way still ends the busy state, with the
+  // line of an unconfirmed request: the same id goes out on the next press.
+  if (!finished) outcome.Err = Error(errRandomFailed);
   const std::string line = randomResultLine(outcome);
   {
     std::lock_guard lock(randomMutex_);
     randomBusy_ = false;
     randomMessage_ = line;
   }
-  poster_.post(msgRandomDoneMessage);
+  poster_.post(msgRandomDone);
   if (client) client->closeIdle();
   ctx.request_stop();
   watcher.request_stop();

@@ -17,11 +17,10 @@
 #include "base/error.h"
 #include "base/http.h"
 #include "base/json.h"
+#include "base/window_messages.h"
 #include "sync/ui_channel.h"
 
 namespace qv {
-
-inline constexpr unsigned msgRandomDoneMessage = 0x8009;  // msgRandomDone
 
 inline constexpr const char* kRandomFileName = "random-request.json";
 inline constexpr const char* kRandomWorkingText = "Generez echipele din camera vocală configurată…";
@@ -32,6 +31,10 @@ inline constexpr const char* kRandomNotClosedText =
 inline constexpr const char* kRandomReconnectLine = "Reconectează contul din Profil cu /sync în Discord.";
 inline constexpr const char* kRandomUnconfirmedLine =
     "Nu am primit confirmarea. Reapasă Random pentru a verifica aceeași cerere.";
+
+// The request ended on an unexpected failure (logged); shown like any other
+// unconfirmed request.
+QV_FIXED_ERROR(errRandomFailed, "Cererea Random s-a întrerupt.");
 
 // The open request on disk.
 struct pendingRandom {
@@ -58,7 +61,7 @@ struct randomReply {
 
 struct randomOutcome {
   randomReply Reply;
-  Status Err;
+  std::optional<Error> Err;  // nothing when the request was answered and judged
 };
 
 // One request, blocking. path is the data folder's random-request.json.

@@ -42,7 +42,7 @@ void appController::setStatus(std::string text) { sync_.ui.setStatus(std::move(t
 
 std::optional<std::intptr_t> appController::handleMessage(unsigned message, std::uintptr_t wParam,
                                                           std::intptr_t lParam) {
-  if (message >= 0x8000 && message <= 0xBFFF) return handlePrivate(message, lParam);
+  if (message >= kAppMessageFirst && message <= kAppMessageLast) return handlePrivate(message, lParam);
   if (taskbarCreated_ != 0 && message == taskbarCreated_) {
     // Explorer restarted: the icon is gone. Never leave the user with neither.
     addTray();
@@ -176,7 +176,7 @@ std::optional<std::intptr_t> appController::handlePrivate(unsigned message, std:
       if (ui_.surfaceVisible) modes_.overlayRepaint();
       return 0;
     case msgRandomDone:
-      if (ui_.currentTab == tabChampionship) parts_.requestOverlay(true);
+      if (ui_.currentTab == overlayTab::championship) parts_.requestOverlay(true);
       modes_.overlayRepaint();
       return 0;
     case msgStartWeb:
@@ -258,7 +258,7 @@ void appController::enqueueCommand(const std::string& command, const char* sourc
 void appController::applyDashboard() {
   const dashboard now = sync_.ui.currentDashboard();
   // An unpaired first start opens on the Profil page, where the code goes.
-  if (!dashboardApplied_ && !now.Connected) ui_.currentTab = tabProfile;
+  if (!dashboardApplied_ && !now.Connected) ui_.currentTab = overlayTab::profile;
   if (!now.Connected) {
     ui_.showPair = true;
   } else if (!(dashboardApplied_ && lastConnected_ && now.Owner == lastOwner_)) {
@@ -273,7 +273,7 @@ void appController::applyDashboard() {
 }
 
 void appController::layoutSurfaceControls() {
-  const bool visible = !ui_.webActive && ui_.surfaceVisible && !ui_.collapsed && ui_.currentTab == tabProfile &&
+  const bool visible = !ui_.webActive && ui_.surfaceVisible && !ui_.collapsed && ui_.currentTab == overlayTab::profile &&
                        (ui_.showPair || !connected());
   const auto place = [&](int id, const rect& box) {
     shell_.moveControl(id, scaled(box.Left, ui_.uiScale), scaled(box.Top, ui_.uiScale),

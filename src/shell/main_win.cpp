@@ -6,22 +6,32 @@
 #include <objbase.h>
 
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <thread>
 
+#include "base/guard.h"
+#include "base/handle_win.h"
 #include "base/log.h"
+#include "base/system_error.h"
 #include "base/text.h"
 #include "build_config.h"
+#include "edge/chromium_host_win.h"
+#include "edge/loader_file.h"
+#include "edge/loader_module_win.h"
 #include "overlay/appearance.h"
 #include "overlay/window_ops_win.h"
 #include "shell/app_controller.h"
 #include "shell/messages.h"
-#include "shell/overlay_parts.h"
-#include "shell/paint_win.h"
+#include "panel/paint_win.h"
+#include "panel/theme_win.h"
+#include "shell/panel_parts.h"
 #include "shell/shell_ops_win.h"
 #include "shell/startup.h"
 #include "shell/startup_win.h"
+#include "shell/web_parts.h"
 #include "sync/worker.h"
 
 namespace qv {
@@ -49,8 +59,15 @@ class windowPoster final : public uiPoster {
 // Everything the UI thread holds for the run.
 struct uiThread {
   explicit uiThread(const shellSettings& settings)
-      : parts(win, sync, poster, quitSignal, settings), controller(win, shell, sync, quitSignal, parts, settings) {
+      : loader(joinPath(settings.dataFolder, kRuntimeFolderName), embeddedLoader()),
+        runtime(loader),
+        parts(win, sync, poster, quitSignal, settings, shell),
+        controller(win, shell, sync, quitSignal, parts, settings) {
     parts.attach(controller);
+    parts.setLogoSource(logoResource);
+    parts.attachWeb(controller, runtime,
+                    {joinPath(settings.dataFolder, kWebDataFolderName), config::kWebView2DownloadPage,
+                     logoResource()});
   }
 
   win32WindowOps win;
@@ -58,36 +75,45 @@ struct uiThread {
   windowPoster poster;
   syncShared sync{poster};
   Signal quitSignal;
-  overlayParts parts;  // the feed and Random; the panel and the web interface join later
+  // WebView2's loader (one outcome for the run); it outlives the hosts in parts.
+  loaderModule loader;
+  edgeRuntime runtime;
+  webParts parts;  // the feed, Random, the drawn panel and the web interface
   appController controller;
   theme look;
 };
 
-LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   auto* ui = reinterpret_cast<uiThread*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (ui == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  // Nothing may unwind through Windows.
-  try {
+  // Nothing may unwind through Windows: a message whose handling fails is
+  // logged and left to DefWindowProcW.
+  std::optional<LRESULT> answer;
+  char what[40];
+  std::snprintf(what, sizeof what, "window message 0x%X", message);
+  guarded(what, [&] {
     switch (message) {
       case WM_PAINT:
-        paintApp(window, ui->look, ui->controller.ui(), ui->sync.ui.snapshot());
-        return 0;
+        // The panel draws the web interface's note as its last step.
+        paintApp(window, ui->look, [ui](canvas& dc) { ui->parts.paint(dc); });
+        answer = 0;
+        return;
       case WM_DRAWITEM:
-        return drawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), ui->look, ui->controller.ui().uiScale);
+        answer = drawButtonItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), ui->look,
+                                ui->controller.ui().uiScale);
+        return;
       case WM_CTLCOLOREDIT:
-        return ctlColorEdit(reinterpret_cast<HDC>(wParam), ui->look);
+        answer = ctlColorEdit(reinterpret_cast<HDC>(wParam), ui->look);
+        return;
       default:
-        if (auto handled = ui->controller.handleMessage(message, wParam, lParam)) return *handled;
+        if (auto handled = ui->controller.handleMessage(message, wParam, lParam)) answer = *handled;
     }
-  } catch (const std::exception& e) {
-    startupLog().logf("window message 0x%X failed: %s", message, e.what());
-  } catch (...) {
-    startupLog().logf("window message 0x%X failed", message);
-  }
+  });
+  if (answer) return *answer;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -104,9 +130,8 @@ HICON loadIcon(HINSTANCE instance, int size) {
 }
 
 int screenDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-  if (screen) ReleaseDC(nullptr, screen);
+  const uniqueScreenDc screen(GetDC(nullptr));
+  const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 0;
   return dpi == 0 ? 96 : dpi;
 }
 
@@ -184,9 +209,10 @@ void runWindow(uiThread& ui, const std::string& dataFolder) {
   DwmSetWindowAttribute(window, kCaptionColour, &kCaption, sizeof kCaption);
 
   HWND codeEdit = control(window, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, scaled(18, dpi), scaled(150, dpi),
-                          scaled(204, dpi), scaled(22, dpi), idCodeEdit, ui.look.fontNormal);
+                          scaled(204, dpi), scaled(22, dpi), idCodeEdit, ui.look.fontNormal.get());
   HWND pairButton = control(window, L"BUTTON", L"Leagă", WS_TABSTOP | BS_OWNERDRAW, scaled(238, dpi),
-                            scaled(146, dpi), scaled(70, dpi), scaled(28, dpi), idPairButton, ui.look.fontNormal);
+                            scaled(146, dpi), scaled(70, dpi), scaled(28, dpi), idPairButton,
+                            ui.look.fontNormal.get());
   if (codeEdit != nullptr) {
     SendMessageW(codeEdit, EM_SETLIMITTEXT, 40, 0);
     SendMessageW(codeEdit, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Codul primit în Discord"));
@@ -226,14 +252,16 @@ int run() {
   // The UI thread is a single-threaded apartment for the whole run (the
   // embedded browser needs one).
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(com)) std::fprintf(stderr, "Warning: CoInitializeEx call failed: E=%08lx\n", static_cast<unsigned long>(com));
 
   const std::string dataFolder = appDataDir();
   const appearance saved = loadAppearance(joinPath(dataFolder, "appearance.json"));
   auto closeLog = openStartupLog(dataFolder);
 
   const std::wstring mutexName = wide(kMutexName).value_or(L"");
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, mutexName.c_str());
-  if (mutex == nullptr) {
+  // Held for the whole run; its existence is what a second copy looks for.
+  uniqueHandle mutex(CreateMutexW(nullptr, FALSE, mutexName.c_str()));
+  if (!mutex) {
     const Error cause(systemErrorText(GetLastError()));
     startupError(stageName(startupStage::mutex), &cause, stageMessage(startupStage::mutex), showStartupMessage);
     closeLog();
@@ -250,7 +278,7 @@ int run() {
       startupError(stageName(startupStage::activationTimeout), nullptr, stageMessage(startupStage::activationTimeout),
                    showStartupMessage);
     }
-    CloseHandle(mutex);
+    mutex.reset();
     closeLog();
     return 0;
   }
@@ -260,7 +288,7 @@ int run() {
     ui->controller.applyAppearance(saved);
     runWindow(*ui, dataFolder);
   }
-  CloseHandle(mutex);
+  mutex.reset();
   closeLog();
   if (SUCCEEDED(com)) CoUninitialize();
   return 0;

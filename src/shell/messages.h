@@ -1,9 +1,10 @@
 // The numbers the window procedure and the message loop work with: Windows'
-// own messages, the program's private messages, command, control, timer and
-// hit-test ids. Plain numbers, so the dispatch runs without Windows in tests.
+// own messages, command, control, timer and hit-test ids, beside the
+// program's private messages (base/window_messages.h). Plain numbers, so the
+// dispatch runs without Windows in tests.
 #pragma once
 
-#include "sync/ui_channel.h"  // msgDashboard, msgPaired
+#include "base/window_messages.h"
 
 namespace qv {
 
@@ -33,19 +34,6 @@ inline constexpr unsigned wmMouseWheel = 0x020A;
 inline constexpr unsigned wmCaptureChanged = 0x0215;
 inline constexpr unsigned wmMouseLeave = 0x02A3;
 inline constexpr unsigned wmHotkey = 0x0312;
-
-// Private messages (WM_APP + n). Tasks post them; the UI thread does the work.
-inline constexpr unsigned msgTrayIcon = 0x8002;
-inline constexpr unsigned msgActivate = 0x8004;
-inline constexpr unsigned msgLoadLogo = 0x8006;
-inline constexpr unsigned msgAddTray = 0x8007;
-inline constexpr unsigned msgOverlayChanged = 0x8008;
-inline constexpr unsigned msgRandomDone = 0x8009;
-inline constexpr unsigned msgStartWeb = 0x8010;
-inline constexpr unsigned msgWebAction = 0x8011;
-inline constexpr unsigned msgLoadWeb = 0x8012;
-inline constexpr unsigned msgDisposeWeb = 0x8013;
-inline constexpr unsigned msgWebReady = 0x8014;
 
 // Commands (WM_COMMAND ids; the tray menu uses the same).
 inline constexpr int cmdPair = 101;

@@ -1,5 +1,6 @@
 #include "shell/overlay_parts.h"
 
+#include "base/guard.h"
 #include "overlay/ui_state.h"
 #include "shell/messages.h"
 
@@ -46,17 +47,23 @@ void overlayParts::startOverlayFeed() {
   const std::stop_token ctx = context_.get_token();
   // Shutdown reaches the feed through quitSignal even when nobody calls
   // stopOverlayFeed (a message loop that ended on an error).
+  // Each task that fails ends alone: the others and the window go on.
   watcher_ = std::jthread([this, ctx] {
-    if (quitSignal_.wait(ctx)) context_.request_stop();
+    guarded("overlay watcher", [&] {
+      if (quitSignal_.wait(ctx)) context_.request_stop();
+    });
   });
   if (companion_) {
-    companionTask_ = std::jthread([task = companion_, ctx] { task(ctx); });
+    companionTask_ = std::jthread([task = companion_, ctx] { guarded("asset task", [&] { task(ctx); }); });
   } else {
-    companionTask_ = std::jthread([this, ctx] { assets_.runOverlayAssets(ctx, feed_, poster_); });
+    companionTask_ = std::jthread(
+        [this, ctx] { guarded("asset task", [&] { assets_.runOverlayAssets(ctx, feed_, poster_); }); });
   }
   feedTask_ = std::jthread([this, ctx] {
-    overlayLoader loader = makeLoader_ ? makeLoader_() : newOverlayLoader(settings_.siteOrigin);
-    feed_.runOverlayFeed(ctx, loader, poster_);
+    guarded("overlay feed", [&] {
+      overlayLoader loader = makeLoader_ ? makeLoader_() : newOverlayLoader(settings_.siteOrigin);
+      feed_.runOverlayFeed(ctx, loader, poster_);
+    });
   });
 }
 
@@ -75,7 +82,7 @@ void overlayParts::startRandom() {
   switch (qv::startRandom(random_, sync_.ui.currentDashboard().Connected)) {
     case randomStart::needsPairing:
       // Random needs an account: open the Profil tab with the code field.
-      ui.currentTab = tabProfile;
+      ui.currentTab = overlayTab::profile;
       ui.showPair = true;
       controller_->modes().showSurface(true);
       requestOverlay(false);

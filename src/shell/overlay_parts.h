@@ -53,9 +53,13 @@ class overlayParts : public surfaceParts {
   overlayAssets& assets() { return assets_; }
   randomTeams& random() { return random_; }
 
- private:
+ protected:
   WallTime now() const { return now_ ? now_() : std::chrono::system_clock::now(); }
+  appController* controller() const { return controller_; }
+  windowOps& window() { return win_; }
+  syncShared& sync() { return sync_; }
 
+ private:
   windowOps& win_;
   syncShared& sync_;
   uiPoster& poster_;

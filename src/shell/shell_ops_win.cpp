@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/handle_win.h"
 #include "base/text.h"
 #include "shell/messages.h"
 
@@ -66,18 +67,19 @@ void win32ShellOps::removeTrayIcon() {
 }
 
 int win32ShellOps::trackPopupMenu(const std::vector<menuItem>& items) {
-  HMENU menu = CreatePopupMenu();
-  if (menu == nullptr) return 0;
+  uniqueMenu menu(CreatePopupMenu());
+  if (!menu) return 0;
   for (const menuItem& item : items) {
     const std::wstring text = wide(item.Text).value_or(L"");
-    AppendMenuW(menu, MF_STRING | item.Flags, static_cast<UINT_PTR>(item.Id), text.c_str());
+    AppendMenuW(menu.get(), MF_STRING | item.Flags, static_cast<UINT_PTR>(item.Id), text.c_str());
   }
   POINT at{};
   GetCursorPos(&at);
   // Without the foreground the menu would not close on a click elsewhere.
   SetForegroundWindow(window_);
-  const int chosen = static_cast<int>(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, 0, window_, nullptr));
-  DestroyMenu(menu);
+  const int chosen =
+      static_cast<int>(TrackPopupMenu(menu.get(), TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, 0, window_, nullptr));
+  menu.reset();
   PostMessageW(window_, WM_NULL, 0, 0);
   return chosen;
 }

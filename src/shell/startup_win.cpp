@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "base/handle_win.h"
 #include "base/text.h"
 #include "shell/messages.h"
 #include "shell/startup.h"
@@ -14,11 +15,11 @@ std::string appDataDir() {
   const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", local, static_cast<DWORD>(std::size(local)));
   if (n > 0 && n < std::size(local)) return dataFolderFrom(fromWide(std::wstring_view(local, n)), std::nullopt);
   std::optional<std::string> roaming;
-  PWSTR path = nullptr;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path)) && path != nullptr) {
-    roaming = fromWide(path);
+  uniqueCoTaskMemory path;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, reinterpret_cast<PWSTR*>(path.put()))) &&
+      path) {
+    roaming = fromWide(static_cast<const wchar_t*>(path.get()));
   }
-  CoTaskMemFree(path);
   return dataFolderFrom("", roaming);
 }
 
@@ -38,17 +39,6 @@ bool activateExisting() {
 void showStartupMessage(const std::string& message) {
   const std::wstring text = wide(message).value_or(L"");
   MessageBoxW(nullptr, text.c_str(), L"Quarvelin", MB_OK | MB_ICONERROR);
-}
-
-std::string systemErrorText(unsigned long code) {
-  wchar_t* buffer = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string text = n > 0 ? fromWide(std::wstring_view(buffer, n)) : "error " + std::to_string(code);
-  LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  return text;
 }
 
 }  // namespace qv

@@ -13,7 +13,4 @@ bool activateExisting();
 // MessageBoxW without owner, caption "Quarvelin", MB_OK | MB_ICONERROR.
 void showStartupMessage(const std::string& message);
 
-// The system's text for an error code.
-std::string systemErrorText(unsigned long code);
-
 }  // namespace qv

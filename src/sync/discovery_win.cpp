@@ -4,11 +4,11 @@
 
 #include <tlhelp32.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/handle_win.h"
 #include "base/text.h"
 #include "sync/league_client.h"
 
@@ -16,20 +16,13 @@ namespace qv {
 
 namespace {
 
-struct HandleCloser {
-  void operator()(HANDLE h) const noexcept {
-    if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
 bool isClientExe(const wchar_t* exe) {
   const std::string name = toLower(fromWide(exe));
   return name == "leagueclient.exe" || name == "leagueclientux.exe";
 }
 
 std::optional<std::string> imageFolder(DWORD pid) {
-  UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  uniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   if (!process) return std::nullopt;
   std::wstring buffer(32768, L'\0');
   DWORD size = static_cast<DWORD>(buffer.size());
@@ -44,8 +37,8 @@ std::optional<std::string> imageFolder(DWORD pid) {
 
 std::vector<std::string> leagueLockfileCandidates() {
   std::vector<std::string> candidates;
-  UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (snapshot.get() != INVALID_HANDLE_VALUE && snapshot) {
+  uniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (snapshot) {
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {

@@ -12,12 +12,10 @@ namespace qv {
 Result<leagueClient> noLeagueDiscovery() { return fail(errLeagueClosed); }
 
 Error lcuHTTPError(int status) {
-  return Error(errLcuHTTP, stringPrintf("Clientul League încă nu are datele disponibile (%d).", status));
+  return Error(errLcuHTTP, stringPrintf("Clientul League încă nu are datele disponibile (%d).", status), status);
 }
 
-bool isLcuHTTPError(const Error& err, int status) {
-  return err.is(errLcuHTTP) && err.text() == lcuHTTPError(status).text();
-}
+bool isLcuHTTPError(const Error& err, int status) { return err.is(errLcuHTTP) && err.code() == status; }
 
 Result<leagueClient> clientFromLockfile(std::string_view bytes) {
   return clientFromLockfile(bytes, config::kLeagueRootPem);

@@ -29,7 +29,8 @@ inline constexpr std::chrono::seconds kLeagueTimeLimit{10};
 // Replies are decoded from at most this many bytes.
 inline constexpr std::size_t kLeagueReplyCap = 8u << 20;
 
-// lcuHTTPError: the interface's status code as an error value.
+// lcuHTTPError: the interface's status code as an error value; the status is
+// its code() and appears in its text.
 Error lcuHTTPError(int status);
 // Whether err is lcuHTTPError(status): the kind and the code both match.
 bool isLcuHTTPError(const Error& err, int status);

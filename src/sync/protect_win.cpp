@@ -3,6 +3,7 @@
 
 #include <dpapi.h>
 
+#include "base/handle_win.h"
 #include "sync/protect.h"
 
 namespace qv {
@@ -11,22 +12,6 @@ namespace {
 
 // The Windows DATA_BLOB: a 32-bit byte count and a pointer.
 using dataBlob = DATA_BLOB;
-
-// The output buffer belongs to the system until LocalFree.
-class SystemBuffer {
- public:
-  explicit SystemBuffer(dataBlob blob) : blob_(blob) {}
-  ~SystemBuffer() {
-    if (blob_.pbData == nullptr) return;
-    SecureZeroMemory(blob_.pbData, blob_.cbData);
-    LocalFree(blob_.pbData);
-  }
-  SystemBuffer(const SystemBuffer&) = delete;
-  SystemBuffer& operator=(const SystemBuffer&) = delete;
-
- private:
-  dataBlob blob_;
-};
 
 }  // namespace
 
@@ -39,8 +24,12 @@ Result<std::string> crypt(std::string_view bytes, bool unprotect) {
                       ? CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)
                       : CryptProtectData(&in, L"Quarvelin", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
   if (!ok) return fail(errProtectedKey);
-  SystemBuffer owned(out);
-  return std::string(reinterpret_cast<const char*>(out.pbData), out.cbData);
+  // The output belongs to the system until LocalFree; what it held (the
+  // token in clear, one way round) is wiped before it goes back.
+  uniqueLocalMemory owned(out.pbData);
+  std::string output(reinterpret_cast<const char*>(out.pbData), out.cbData);
+  SecureZeroMemory(out.pbData, out.cbData);
+  return output;
 }
 
 }  // namespace qv

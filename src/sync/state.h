@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -57,9 +58,9 @@ struct state {
 inline state freshState() { return state{}; }
 
 struct loadedState {
-  state State;        // always usable, even with an error
-  std::string Token;  // the token in clear text; empty when there is none
-  Status Err;         // why the state or the token could not be read
+  state State;                // always usable, even with an error
+  std::string Token;          // the token in clear text; empty when there is none
+  std::optional<Error> Err;   // why the state or the token could not be read; nothing when all was read
 };
 
 // Reads state.json. A missing file is a first run (fresh state, no error).

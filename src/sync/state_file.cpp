@@ -23,7 +23,7 @@ loadedState loadState(const std::string& path) {
   loadedState out{freshState(), {}, {}};
   auto bytes = readFile(path);
   if (!bytes) {
-    if (!bytes.error().is(errFileMissing)) out.Err = fail(bytes.error());
+    if (!bytes.error().is(errFileMissing)) out.Err = bytes.error();
     return out;
   }
 
@@ -31,7 +31,7 @@ loadedState loadState(const std::string& path) {
   state read = freshState();
   read.Version = 0;
   if (auto decoded = decodeJson(*bytes, read); !decoded) {
-    out.Err = fail(kStateDamagedText);
+    out.Err = Error(kStateDamagedText);
     return out;
   }
   migrate(read);
@@ -40,12 +40,12 @@ loadedState loadState(const std::string& path) {
   if (out.State.ProtectedToken.empty()) return out;
   auto blob = base64Decode(out.State.ProtectedToken);
   if (!blob) {
-    out.Err = fail(blob.error());
+    out.Err = blob.error();
     return out;
   }
   auto token = crypt(*blob, true);
   if (!token) {
-    out.Err = fail(token.error());
+    out.Err = token.error();
     return out;
   }
   out.Token = std::move(*token);

@@ -6,13 +6,10 @@
 #include <mutex>
 #include <string>
 
+#include "base/window_messages.h"
 #include "sync/state.h"
 
 namespace qv {
-
-// Private window messages the sync worker posts to the main window.
-inline constexpr unsigned msgDashboard = 0x8001;
-inline constexpr unsigned msgPaired = 0x8003;
 
 // How a task wakes the UI thread: PostMessageW(mainWindow, message, 0, 0) on
 // Windows; a recording fake in tests. Must not block.

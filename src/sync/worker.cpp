@@ -1,10 +1,11 @@
 #include "sync/worker.h"
 
-#include <exception>
 #include <stop_token>
 #include <thread>
 
+#include "base/guard.h"
 #include "base/log.h"
+#include "base/window_messages.h"
 #include "sync/engine.h"
 #include "sync/state.h"
 
@@ -44,8 +45,8 @@ void runCommand(engine& e, uiChannel& ui, const std::string& command) {
 void work(const workerSettings& settings, syncShared& shared, Signal& quitSignal, std::stop_source& ctx) {
   uiChannel& ui = shared.ui;
   loadedState loaded = loadState(settings.statePath);
-  if (!loaded.Err) {
-    ui.setStatus(loaded.Err.error().text());
+  if (loaded.Err) {
+    ui.setStatus(loaded.Err->text());
     // A file that cannot be read or parsed must never be overwritten.
     if (loaded.State.ProtectedToken.empty()) {
       startupLog().log("sync: state file unusable; sync stopped");
@@ -64,7 +65,7 @@ void work(const workerSettings& settings, syncShared& shared, Signal& quitSignal
   e.changed = [&ui](const state& s, bool connected) { ui.updateDashboard(connected, s); };
 
   e.notify();
-  if (loaded.Err) runPass(e, ui);
+  if (!loaded.Err) runPass(e, ui);
 
   Ticker ticker(kPassPeriod);
   for (;;) {
@@ -97,16 +98,12 @@ void worker(const workerSettings& settings, syncShared& shared, Signal& quitSign
   {
     // Closing the window cancels the context, which aborts a request in flight.
     std::jthread watcher([&quitSignal, token = ctx.get_token(), &ctx] {
-      if (quitSignal.wait(token)) ctx.request_stop();
+      guarded("sync watcher", [&] {
+        if (quitSignal.wait(token)) ctx.request_stop();
+      });
     });
     startupLog().log("sync worker start");
-    try {
-      work(settings, shared, quitSignal, ctx);
-    } catch (const std::exception& ex) {
-      startupLog().logf("sync worker failed: %s", ex.what());
-    } catch (...) {
-      startupLog().log("sync worker failed");
-    }
+    guarded("sync worker", [&] { work(settings, shared, quitSignal, ctx); });
     ctx.request_stop();
   }  // the watcher has ended here
   startupLog().log("sync worker end");

@@ -7,7 +7,6 @@
 
 #include "base/log.h"
 #include "base/text.h"
-#include "shell/messages.h"
 
 namespace qv {
 
@@ -105,7 +104,7 @@ bool isPairingCode(std::string_view code) {
 }
 
 void webActionQueue::offer(webAction action) {
-  if (queue_.trySend(std::move(action))) poster_.post(msgWebAction);
+  if (queue_.trySend(std::move(action))) poster_.post(kWebActionMessage);
   // A full queue loses the action: the page repeats what matters (ready).
 }
 
@@ -133,7 +132,7 @@ void handleWebAction(uiState& ui, webActionHost& host, std::string_view action, 
 
   if (action == "tab") {
     if (text.size() != 1 || text[0] < '0' || text[0] > '4') return;
-    ui.currentTab = text[0] - '0';
+    ui.currentTab = static_cast<overlayTab>(text[0] - '0');
     ui.buildPlayer.clear();
     ui.pageIndex = 0;
     host.requestOverlay(false);
@@ -145,16 +144,16 @@ void handleWebAction(uiState& ui, webActionHost& host, std::string_view action, 
     for (const auto& p : content.Players) known = known || p.Name == text;
     if (!known) return;
     ui.buildPlayer = text;
-    ui.currentTab = tabPlayer;
+    ui.currentTab = overlayTab::player;
     host.requestOverlay(false);
     host.overlayRepaint();
   } else if (action == "myHistory") {
     const dashboard d = host.currentDashboard();
     if (d.Connected) {
       ui.buildPlayer = d.PlayerKey;
-      ui.currentTab = tabPlayer;
+      ui.currentTab = overlayTab::player;
     } else {
-      ui.currentTab = tabProfile;
+      ui.currentTab = overlayTab::profile;
       ui.showPair = true;
     }
     host.requestOverlay(false);
@@ -188,7 +187,7 @@ void handleWebAction(uiState& ui, webActionHost& host, std::string_view action, 
     ui.showPair = true;
     host.overlayRepaint();
   } else if (action == "random") {
-    if (ui.currentTab == tabChampionship) host.startRandom();
+    if (ui.currentTab == overlayTab::championship) host.startRandom();
   } else if (action == "dismissRandom") {
     host.dismissRandom();
     host.overlayRepaint();

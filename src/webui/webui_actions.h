@@ -12,12 +12,14 @@
 #include <string_view>
 
 #include "base/concurrency.h"
+#include "base/window_messages.h"
 #include "overlay/overlay_data.h"
 #include "overlay/ui_state.h"
 #include "sync/ui_channel.h"
 
 namespace qv {
 
+inline constexpr unsigned kWebActionMessage = msgWebAction;
 // Longer page messages are dropped unread.
 inline constexpr std::size_t kWebMessageLimit = 4096;
 inline constexpr std::size_t kWebActionRoom = 16;

@@ -12,8 +12,8 @@ std::int64_t opacityPercent(int alpha) { return (static_cast<std::int64_t>(alpha
 
 namespace {
 
-std::vector<webPlayerRow> boardRows(const std::vector<boardPlayer>& players, int tab) {
-  const bool overall = tab == tabOverall;
+std::vector<webPlayerRow> boardRows(const std::vector<boardPlayer>& players, overlayTab tab) {
+  const bool overall = tab == overlayTab::overall;
   std::vector<webPlayerRow> rows;
   for (const auto& p : rankedPlayers(players, tab)) {
     if (overall) {
@@ -40,7 +40,7 @@ webState buildWebState(const uiState& ui, const webSnapshots& s) {
   const overlayContent& c = s.Content;
   const dashboard& d = s.UI.Dashboard;
   webState w;
-  w.Tab = ui.currentTab;
+  w.Tab = tabNumber(ui.currentTab);
   w.Compact = true;
   w.Overlay = ui.overlayMode;
   w.Collapsed = ui.collapsed;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "overlay/png_image.h"
+#include "panel/recording_canvas.h"
 #include "support/sim_env.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -176,20 +177,6 @@ TEST_F(AssetCache, ItemNameBeforeTheCatalogue) {
   EXPECT_EQ(assets.webAssetVersion(), "16.21.1");
 }
 
-struct recordingCanvas : canvas {
-  struct op {
-    std::string Kind;
-    rect Area;
-    std::uint32_t Colour = 0;
-    std::vector<std::uint8_t> Bits;
-  };
-  std::vector<op> Ops;
-  void fill(const rect& area, std::uint32_t rgb) override { Ops.push_back({"fill", area, rgb, {}}); }
-  void stretchImage(int x, int y, int w, int h, std::span<const std::uint8_t> bits) override {
-    Ops.push_back({"image", rect{x, y, x + w, y + h}, 0, {bits.begin(), bits.end()}});
-  }
-};
-
 TEST_F(AssetCache, DrawsThePlaceholderUntilTheImageIsCached) {
   recordingCanvas dc;
   drawOverlayImage(dc, assets, "champion/Ahri", 10, 21, 24, 144);
@@ -197,15 +184,16 @@ TEST_F(AssetCache, DrawsThePlaceholderUntilTheImageIsCached) {
   assets.storeImage("champion/Ahri", goodBits(9));
   drawOverlayImage(dc, assets, "champion/Ahri", 10, 21, 24, 144);
 
-  ASSERT_EQ(dc.Ops.size(), 3u);
-  EXPECT_EQ(dc.Ops[0].Kind, "fill");
-  EXPECT_EQ(dc.Ops[0].Area, (rect{15, 31, 51, 67}));
-  EXPECT_EQ(dc.Ops[0].Colour, 0x242733u);
-  EXPECT_EQ(dc.Ops[1].Kind, "fill");
-  EXPECT_EQ(dc.Ops[1].Area, (rect{0, 0, 16, 16}));
-  EXPECT_EQ(dc.Ops[2].Kind, "image");
-  EXPECT_EQ(dc.Ops[2].Area, (rect{15, 31, 51, 67}));
-  EXPECT_EQ(dc.Ops[2].Bits, goodBits(9));
+  const auto& ops = dc.ops();
+  ASSERT_EQ(ops.size(), 3u);
+  EXPECT_EQ(ops[0].Kind, drawOp::kind::fill);
+  EXPECT_EQ(ops[0].Area, (rect{15, 31, 51, 67}));
+  EXPECT_EQ(ops[0].Colour, 0x242733u);
+  EXPECT_EQ(ops[1].Kind, drawOp::kind::fill);
+  EXPECT_EQ(ops[1].Area, (rect{0, 0, 16, 16}));
+  EXPECT_EQ(ops[2].Kind, drawOp::kind::image);
+  EXPECT_EQ(ops[2].Area, (rect{15, 31, 51, 67}));
+  EXPECT_EQ(ops[2].Bits, goodBits(9));
   EXPECT_EQ(assets.imageQueue().size(), 1u);  // Ahri once; Kai'Sa never
 }
 
@@ -353,7 +341,7 @@ class AssetTask : public ::testing::Test {
     const int before = poster_.Posts;
     (void)assets_.queueOverlayImage(key);
     EXPECT_TRUE(test::waitFor([&] { return poster_.Posts > before; })) << key;
-    EXPECT_EQ(poster_.Last, kOverlayChangedMessage);
+    EXPECT_EQ(poster_.Last, msgOverlayChanged);
     return assets_.queueOverlayImage(key);
   }
   int count(std::string_view target) const {

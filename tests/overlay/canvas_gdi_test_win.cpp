@@ -1,6 +1,6 @@
 // The GDI side of image drawing, on a real device context under Wine: a
 // cached image lands pixel for pixel, a missing one as the placeholder.
-#include "overlay/canvas_gdi_win.h"
+#include "panel/canvas_gdi_win.h"
 
 #include <gtest/gtest.h>
 

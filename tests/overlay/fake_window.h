@@ -93,6 +93,8 @@ class FakeWindow : public windowOps, public CallLog {
     return !hotkeyTaken[id];
   }
   void unregisterHotKey(int id) override { calls.push_back(format("unregisterHotKey %d", id)); }
+  void setCapture() override { calls.push_back("setCapture"); }
+  void releaseCapture() override { calls.push_back("releaseCapture"); }
   void setTimer(unsigned id, unsigned milliseconds) override { calls.push_back(format("setTimer %u %u", id, milliseconds)); }
   void killTimer(unsigned id) override { calls.push_back(format("killTimer %u", id)); }
   void dragByCaption() override { calls.push_back("dragByCaption"); }

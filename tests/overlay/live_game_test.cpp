@@ -38,7 +38,7 @@ class LiveGameTest : public ::testing::Test {
 TEST_F(LiveGameTest, GameOrderedWithSeriesAndRecommendations) {
   ASSERT_TRUE(liveSeed(true, 60));
   overlayLoader loader(site_->url());  // the program's two clients
-  auto content = loader.load({}, {.Tab = 0, .Visible = true});
+  auto content = loader.load({}, {.Tab = overlayTab::live, .Visible = true});
   EXPECT_EQ(content.Key, "0");
   EXPECT_FALSE(content.Failed);
   ASSERT_TRUE(content.Game) << content.Note;
@@ -66,7 +66,7 @@ TEST_F(LiveGameTest, GameOrderedWithSeriesAndRecommendations) {
   EXPECT_TRUE(seriesMatchesGame(&*content.Series, &*content.Game, "Ana", "Ana#EUW"));
 
   // The clock and the scores move on between two reads.
-  auto later = loader.load({}, {.Tab = 0, .Visible = true, .Force = true});
+  auto later = loader.load({}, {.Tab = overlayTab::live, .Visible = true, .Force = true});
   ASSERT_TRUE(later.Game);
   EXPECT_GT(later.Game->Data.Time, content.Game->Data.Time);
   std::int64_t before = 0, after = 0;
@@ -78,7 +78,7 @@ TEST_F(LiveGameTest, GameOrderedWithSeriesAndRecommendations) {
 TEST_F(LiveGameTest, NoGameStillShowsTheChampionship) {
   ASSERT_TRUE(liveSeed(false, 1));
   overlayLoader loader(site_->url());
-  auto content = loader.load({}, {.Tab = 0, .Visible = true});
+  auto content = loader.load({}, {.Tab = overlayTab::live, .Visible = true});
   EXPECT_EQ(content.Note, "Niciun meci detectat");
   EXPECT_FALSE(content.Game);
   EXPECT_FALSE(content.Failed);

@@ -13,13 +13,13 @@ TEST(OverlayRequest, Keys) {
     overlayRequest r;
     const char* key;
   } cases[] = {
-      {{.Tab = 0, .Player = "x", .Force = true}, "0"},
-      {{.Tab = 1}, "1"},
-      {{.Tab = 2}, "ranks"},
-      {{.Tab = 3, .Visible = true, .RefreshID = 9}, "ranks"},
-      {{.Tab = 4, .Player = "Ana"}, "profile:Ana"},
-      {{.Tab = 5, .Player = "Ana"}, "builds:Ana"},
-      {{.Tab = 6, .Champion = "kaisa"}, "recommendations:kaisa"},
+      {{.Tab = overlayTab::live, .Player = "x", .Force = true}, "0"},
+      {{.Tab = overlayTab::championship}, "1"},
+      {{.Tab = overlayTab::last10}, "ranks"},
+      {{.Tab = overlayTab::overall, .Visible = true, .RefreshID = 9}, "ranks"},
+      {{.Tab = overlayTab::profile, .Player = "Ana"}, "profile:Ana"},
+      {{.Tab = overlayTab::player, .Player = "Ana"}, "builds:Ana"},
+      {{.Tab = overlayTab::recommendations, .Champion = "kaisa"}, "recommendations:kaisa"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.r.key(), c.key);
 }
@@ -90,8 +90,8 @@ TEST(RankedPlayers, FiltersAndOrders) {
       row("top", 8, 10, 3, 8, 20, 15, true),
       row("tie", 7.5, 4, 2, 4, 12, 1),           // same rating and win rate as half
   };
-  EXPECT_EQ(names(rankedPlayers(in, 2)), (std::vector<std::string>{"top", "half", "tie", "zero", "low"}));
-  EXPECT_EQ(names(rankedPlayers(in, 3)), (std::vector<std::string>{"top", "half", "zero", "tie"}));
+  EXPECT_EQ(names(rankedPlayers(in, overlayTab::last10)), (std::vector<std::string>{"top", "half", "tie", "zero", "low"}));
+  EXPECT_EQ(names(rankedPlayers(in, overlayTab::overall)), (std::vector<std::string>{"top", "half", "zero", "tie"}));
   EXPECT_EQ(in[0].Name, "zero");  // the input keeps its order
 }
 

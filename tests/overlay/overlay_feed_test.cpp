@@ -38,35 +38,35 @@ class LoaderTest : public ::testing::Test {
 TEST_F(LoaderTest, CacheLifetimeForceAndFailure) {
   auto l = loader();
   const int before = players();
-  auto ranks = l.load({}, {.Tab = 2, .Visible = true});
+  auto ranks = l.load({}, {.Tab = overlayTab::last10, .Visible = true});
   EXPECT_EQ(ranks.Key, "ranks");
   EXPECT_FALSE(ranks.Players.empty());
   EXPECT_EQ(ranks.At, now_);
   now_ += 59s;
-  EXPECT_EQ(l.load({}, {.Tab = 3}).Players.size(), ranks.Players.size());  // same key, from the cache
+  EXPECT_EQ(l.load({}, {.Tab = overlayTab::overall}).Players.size(), ranks.Players.size());  // same key, from the cache
   EXPECT_EQ(players(), before + 1);
   now_ += 1s;
-  (void)l.load({}, {.Tab = 3});
+  (void)l.load({}, {.Tab = overlayTab::overall});
   EXPECT_EQ(players(), before + 2);
   now_ += 1s;
-  (void)l.load({}, {.Tab = 2, .Force = true});
+  (void)l.load({}, {.Tab = overlayTab::last10, .Force = true});
   EXPECT_EQ(players(), before + 3);
 
   const WallTime good = now_;
   ASSERT_TRUE(sim_->rules(R"([{"path": "/api/players", "status": 500}])"));
   now_ += 1s;
-  auto failed = l.load({}, {.Tab = 2, .Force = true});
+  auto failed = l.load({}, {.Tab = overlayTab::last10, .Force = true});
   EXPECT_TRUE(failed.Failed);
   EXPECT_EQ(failed.Note, "Conexiune indisponibilă");
   EXPECT_EQ(failed.At, good);
   EXPECT_EQ(failed.Players.size(), ranks.Players.size());  // the last good data
   ASSERT_TRUE(sim_->rules("[]"));
   now_ += 59s;
-  EXPECT_TRUE(l.load({}, {.Tab = 3}).Failed);  // a failed attempt counts as one
+  EXPECT_TRUE(l.load({}, {.Tab = overlayTab::overall}).Failed);  // a failed attempt counts as one
   EXPECT_EQ(players(), before + 4);
 
   // Profile: the ranks data under its own key.
-  auto profile = l.load({}, {.Tab = 4, .Player = "ana"});
+  auto profile = l.load({}, {.Tab = overlayTab::profile, .Player = "ana"});
   EXPECT_EQ(profile.Key, "profile:ana");
   EXPECT_TRUE(profile.Failed);
 }
@@ -74,19 +74,19 @@ TEST_F(LoaderTest, CacheLifetimeForceAndFailure) {
 TEST_F(LoaderTest, SourcesAndNotes) {
   ASSERT_TRUE(sim_->seed(R"({"recommendations": {"kayn": {"ok": true, "champion": "kaisa"}}})"));
   auto l = loader();
-  EXPECT_TRUE(l.load({}, {.Tab = 6, .Champion = "kayn"}).Failed);
-  EXPECT_FALSE(l.load({}, {.Tab = 6, .Champion = "kaisa"}).Failed);
+  EXPECT_TRUE(l.load({}, {.Tab = overlayTab::recommendations, .Champion = "kayn"}).Failed);
+  EXPECT_FALSE(l.load({}, {.Tab = overlayTab::recommendations, .Champion = "kaisa"}).Failed);
   EXPECT_EQ(sim_->count("/api/build-recommendations?champion=kaisa"), 1);
 
-  EXPECT_EQ(l.load({}, {.Tab = 5}).Note, "Conectează contul din aplicație");
-  auto history = l.load({}, {.Tab = 5, .Player = "ana.discord"});
+  EXPECT_EQ(l.load({}, {.Tab = overlayTab::player}).Note, "Conectează contul din aplicație");
+  auto history = l.load({}, {.Tab = overlayTab::player, .Player = "ana.discord"});
   ASSERT_EQ(history.Builds.size(), 2u);
   EXPECT_EQ(history.Builds[0].Items.size(), 7u);
   EXPECT_EQ(history.Builds[1].Items, (itemList{6655, 3020, 3285}));
-  (void)l.load({}, {.Tab = 5, .Player = "Ana Maria/x"});
+  (void)l.load({}, {.Tab = overlayTab::player, .Player = "Ana Maria/x"});
   EXPECT_EQ(sim_->count("/api/player/Ana%20Maria%2Fx?limit=10"), 1);
 
-  auto live = l.load({}, {.Tab = 0});
+  auto live = l.load({}, {.Tab = overlayTab::live});
   EXPECT_EQ(live.Note, "Niciun meci detectat");
   EXPECT_FALSE(live.Failed);
   ASSERT_TRUE(live.Series);
@@ -95,11 +95,11 @@ TEST_F(LoaderTest, SourcesAndNotes) {
 
 TEST_F(LoaderTest, CacheBound) {
   auto l = loader();
-  for (int i = 0; i < 24; ++i) (void)l.load({}, {.Tab = 5, .Player = "p" + std::to_string(i)});
+  for (int i = 0; i < 24; ++i) (void)l.load({}, {.Tab = overlayTab::player, .Player = "p" + std::to_string(i)});
   EXPECT_EQ(l.Cache.size(), 24u);
-  (void)l.load({}, {.Tab = 5, .Player = "p0"});  // known key: kept
+  (void)l.load({}, {.Tab = overlayTab::player, .Player = "p0"});  // known key: kept
   EXPECT_EQ(l.Cache.size(), 24u);
-  (void)l.load({}, {.Tab = 5, .Player = "new"});
+  (void)l.load({}, {.Tab = overlayTab::player, .Player = "new"});
   EXPECT_EQ(l.Cache.size(), 1u);
   EXPECT_EQ(l.Attempts.size(), 1u);
 }
@@ -109,7 +109,7 @@ TEST_F(LoaderTest, FeedRefreshRules) {
   nullPoster poster;
   WallTime now = WallTime{} + 5000s;
   overlayFeed feed([&] { return now; });
-  const overlayWish ranks{.currentTab = 2, .surfaceVisible = true};
+  const overlayWish ranks{.currentTab = overlayTab::last10, .surfaceVisible = true};
 
   // Double press: one refresh, with the first id.
   EXPECT_TRUE(feed.requestOverlay(ranks, true));
@@ -131,9 +131,9 @@ TEST_F(LoaderTest, FeedRefreshRules) {
   EXPECT_EQ(poster.posts, 1);
 
   // Hiding cancels; nothing loads while hidden; the late load finishes nothing.
-  EXPECT_TRUE(feed.requestOverlay({.currentTab = 1, .surfaceVisible = true}, true));
+  EXPECT_TRUE(feed.requestOverlay({.currentTab = overlayTab::championship, .surfaceVisible = true}, true));
   const auto pending = feed.refreshSnapshot();
-  overlayWish hidden{.currentTab = 1, .surfaceVisible = false};
+  overlayWish hidden{.currentTab = overlayTab::championship, .surfaceVisible = false};
   EXPECT_FALSE(feed.requestOverlay(hidden, false));
   EXPECT_FALSE(feed.refreshSnapshot().Pending);
   EXPECT_GT(feed.refreshSnapshot().ID, pending.ID);
@@ -141,8 +141,8 @@ TEST_F(LoaderTest, FeedRefreshRules) {
   EXPECT_EQ(poster.posts, 1);
 
   // Two quick tab switches: only the final tab's content is published.
-  (void)feed.requestOverlay({.currentTab = 1, .surfaceVisible = true}, false);
-  (void)feed.requestOverlay({.currentTab = 5, .playerKey = "ana.discord", .surfaceVisible = true}, false);
+  (void)feed.requestOverlay({.currentTab = overlayTab::championship, .surfaceVisible = true}, false);
+  (void)feed.requestOverlay({.currentTab = overlayTab::player, .playerKey = "ana.discord", .surfaceVisible = true}, false);
   EXPECT_EQ(feed.overlayData().Note, "Se încarcă…");
   EXPECT_TRUE(feed.turn({}, l, poster));
   EXPECT_EQ(feed.overlayData().Key, "builds:ana.discord");
@@ -153,18 +153,18 @@ TEST(Freshness, Texts) {
   const WallTime now = std::chrono::system_clock::now();
   overlayContent c;
   c.At = now - 30s;
-  EXPECT_EQ(overlayFreshness(c, 0, now), "Date locale · 5 sec");
-  EXPECT_EQ(overlayFreshness(c, 2, now).rfind("Actualizat ", 0), 0u);
-  EXPECT_EQ(overlayFreshness(c, 2, now).size(), std::string("Actualizat 12:34").size());
+  EXPECT_EQ(overlayFreshness(c, overlayTab::live, now), "Date locale · 5 sec");
+  EXPECT_EQ(overlayFreshness(c, overlayTab::last10, now).rfind("Actualizat ", 0), 0u);
+  EXPECT_EQ(overlayFreshness(c, overlayTab::last10, now).size(), std::string("Actualizat 12:34").size());
   c.At = now - 95s;
-  EXPECT_EQ(overlayFreshness(c, 2, now), "Actualizat acum 1 min");
+  EXPECT_EQ(overlayFreshness(c, overlayTab::last10, now), "Actualizat acum 1 min");
   c.Failed = true;
-  EXPECT_EQ(overlayFreshness(c, 2, now), "Offline · date păstrate");
+  EXPECT_EQ(overlayFreshness(c, overlayTab::last10, now), "Offline · date păstrate");
   c.At = {};
-  EXPECT_EQ(overlayFreshness(c, 2, now), "Conexiune indisponibilă");
+  EXPECT_EQ(overlayFreshness(c, overlayTab::last10, now), "Conexiune indisponibilă");
   c.Failed = false;
   c.Note = "Niciun meci detectat";
-  EXPECT_EQ(overlayFreshness(c, 0, now), "Niciun meci detectat");
+  EXPECT_EQ(overlayFreshness(c, overlayTab::live, now), "Niciun meci detectat");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ using test::FakeWindow;
 struct StyleCase {
   const char* name;
   bool overlay, locked;
-  int tab;
+  overlayTab tab;
   bool showPair, connected, collapsed;
   std::uint32_t style;
 };
@@ -40,16 +40,16 @@ TEST_P(StyleTable, ExtendedStyle) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StyleTable,
     testing::Values(
-        StyleCase{"Normal", false, false, 0, false, true, false, 0x00040000},
-        StyleCase{"NormalLockedIsStillNormal", false, true, 0, false, true, false, 0x00040000},
-        StyleCase{"Overlay", true, false, 0, false, true, false, 0x08080080},
-        StyleCase{"OverlayProfileWithField", true, false, 4, true, true, false, 0x00080080},
-        StyleCase{"OverlayProfileUnpaired", true, false, 4, false, false, false, 0x00080080},
-        StyleCase{"OverlayProfilePairedFieldClosed", true, false, 4, false, true, false, 0x08080080},
-        StyleCase{"OverlayProfileCollapsed", true, false, 4, true, false, true, 0x08080080},
-        StyleCase{"LockedPassesClicksThrough", true, true, 2, false, true, false, 0x080800A0},
-        StyleCase{"LockedUnpairedProfileNeverPassesThrough", true, true, 4, false, false, false, 0x00080080},
-        StyleCase{"LockedPairedProfilePassesThrough", true, true, 4, false, true, false, 0x080800A0}),
+        StyleCase{"Normal", false, false, overlayTab::live, false, true, false, 0x00040000},
+        StyleCase{"NormalLockedIsStillNormal", false, true, overlayTab::live, false, true, false, 0x00040000},
+        StyleCase{"Overlay", true, false, overlayTab::live, false, true, false, 0x08080080},
+        StyleCase{"OverlayProfileWithField", true, false, overlayTab::profile, true, true, false, 0x00080080},
+        StyleCase{"OverlayProfileUnpaired", true, false, overlayTab::profile, false, false, false, 0x00080080},
+        StyleCase{"OverlayProfilePairedFieldClosed", true, false, overlayTab::profile, false, true, false, 0x08080080},
+        StyleCase{"OverlayProfileCollapsed", true, false, overlayTab::profile, true, false, true, 0x08080080},
+        StyleCase{"LockedPassesClicksThrough", true, true, overlayTab::last10, false, true, false, 0x080800A0},
+        StyleCase{"LockedUnpairedProfileNeverPassesThrough", true, true, overlayTab::profile, false, false, false, 0x00080080},
+        StyleCase{"LockedPairedProfilePassesThrough", true, true, overlayTab::profile, false, true, false, 0x080800A0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SizeCase {
@@ -422,7 +422,7 @@ TEST_F(WindowModesTest, UnlockingAHiddenOverlayShowsItWithoutActivation) {
 TEST_F(WindowModesTest, TheProfilePageTakesTheKeyboardWhileUnpaired) {
   modes.setOverlayMode(true);
   modes.toggleOverlayLock();
-  ui.currentTab = tabProfile;
+  ui.currentTab = overlayTab::profile;
   ui.showPair = true;
   modes.overlayRepaint();
   EXPECT_EQ(win.exStyle, 0x00080080u);

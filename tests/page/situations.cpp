@@ -160,7 +160,7 @@ state account() {
   return s;
 }
 
-situation base(std::string name, std::string about, int tab) {
+situation base(std::string name, std::string about, overlayTab tab) {
   situation s;
   s.Name = std::move(name);
   s.About = std::move(about);
@@ -179,90 +179,90 @@ situation base(std::string name, std::string about, int tab) {
 std::vector<situation> situations() {
   std::vector<situation> all;
 
-  situation unpaired = base("unpaired", "first start, no account: the Profil tab with the pairing form", tabProfile);
+  situation unpaired = base("unpaired", "first start, no account: the Profil tab with the pairing form", overlayTab::profile);
   unpaired.Connected = false;
   unpaired.Account = {};
   unpaired.UI.showPair = true;
   unpaired.Status = "Conectează contul: scrie /sync în Discord.";
   all.push_back(unpaired);
 
-  situation pairing = base("pairing-open", "paired, the user asked to change the account", tabProfile);
+  situation pairing = base("pairing-open", "paired, the user asked to change the account", overlayTab::profile);
   pairing.UI.showPair = true;
   pairing.Content.Players = board();
   all.push_back(pairing);
 
-  situation profile = base("profile", "paired, the Profil tab with the user's figures", tabProfile);
+  situation profile = base("profile", "paired, the Profil tab with the user's figures", overlayTab::profile);
   profile.Content.Players = board();
   all.push_back(profile);
 
-  situation last10 = base("last10", "the last-10 leaderboard with the user's row", tabLast10);
+  situation last10 = base("last10", "the last-10 leaderboard with the user's row", overlayTab::last10);
   last10.Content.Players = board();
   all.push_back(last10);
 
-  situation overall = base("overall", "the overall leaderboard", tabOverall);
+  situation overall = base("overall", "the overall leaderboard", overlayTab::overall);
   overall.Content.Players = board();
   all.push_back(overall);
 
-  situation champ = base("championship", "the championship score and teams", tabChampionship);
+  situation champ = base("championship", "the championship score and teams", overlayTab::championship);
   champ.Content.Series = series();
   all.push_back(champ);
 
-  situation noSeries = base("championship-empty", "no championship running", tabChampionship);
+  situation noSeries = base("championship-empty", "no championship running", overlayTab::championship);
   all.push_back(noSeries);
 
-  situation busy = base("random-busy", "a Random request in flight", tabChampionship);
+  situation busy = base("random-busy", "a Random request in flight", overlayTab::championship);
   busy.Content.Series = series();
   busy.RandomBusy = true;
   busy.RandomMessage = kRandomWorkingText;
   all.push_back(busy);
 
-  situation result = base("random-result", "the Random result line", tabChampionship);
+  situation result = base("random-result", "the Random result line", overlayTab::championship);
   result.Content.Series = series();
   result.RandomMessage = "Campionat #43 creat. Echipele sunt în canalul Discord configurat.";
   all.push_back(result);
 
-  situation live = base("live", "a ten-player game with estimates and recommended builds", tabLive);
+  situation live = base("live", "a ten-player game with estimates and recommended builds", overlayTab::live);
   live.Content.Game = tenPlayerGame();
   live.Content.Series = series();
   live.Content.Recommendations = recommendations();
   all.push_back(live);
 
-  situation noGame = base("live-empty", "no game running", tabLive);
+  situation noGame = base("live-empty", "no game running", overlayTab::live);
   noGame.Content.Series = series();
   all.push_back(noGame);
 
-  situation history = base("history", "a player's recent matches, opened from a row", tabPlayer);
+  situation history = base("history", "a player's recent matches, opened from a row", overlayTab::player);
   history.UI.buildPlayer = "bogdan";
   history.Content.Builds = ::qv::test::history();
   all.push_back(history);
 
-  situation overlay = base("overlay", "the last-10 leaderboard in overlay mode", tabLast10);
+  situation overlay = base("overlay", "the last-10 leaderboard in overlay mode", overlayTab::last10);
   overlay.UI.overlayMode = true;
   overlay.UI.overlayAlpha = 191;
   overlay.Content.Players = board();
   all.push_back(overlay);
 
-  situation collapsed = base("collapsed", "collapsed to one line during a championship", tabLast10);
+  situation collapsed = base("collapsed", "collapsed to one line during a championship", overlayTab::last10);
   collapsed.UI.collapsed = true;
   collapsed.Content.Players = board();
   collapsed.Content.Series = series();
   all.push_back(collapsed);
 
-  situation loading = base("loading", "the content of the tab is still loading", tabOverall);
+  situation loading = base("loading", "the content of the tab is still loading", overlayTab::overall);
   loading.Loaded = false;
   all.push_back(loading);
 
-  situation offline = base("offline", "the last load failed, older data kept", tabLast10);
+  situation offline = base("offline", "the last load failed, older data kept", overlayTab::last10);
   offline.Content.Players = board();
   offline.Content.Failed = true;
   all.push_back(offline);
 
-  situation unreachable = base("unreachable", "the site never answered", tabLast10);
+  situation unreachable = base("unreachable", "the site never answered", overlayTab::last10);
   unreachable.Content.Failed = true;
   unreachable.Content.At = WallTime{};
   all.push_back(unreachable);
 
-  situation hostile = base("hostile-name", "a player named like markup", tabLast10);
+  situation hostile = base("hostile-name", "a player named like markup", overlayTab::last10);
   hostile.Content.Players = board();
   hostile.Content.Players[2].Name = "<img src=x onerror=\"window.__qvInjected=1\">";
   hostile.Content.Players[2].Champion10.Name = "\"><script>window.__qvInjected=2</script>";

@@ -79,7 +79,7 @@ TEST_F(RandomTest, LostAnswerRepeatsTheSameId) {
   const std::string token = demoToken("ana");
   ASSERT_TRUE(sim_->rules(R"([{"path": "/api/sync/random", "lost": 1}])"));
   auto first = press(token);
-  EXPECT_FALSE(first.Err);
+  EXPECT_TRUE(first.Err);
   EXPECT_EQ(randomResultLine(first), kRandomUnconfirmedLine);
 
   // The file was written before the request went out: it holds the id the
@@ -93,7 +93,7 @@ TEST_F(RandomTest, LostAnswerRepeatsTheSameId) {
 
   ASSERT_TRUE(sim_->rules("[]"));
   auto second = press(token);
-  ASSERT_TRUE(second.Err) << second.Err.error().text();
+  ASSERT_FALSE(second.Err) << second.Err->text();
   EXPECT_EQ(sentIds(), (std::vector<std::string>{open->ID, open->ID}));
   EXPECT_EQ(randomResultLine(second),
             "Campionat #" + second.Reply.ChampionshipID + " creat. Echipele sunt în canalul Discord configurat.");
@@ -116,8 +116,8 @@ TEST_F(RandomTest, DamagedFileSendsNothing) {
     ASSERT_TRUE(createPrivateDirs(parentPath(file())));
     ASSERT_TRUE(writeFileAtomic(file(), text));
     auto out = press(demoToken("ana"));
-    ASSERT_FALSE(out.Err) << text;
-    EXPECT_EQ(out.Err.error().text(), kRandomDamagedText);
+    ASSERT_TRUE(out.Err) << text;
+    EXPECT_EQ(out.Err->text(), kRandomDamagedText);
     EXPECT_EQ(*readFile(file()), text);  // left untouched
   }
   EXPECT_TRUE(sentIds().empty());
@@ -129,7 +129,7 @@ TEST_F(RandomTest, AnotherAccountsRequestIsReplaced) {
   ASSERT_TRUE(writeFileAtomic(file(), old));
   ASSERT_TRUE(sim_->seed(seedWith(R"({"posted": false, "retry": true})")));
   auto out = press(demoToken("ana"));
-  ASSERT_TRUE(out.Err) << out.Err.error().text();
+  ASSERT_FALSE(out.Err) << out.Err->text();
   auto open = stored();
   ASSERT_TRUE(open);  // a retry answer keeps the request open
   EXPECT_NE(open->ID, "0123456789abcdef0123456789abcdef");
@@ -154,7 +154,7 @@ TEST_F(RandomTest, AnswersJudged) {
     std::filesystem::remove(std::filesystem::u8path(file()));
     ASSERT_TRUE(sim_->seed(seedWith(c.switches)));
     auto out = press(demoToken("ana"));
-    EXPECT_EQ(!out.Err, c.error) << c.switches;
+    EXPECT_EQ(out.Err.has_value(), c.error) << c.switches;
     EXPECT_EQ(stored().has_value(), c.fileStays) << c.switches;
     EXPECT_EQ(randomResultLine(out), c.line) << c.switches;
   }
@@ -165,7 +165,7 @@ TEST_F(RandomTest, AnswersJudged) {
 struct countingPoster : uiPoster {
   std::atomic<int> posts{0};
   void post(unsigned message) override {
-    if (message == msgRandomDoneMessage) ++posts;
+    if (message == msgRandomDone) ++posts;
   }
 };
 

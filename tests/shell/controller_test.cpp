@@ -154,7 +154,7 @@ TEST_F(ControllerTest, TogglingThePairingFieldFocusesItWhenOpened) {
 TEST_F(ControllerTest, AnUnpairedStartOpensTheProfilePageWithTheField) {
   ui().surfaceVisible = true;
   send(msgDashboard);
-  EXPECT_EQ(ui().currentTab, tabProfile);
+  EXPECT_EQ(ui().currentTab, overlayTab::profile);
   EXPECT_TRUE(ui().showPair);
   EXPECT_EQ(shell.last("moveControl 100"), "moveControl 100 12 99 215 24");
   EXPECT_EQ(shell.last("moveControl 101"), "moveControl 101 235 99 73 24");
@@ -167,10 +167,10 @@ TEST_F(ControllerTest, AnUnpairedStartOpensTheProfilePageWithTheField) {
 TEST_F(ControllerTest, OnlyTheFirstDashboardPicksTheTab) {
   connect("Ana");
   send(msgDashboard);
-  EXPECT_EQ(ui().currentTab, tabLive);
+  EXPECT_EQ(ui().currentTab, overlayTab::live);
   sync.ui.updateDashboard(false, state{});
   send(msgDashboard);
-  EXPECT_EQ(ui().currentTab, tabLive);
+  EXPECT_EQ(ui().currentTab, overlayTab::live);
   EXPECT_TRUE(ui().showPair);
 }
 
@@ -191,7 +191,7 @@ TEST_F(ControllerTest, PairedClosesTheField) {
   connect("Ana");
   send(msgPaired);
   EXPECT_FALSE(ui().showPair);
-  EXPECT_EQ(ui().currentTab, tabProfile);
+  EXPECT_EQ(ui().currentTab, overlayTab::profile);
 }
 
 TEST_F(ControllerTest, ControlsHideWhereverTheFieldIsNotOffered) {
@@ -205,12 +205,12 @@ TEST_F(ControllerTest, ControlsHideWhereverTheFieldIsNotOffered) {
                         shell.last("showControl 101") == "showControl 101 0";
     ui().surfaceVisible = true;
     ui().collapsed = false;
-    ui().currentTab = tabProfile;
+    ui().currentTab = overlayTab::profile;
     ui().webActive = false;
     return hidden;
   };
   EXPECT_TRUE(hiddenAfter([&] { ui().collapsed = true; }));
-  EXPECT_TRUE(hiddenAfter([&] { ui().currentTab = tabOverall; }));
+  EXPECT_TRUE(hiddenAfter([&] { ui().currentTab = overlayTab::overall; }));
   EXPECT_TRUE(hiddenAfter([&] { ui().surfaceVisible = false; }));
   EXPECT_TRUE(hiddenAfter([&] { ui().webActive = true; }));
   EXPECT_FALSE(hiddenAfter([] {}));
@@ -260,7 +260,7 @@ TEST_F(ControllerTest, MessagesLeftToWindows) {
 struct ActivateCase {
   const char* name;
   bool overlay, collapsed, showPair, connected;
-  int tab;
+  overlayTab tab;
   std::optional<std::intptr_t> result;
 };
 
@@ -278,13 +278,13 @@ TEST_P(MouseActivate, NeverTakesTheFocusFromTheGameUnlessTheFieldIsOffered) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MouseActivate,
-    testing::Values(ActivateCase{"NormalMode", false, false, false, true, 0, std::nullopt},
-                    ActivateCase{"OverlayLivePage", true, false, false, true, 0, 3},
-                    ActivateCase{"OverlayProfileFieldOpen", true, false, true, true, 4, std::nullopt},
-                    ActivateCase{"OverlayProfileUnpaired", true, false, false, false, 4, std::nullopt},
-                    ActivateCase{"OverlayProfilePairedFieldClosed", true, false, false, true, 4, 3},
-                    ActivateCase{"OverlayProfileCollapsed", true, true, true, false, 4, 3},
-                    ActivateCase{"OverlayOtherPageUnpaired", true, false, true, false, 2, 3}),
+    testing::Values(ActivateCase{"NormalMode", false, false, false, true, overlayTab::live, std::nullopt},
+                    ActivateCase{"OverlayLivePage", true, false, false, true, overlayTab::live, 3},
+                    ActivateCase{"OverlayProfileFieldOpen", true, false, true, true, overlayTab::profile, std::nullopt},
+                    ActivateCase{"OverlayProfileUnpaired", true, false, false, false, overlayTab::profile, std::nullopt},
+                    ActivateCase{"OverlayProfilePairedFieldClosed", true, false, false, true, overlayTab::profile, 3},
+                    ActivateCase{"OverlayProfileCollapsed", true, true, true, false, overlayTab::profile, 3},
+                    ActivateCase{"OverlayOtherPageUnpaired", true, false, true, false, overlayTab::last10, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct HitCase {
@@ -443,7 +443,7 @@ TEST_F(ControllerTest, OverlayChangesRepaintOnlyAVisibleSurface) {
 TEST_F(ControllerTest, RandomDoneRefreshesTheChampionshipPage) {
   send(msgRandomDone);
   EXPECT_EQ(parts.count("requestOverlay force"), 0);
-  ui().currentTab = tabChampionship;
+  ui().currentTab = overlayTab::championship;
   send(msgRandomDone);
   EXPECT_EQ(parts.count("requestOverlay force"), 1);
   EXPECT_EQ(win.count("invalidate"), 2);

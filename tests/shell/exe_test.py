@@ -358,6 +358,155 @@ def test_overlay_feed_loads_from_the_site():
     quit_from_tray(p)
 
 
+# ---- the drawn panel -------------------------------------------------------------
+
+SHOTS = os.environ.get("QV_SCREENSHOTS", "")
+
+PANEL = (0x11, 0x14, 0x1B)      # the expanded panel's background
+STRIP = (0x13, 0x15, 0x1E)      # the collapsed strip's background
+GOLD = (0xD3, 0xB7, 0x7D)       # the accent
+SEPARATOR = (0x25, 0x2A, 0x34)
+PLACEHOLDER = (0x24, 0x27, 0x33)  # an icon not (yet) downloaded
+
+
+class Shot:
+    """A picture of the window: the screen cut to its geometry, read as RGB."""
+
+    def __init__(self, window, name):
+        left, top, width, height = geometry(window)
+        self.width, self.height = width, height
+        self.path = os.path.join(SHOTS, name + ".png")
+        crop = "%dx%d+%d+%d" % (width, height, left, top)
+        subprocess.run(["import", "-window", "root", "-crop", crop, "+repage", self.path], check=True, timeout=30)
+        self.rgb = subprocess.run(["convert", self.path, "-depth", "8", "rgb:-"], check=True, timeout=30,
+                                  capture_output=True).stdout
+        check(len(self.rgb) == width * height * 3, "unreadable screenshot %s" % self.path)
+
+    def at(self, across, down):
+        i = (down * self.width + across) * 3
+        return tuple(self.rgb[i:i + 3])
+
+    def has(self, colour, left, top, right, bottom, near=0):
+        """Some pixel of the box (right and bottom excluded) within `near` of the colour on every channel."""
+        for down in range(top, bottom):
+            for across in range(left, right):
+                if all(abs(a - b) <= near for a, b in zip(self.at(across, down), colour)):
+                    return True
+        return False
+
+
+def settled_shot(window, name, ready, timeout=20.0):
+    """Screenshots until `ready(shot)` holds (the content arrives from the site in the background)."""
+    last = []
+
+    def take():
+        last[:] = [Shot(window, name)]
+        return ready(last[0])
+    try:
+        wait_until("the picture %s" % name, take, timeout)
+    except Failure:
+        raise Failure("%s never showed what was expected; last picture: %s" % (name, last[0].path if last else "none"))
+    return last[0]
+
+
+def click_at(window, across, down):
+    """A left click at a point of the window (96-DPI units: Wine's screen has 96 DPI)."""
+    left, top, _, _ = geometry(window)
+    x("xdotool", "mousemove", str(left + across), str(top + down), "click", "1")
+
+
+def test_panel_screenshots():
+    site = os.environ.get("QV_SIM_SITE_RECORD")
+    if not site or not SHOTS:
+        print("  (no site simulator or screenshot folder: skipped)")
+        return
+    os.makedirs(SHOTS, exist_ok=True)
+    p = Program().wait_ready()
+    window = wait_until("the window", main_window)[0]
+    wait_until("the expanded size", lambda: geometry(window)[2:] == (320, 154))
+
+    # "Last 10": the seeded board's rows, each with its icon's place (no Data
+    # Dragon here, so the placeholder), the gold mark under the tab.
+    click_at(window, 157, 40)
+    last10 = settled_shot(window, "last10", lambda s: s.at(40, 60) == PLACEHOLDER)
+    check(last10.at(2, 100) == PANEL, "background at (2, 100): %r" % (last10.at(2, 100),))
+    check(last10.at(318, 152) == PANEL, "background at (318, 152): %r" % (last10.at(318, 152),))
+    check(last10.at(150, 49) == GOLD and last10.at(178, 49) == GOLD, "no gold mark under Last 10")
+    check(last10.at(100, 49) == PANEL, "a mark under Campionat too")
+    check(last10.at(100, 134) == SEPARATOR, "separator: %r" % (last10.at(100, 134),))
+    check(last10.has(GOLD, 12, 54, 32, 70, near=40), "the first rank is not gold")
+    check(last10.has(GOLD, 57, 54, 215, 70, near=40) is False, "an unpaired user has a gold row")
+    check(last10.at(40, 76) == PLACEHOLDER, "no second row")
+
+    # "Campionat": the seeded series 42 at 1 — 0, score and Random in gold.
+    click_at(window, 90, 40)
+    champ = settled_shot(window, "campionat", lambda s: s.has(GOLD, 112, 52, 208, 70, near=40))
+    check(champ.at(2, 100) == PANEL, "background: %r" % (champ.at(2, 100),))
+    check(champ.at(60, 49) == GOLD and champ.at(125, 49) == GOLD, "no gold mark under Campionat")
+    check(champ.at(150, 49) == PANEL, "the mark stayed under Last 10")
+    check(champ.has(GOLD, 229, 134, 308, 154, near=40), "no gold Random action")
+    check(champ.at(100, 134) == SEPARATOR, "separator")
+
+    # The header's chevron collapses the panel to the strip.
+    click_at(window, 270, 16)
+    wait_until("the collapsed height", lambda: geometry(window)[2:] == (320, 64))
+    strip = settled_shot(window, "collapsed", lambda s: s.has(GOLD, 12, 33, 308, 58, near=40))
+    check(strip.at(2, 40) == STRIP, "strip background: %r" % (strip.at(2, 40),))
+    check(strip.at(318, 62) == STRIP, "strip background at the far corner: %r" % (strip.at(318, 62),))
+    check(not strip.has(GOLD, 34, 4, 186, 29, near=40), "the title is gold")
+    quit_from_tray(p)
+
+
+# ---- the web interface ------------------------------------------------------------
+
+DOWNLOAD_PAGE = "https://developer.microsoft.com/microsoft-edge/webview2/"
+LOADER_NAME = "WebView2Loader-2d64a312551930dc.dll"
+NOTE_SHOTS = os.environ.get("QV_SCREENSHOT_DIR", "")
+
+
+def pixels(png, left, top, width, height):
+    """#RRGGBB of every pixel of a region of a PNG (ImageMagick)."""
+    out = subprocess.run(["/usr/bin/convert", png, "-crop", "%dx%d+%d+%d" % (width, height, left, top), "+repage",
+                          "txt:-"], capture_output=True, text=True, check=True).stdout
+    return re.findall(r"#([0-9A-F]{6})", out)
+
+
+def test_webview_note_on_the_profil_tab():
+    p = Program().wait_ready()
+    # No runtime under Wine: the loader was written out, asked, and the note offered.
+    wait_log(p.pid, "WebView2 runtime not installed")
+    check(os.listdir(os.path.join(DATA, "Runtime")) == [LOADER_NAME],
+          "Runtime folder: %r" % os.listdir(os.path.join(DATA, "Runtime")))
+    window = wait_until("the window", main_window)[0]
+    time.sleep(0.5)  # the repaint after the note
+    os.makedirs(NOTE_SHOTS or "/tmp", exist_ok=True)
+    shot = os.path.join(NOTE_SHOTS or "/tmp", "webview_note.png")
+    x("import", "-window", str(window), shot)
+    check(os.path.exists(shot), "no screenshot")
+    print("  screenshot: " + shot)
+    # The band behind the note, right of the text, and the note's gold text in it.
+    check(set(pixels(shot, 300, 138, 8, 12)) == {"13151E"}, "band colours %r" % set(pixels(shot, 300, 138, 8, 12)))
+    gold = [c for c in pixels(shot, 12, 136, 296, 18) if c == "D3B77D"]
+    check(len(gold) > 30, "only %d pixels of the note's colour" % len(gold))
+
+    left, top, _, _ = geometry(window)
+    for n in (1, 2):
+        x("xdotool", "mousemove", str(left + 60), str(top + 146), "click", "1")
+        wait_until("download page opened %d time(s)" % n, lambda: p.texts().count("opening " + DOWNLOAD_PAGE) == n)
+    t = p.texts()
+    check(t.count("WebView2 runtime not installed") == 1, "the runtime was looked up again: %r" % t)
+    check("CSS startup retry requested" not in t, "a click retried the runtime")
+    check(not any(line.startswith("CSS startup failed") for line in t), "a failure was logged: %r" % t)
+    quit_from_tray(p)
+
+    # The next start reuses the loader file.
+    before = os.stat(os.path.join(DATA, "Runtime", LOADER_NAME)).st_mtime_ns
+    p = Program().wait_ready()
+    wait_log(p.pid, "WebView2 runtime not installed")
+    quit_from_tray(p)
+    check(os.stat(os.path.join(DATA, "Runtime", LOADER_NAME)).st_mtime_ns == before, "the loader was rewritten")
+
+
 TESTS = [(name, fn) for name, fn in globals().items() if name.startswith("test_")]
 
 

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "base/files.h"
+#include "base/log.h"
 #include "base/temp_folder.h"
 #include "overlay/fake_window.h"
 #include "shell/app_controller.h"
@@ -49,13 +53,13 @@ class OverlayPartsTest : public testing::Test {
 
 TEST_F(OverlayPartsTest, RequestsFollowTheUiState) {
   connect("ana.discord");
-  app.ui().currentTab = tabProfile;
+  app.ui().currentTab = overlayTab::profile;
   parts.requestOverlay(false);
   EXPECT_EQ(parts.feed().currentRequest().key(), "profile:ana.discord");
   EXPECT_EQ(win.count("setTimer"), 0);
 
   // A row opened from a leaderboard names its player instead of the user.
-  app.ui().currentTab = tabPlayer;
+  app.ui().currentTab = overlayTab::player;
   app.ui().buildPlayer = "bogdan.discord";
   parts.requestOverlay(true);
   EXPECT_EQ(parts.feed().currentRequest().key(), "builds:bogdan.discord");
@@ -73,14 +77,14 @@ TEST_F(OverlayPartsTest, RequestsFollowTheUiState) {
 }
 
 TEST_F(OverlayPartsTest, RandomWithoutAnAccountOpensPairing) {
-  app.ui().currentTab = tabChampionship;
+  app.ui().currentTab = overlayTab::championship;
   app.ui().showPair = false;
   app.ui().surfaceVisible = false;
   parts.startRandom();
-  EXPECT_EQ(app.ui().currentTab, tabProfile);
+  EXPECT_EQ(app.ui().currentTab, overlayTab::profile);
   EXPECT_TRUE(app.ui().showPair);
   EXPECT_TRUE(app.ui().surfaceVisible);
-  EXPECT_EQ(parts.feed().currentRequest().Tab, tabProfile);
+  EXPECT_EQ(parts.feed().currentRequest().Tab, overlayTab::profile);
   EXPECT_FALSE(parts.random().randomSnapshot().first);
   EXPECT_EQ(parts.random().randomSnapshot().second, "");
 }
@@ -103,7 +107,7 @@ TEST_F(OverlayPartsTest, FeedLoadsAnnouncesAndEndsWithQuit) {
   });
   parts.startOverlayFeed();
 
-  app.ui().currentTab = tabOverall;
+  app.ui().currentTab = overlayTab::overall;
   parts.requestOverlay(true);
   ASSERT_TRUE(test::waitFor([&] { return !parts.feed().refreshSnapshot().Pending; }, 20s));
   const refreshState done = parts.feed().refreshSnapshot();
@@ -122,6 +126,34 @@ TEST_F(OverlayPartsTest, FeedLoadsAnnouncesAndEndsWithQuit) {
 
   quit.close();
   EXPECT_TRUE(test::waitFor([&] { return companionStopped.load(); }, 10s));
+}
+
+// A task whose body throws ends alone: the exception's kind reaches the
+// start-up log and the program goes on (an unguarded thread would end it).
+TEST_F(OverlayPartsTest, ATaskThatThrowsIsContainedAndLogged) {
+  const std::string logPath = dir.file("startup.log");
+  resetStartupLog();
+  ASSERT_TRUE(startupLog().attachPath(logPath));
+  std::atomic<bool> ran{false};
+  parts.setLoaderFactory([] { return test::siteOnlyLoader("https://127.0.0.1:1"); });
+  parts.setCompanion([&](std::stop_token) {
+    ran = true;
+    throw std::length_error("asset key");
+  });
+  parts.startOverlayFeed();
+  EXPECT_TRUE(test::waitFor([&] { return ran.load(); }, 10s));
+  EXPECT_TRUE(test::waitFor(
+      [&] { return readFile(logPath).value_or("").find(" asset task failed: std::length_error\n") != std::string::npos; },
+      10s))
+      << readFile(logPath).value_or("");
+
+  // The feed task beside it still answers a request.
+  app.ui().currentTab = overlayTab::live;
+  parts.requestOverlay(false);
+  EXPECT_TRUE(test::waitFor([&] { return poster.count(msgOverlayChanged) >= 1; }, 20s));
+  quit.close();
+  parts.stopOverlayFeed();
+  resetStartupLog();
 }
 
 }  // namespace

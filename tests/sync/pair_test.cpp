@@ -50,7 +50,7 @@ TEST_F(PairTest, StoresTheTokenProtectedAndResetsTheSchedule) {
 
   EXPECT_EQ(fileText().find(token), std::string::npos);
   auto loaded = loadState(statePath);
-  ASSERT_TRUE(loaded.Err);
+  ASSERT_FALSE(loaded.Err);
   EXPECT_EQ(loaded.Token, token);
   EXPECT_EQ(loaded.State, e.state);
 

@@ -83,7 +83,7 @@ TEST_F(StateFileTest, MigratesOlderVersions) {
     SCOPED_TRACE(c.name);
     write(c.json);
     auto loaded = loadState(path);
-    EXPECT_TRUE(loaded.Err) << loaded.Err.error().text();
+    EXPECT_FALSE(loaded.Err) << loaded.Err->text();
     EXPECT_TRUE(loaded.Token.empty());
     EXPECT_EQ(loaded.State, c.want);
     EXPECT_EQ(loaded.State.Version, 2);
@@ -93,7 +93,7 @@ TEST_F(StateFileTest, MigratesOlderVersions) {
 TEST_F(StateFileTest, NullMapsSaveAsEmptyObjects) {
   write(R"({"version":2,"receipts":null,"done":null,"ignored":null,"pending":null,"total":0})");
   auto loaded = loadState(path);
-  ASSERT_TRUE(loaded.Err);
+  ASSERT_FALSE(loaded.Err);
   ASSERT_TRUE(saveState(path, loaded.State));
   EXPECT_EQ(fileText(path), R"({"version":2,"receipts":{},"done":{},"ignored":{},"pending":{},"total":0})");
 }
@@ -111,13 +111,13 @@ TEST_F(StateFileTest, WritesFieldsInOrderWithSortedKeysAndEscapes) {
 TEST_F(StateFileTest, SaveThenLoadGivesTheSameState) {
   ASSERT_TRUE(saveState(path, sample()));  // creates the missing folder too
   auto loaded = loadState(path);
-  EXPECT_TRUE(loaded.Err);
+  EXPECT_FALSE(loaded.Err);
   EXPECT_EQ(loaded.State, sample());
 }
 
 TEST_F(StateFileTest, MissingFileIsAFirstRun) {
   auto loaded = loadState(path);
-  EXPECT_TRUE(loaded.Err);
+  EXPECT_FALSE(loaded.Err);
   EXPECT_EQ(loaded.State, freshState());
 }
 
@@ -127,8 +127,8 @@ TEST_F(StateFileTest, DamagedFileIsReportedAndLeftAlone) {
     SCOPED_TRACE(bytes);
     write(bytes);
     auto loaded = loadState(path);
-    ASSERT_FALSE(loaded.Err);
-    EXPECT_EQ(loaded.Err.error().text(), kStateDamagedText);
+    ASSERT_TRUE(loaded.Err);
+    EXPECT_EQ(loaded.Err->text(), kStateDamagedText);
     EXPECT_EQ(loaded.State, freshState());
     EXPECT_EQ(fileText(path), bytes);
   }
@@ -137,16 +137,16 @@ TEST_F(StateFileTest, DamagedFileIsReportedAndLeftAlone) {
 TEST_F(StateFileTest, UnreadableFileGivesTheSystemError) {
   ASSERT_TRUE(createPrivateDirs(path));  // a folder where the file should be
   auto loaded = loadState(path);
-  ASSERT_FALSE(loaded.Err);
-  EXPECT_NE(loaded.Err.error().text(), kStateDamagedText);
+  ASSERT_TRUE(loaded.Err);
+  EXPECT_NE(loaded.Err->text(), kStateDamagedText);
   EXPECT_EQ(loaded.State, freshState());
 }
 
 TEST_F(StateFileTest, TokenThatIsNotBase64KeepsTheRestOfTheState) {
   write(R"({"version":2,"owner":"Ana","protected_token":"not base64!","pending":{"5":0}})");
   auto loaded = loadState(path);
-  ASSERT_FALSE(loaded.Err);
-  EXPECT_EQ(loaded.Err.error().text(), base64Decode("not base64!").error().text());
+  ASSERT_TRUE(loaded.Err);
+  EXPECT_EQ(loaded.Err->text(), base64Decode("not base64!").error().text());
   EXPECT_TRUE(loaded.Token.empty());
   EXPECT_EQ(loaded.State.Owner, "Ana");
   EXPECT_EQ(loaded.State.ProtectedToken, "not base64!");
@@ -164,8 +164,8 @@ TEST_F(StateFileTest, DamagedProtectedTokenGivesTheReconnectText) {
   ASSERT_TRUE(saveState(path, s));
 
   auto loaded = loadState(path);
-  ASSERT_FALSE(loaded.Err);
-  EXPECT_EQ(loaded.Err.error().text(),
+  ASSERT_TRUE(loaded.Err);
+  EXPECT_EQ(loaded.Err->text(),
             "Windows nu a putut accesa cheia protejată. Reconectează aplicația cu /sync.");
   EXPECT_TRUE(loaded.Token.empty());
   EXPECT_EQ(loaded.State, s);
@@ -201,7 +201,7 @@ TEST_F(StateFileTest, CrashBetweenTempWriteAndReplaceKeepsTheOldFile) {
   next.Owner = "Bogdan";
   EXPECT_EQ(fileText(path + ".tmp"), encodeState(next).value());  // complete, but never moved in
   auto loaded = loadState(path);
-  EXPECT_TRUE(loaded.Err);
+  EXPECT_FALSE(loaded.Err);
   EXPECT_EQ(loaded.State, sample());
 
   // The next save simply overwrites the stray file.
@@ -222,7 +222,7 @@ QV_CHILD_STEP(protectAndSave) {
 
 QV_CHILD_STEP(loadAndCompare) {
   auto loaded = loadState(test::childEnv("QV_TEST_PATH"));
-  if (!loaded.Err) return 2;
+  if (loaded.Err) return 2;
   return loaded.Token == test::childEnv("QV_TEST_TOKEN") ? 0 : 3;
 }
 
@@ -236,7 +236,7 @@ TEST_F(StateFileTest, TokenProtectedByOneProcessIsReadByTheNext) {
 
   EXPECT_EQ(test::runChildStep("loadAndCompare", {{"QV_TEST_PATH", path}, {"QV_TEST_TOKEN", token}}), 0);
   auto here = loadState(path);
-  EXPECT_TRUE(here.Err);
+  EXPECT_FALSE(here.Err);
   EXPECT_EQ(here.Token, token);
 }
 

@@ -7,7 +7,6 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "base/temp_folder.h"
-#include "shell/messages.h"
 #include "support/call_log.h"
 
 namespace qv {
@@ -114,7 +113,7 @@ TEST(WebActionQueue, MessagesOverTheLimitAreDropped) {
   EXPECT_EQ(queue.size(), 0u);
   queue.onWebMessage(limit, false);
   ASSERT_EQ(queue.size(), 1u);
-  EXPECT_EQ(poster.posted, std::vector<unsigned>{msgWebAction});
+  EXPECT_EQ(poster.posted, std::vector<unsigned>{kWebActionMessage});
   EXPECT_EQ(queue.next()->Action, "sync");
   // Malformed messages are dropped too, and wake nobody.
   queue.onWebMessage("not json", false);
@@ -146,7 +145,7 @@ TEST(WebActionQueue, QueuedActionsAreHandledInOrder) {
   RecordingHost host;
   uiState ui;
   handleWebActions(queue, ui, host);
-  EXPECT_EQ(ui.currentTab, tabChampionship);
+  EXPECT_EQ(ui.currentTab, overlayTab::championship);
   EXPECT_TRUE(ui.collapsed);
   EXPECT_EQ(queue.size(), 0u);
   EXPECT_EQ(host.count("requestOverlay"), 2);
@@ -211,35 +210,35 @@ class HandleWebAction : public testing::Test {
 };
 
 TEST_F(HandleWebAction, TabTakesOneDigitStringOnly) {
-  ui.currentTab = tabPlayer;
+  ui.currentTab = overlayTab::player;
   ui.buildPlayer = "bogdan";
   ui.pageIndex = 3;
   for (const char* bad : {"5", R"("7")", R"("5")", R"("")", R"("33")", R"("-1")", "true", R"(["3"])"}) {
     act("tab", bad);
-    EXPECT_EQ(ui.currentTab, tabPlayer) << bad;
+    EXPECT_EQ(ui.currentTab, overlayTab::player) << bad;
   }
   EXPECT_TRUE(host.calls.empty());
   act("tab", R"("3")");
-  EXPECT_EQ(ui.currentTab, tabOverall);
+  EXPECT_EQ(ui.currentTab, overlayTab::overall);
   EXPECT_EQ(ui.buildPlayer, "");
   EXPECT_EQ(ui.pageIndex, 0);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"requestOverlay", "overlayRepaint"}));
   act("Tab", R"("1")");  // names are exact
-  EXPECT_EQ(ui.currentTab, tabOverall);
+  EXPECT_EQ(ui.currentTab, overlayTab::overall);
 }
 
 TEST_F(HandleWebAction, PlayerMustBeOnTheCurrentContent) {
   boardPlayer p;
   p.Name = "Bogdan#EUNE";
   host.content.Players = {p};
-  ui.currentTab = tabLast10;
+  ui.currentTab = overlayTab::last10;
   for (const char* other : {R"("bogdan#eune")", R"("Bogdan")", R"("")", R"(["Bogdan#EUNE"])"}) {
     act("player", other);
-    EXPECT_EQ(ui.currentTab, tabLast10) << other;
+    EXPECT_EQ(ui.currentTab, overlayTab::last10) << other;
   }
   EXPECT_TRUE(host.calls.empty());
   act("player", R"("Bogdan#EUNE")");
-  EXPECT_EQ(ui.currentTab, tabPlayer);
+  EXPECT_EQ(ui.currentTab, overlayTab::player);
   EXPECT_EQ(ui.buildPlayer, "Bogdan#EUNE");
   EXPECT_EQ(host.calls, (std::vector<std::string>{"requestOverlay", "overlayRepaint"}));
 }
@@ -247,12 +246,12 @@ TEST_F(HandleWebAction, PlayerMustBeOnTheCurrentContent) {
 TEST_F(HandleWebAction, MyHistoryOpensPairingWithoutAnAccount) {
   ui.showPair = false;
   act("myHistory");
-  EXPECT_EQ(ui.currentTab, tabProfile);
+  EXPECT_EQ(ui.currentTab, overlayTab::profile);
   EXPECT_TRUE(ui.showPair);
   host.board = {"Ana", "ana.discord", "ana", true};
   ui.showPair = false;
   act("myHistory");
-  EXPECT_EQ(ui.currentTab, tabPlayer);
+  EXPECT_EQ(ui.currentTab, overlayTab::player);
   EXPECT_EQ(ui.buildPlayer, "ana.discord");
   EXPECT_FALSE(ui.showPair);
   EXPECT_EQ(host.count("requestOverlay"), 2);
@@ -287,11 +286,11 @@ TEST_F(HandleWebAction, OpacityOnlyInOverlayModeAndAsText) {
 
 TEST_F(HandleWebAction, RandomOnlyOnTheChampionshipTab) {
   for (int tab : {0, 2, 3, 4, 5}) {
-    ui.currentTab = tab;
+    ui.currentTab = static_cast<overlayTab>(tab);
     act("random");
   }
   EXPECT_TRUE(host.calls.empty());
-  ui.currentTab = tabChampionship;
+  ui.currentTab = overlayTab::championship;
   act("random");
   act("dismissRandom");
   EXPECT_EQ(host.calls, (std::vector<std::string>{"startRandom", "dismissRandom", "overlayRepaint"}));
@@ -372,7 +371,7 @@ TEST_F(HandleWebAction, NothingWhileShuttingDown) {
   for (const char* a : {"tab", "refresh", "hide", "sync", "ready", "uiError", "collapse", "site"}) act(a, R"("2")");
   EXPECT_TRUE(host.calls.empty());
   EXPECT_FALSE(ui.collapsed);
-  EXPECT_EQ(ui.currentTab, tabLive);
+  EXPECT_EQ(ui.currentTab, overlayTab::live);
 }
 
 }  // namespace

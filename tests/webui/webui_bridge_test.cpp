@@ -14,7 +14,6 @@
 #include "overlay/fake_window.h"
 #include "overlay/loader_env.h"
 #include "shell/fake_shell.h"
-#include "shell/startup.h"
 #include "sync/protect.h"
 #include "sync/site_env.h"
 #include "sync/state.h"
@@ -130,7 +129,7 @@ TEST_F(WebBridgeTest, CommandsAndShellActions) {
   post(R"({"action":"site"})");
   EXPECT_EQ(shell.last("shellOpen"), "shellOpen " + site->url());
   post(R"({"action":"licenses"})");
-  EXPECT_EQ(shell.last("shellOpen"), "shellOpen " + joinPath(dir.file("data"), "Quarvelin-Licenses.txt"));
+  EXPECT_EQ(shell.last("shellOpen"), "shellOpen " + dir.file("data/Quarvelin-Licenses.txt"));
 }
 
 TEST_F(WebBridgeTest, StartUpActionsReachTheLifecycle) {
@@ -160,9 +159,9 @@ TEST_F(WebBridgeTest, LeaderboardRowOpensThatPlayersHistory) {
   const std::string name = shown.Players.back().Name;
 
   post(R"({"action":"player","value":"nobody-on-the-board"})");
-  EXPECT_EQ(ui().currentTab, tabLast10);
+  EXPECT_EQ(ui().currentTab, overlayTab::last10);
   post(R"({"action":"player","value":)" + *encodeJson(name) + "}");
-  EXPECT_EQ(ui().currentTab, tabPlayer);
+  EXPECT_EQ(ui().currentTab, overlayTab::player);
   EXPECT_EQ(ui().buildPlayer, name);
   EXPECT_EQ(parts->feed().currentRequest().key(), "builds:" + name);
 
@@ -194,10 +193,10 @@ TEST_F(WebBridgeTest, DismissKeepsTheLineWhileRandomRuns) {
   ASSERT_TRUE(site->rules(R"([{"path": "/api/sync/random", "delay": 2}])"));
   connectAna();
 
-  ui().currentTab = tabOverall;
+  ui().currentTab = overlayTab::overall;
   post(R"({"action":"random"})");
   EXPECT_FALSE(parts->random().randomSnapshot().first);
-  ui().currentTab = tabChampionship;
+  ui().currentTab = overlayTab::championship;
   post(R"({"action":"random"})");
   ASSERT_TRUE(parts->random().randomSnapshot().first);
   post(R"({"action":"dismissRandom"})");

@@ -117,10 +117,10 @@ TEST(WebState, RowsCarryTheFiguresOfTheTab) {
       R"("players":[{"champion":"Jinx","games":10,"name":"bogdan","rating":8.125,"wins":7},)"
       R"({"champion":"Ahri","games":10,"name":"ana.discord","rating":7.5,"wins":6}])";
   for (int tab : {0, 1, 2, 4, 5}) {
-    ui.currentTab = tab;
+    ui.currentTab = static_cast<overlayTab>(tab);
     EXPECT_NE(written(ui, s).find(last10Rows), std::string::npos) << "tab " << tab;
   }
-  ui.currentTab = tabOverall;
+  ui.currentTab = overlayTab::overall;
   EXPECT_NE(written(ui, s).find(
                 R"("players":[{"champion":"Lux","games":40,"name":"ana.discord","rating":6.25,"wins":22},)"
                 R"({"champion":"Vayne","games":12,"name":"bogdan","rating":5.5,"wins":5}])"),
@@ -285,7 +285,7 @@ TEST(WebPublisher, UnchangedStateIsSentOnce) {
   EXPECT_EQ(sent[0], "window.quarvelinUpdate&&window.quarvelinUpdate(" + publisher.lastWebState() + ")");
   EXPECT_EQ(publisher.lastWebState(), written(ui, source.s));
 
-  ui.currentTab = tabOverall;
+  ui.currentTab = overlayTab::overall;
   EXPECT_TRUE(publisher.publishWebUI(ui, source));
   EXPECT_EQ(sent.size(), 2u);
 

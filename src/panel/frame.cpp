@@ -1,0 +1,164 @@
+#include "panel/frame.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "base/text.h"
+#include "overlay/overlay_feed.h"
+#include "panel/theme.h"
+#include "panel/views.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kPanelWidth = 320;
+constexpr int kExpandedHeight = 154;
+constexpr int kCollapsedHeight = 64;
+
+// The web page's surface, by the window's size at 96 DPI.
+int webSurfaceHeight(const uiState& ui) {
+  if (ui.collapsed) return ui.overlayMode ? 44 : kCollapsedHeight;
+  return ui.overlayMode ? 112 : kExpandedHeight;
+}
+
+// "12:34   ·   12 — 9": the clock in whole seconds, then each side's kills.
+std::string gameLine(const liveGame& game) {
+  const auto seconds = static_cast<long long>(game.Data.Time);  // the fraction dropped
+  long long order = 0, chaos = 0;
+  for (const livePlayer& player : game.Players) {
+    if (player.Team == "ORDER") order += player.Scores.Kills;
+    if (player.Team == "CHAOS") chaos += player.Scores.Kills;
+  }
+  return stringPrintf("%02lld:%02lld   ·   %lld — %lld", seconds / 60, seconds % 60, order, chaos);
+}
+
+void drawTabStrip(painter& p, overlayTab currentTab) {
+  const int selected = selectedTab(currentTab);
+  for (int i = 0; i < static_cast<int>(tabLabels.size()); ++i) {
+    p.overlayTextAt(tabLabels[i], tabEdges[i], 30, tabEdges[i + 1] - tabEdges[i] - 4, 18,
+                    i == selected ? palette.Accent : palette.Secondary, fontId::small, align::centre);
+  }
+  if (selected >= 0) p.fill(tabEdges[selected], 49, tabEdges[selected + 1] - 4, 50, palette.Accent);
+}
+
+}  // namespace
+
+bool noData(const overlayContent& content) {
+  return content.Key.empty() || (content.Failed && content.At == WallTime{});
+}
+
+int selectedTab(overlayTab currentTab) {
+  if (currentTab == overlayTab::player) return tabNumber(overlayTab::profile);
+  const int n = tabNumber(currentTab);
+  return n >= 0 && n < static_cast<int>(tabLabels.size()) ? n : -1;
+}
+
+bool isUser(std::string_view name, const dashboard& d) {
+  return !d.PlayerKey.empty() && equalFold(name, d.PlayerKey);
+}
+
+std::string collapsedStatus(const uiState& ui, const panelScene& scene) {
+  const overlayContent& c = scene.Content;
+  if (c.Key.empty()) return kLoadingNote;
+  if (c.Failed) return "Offline · deschide pentru datele păstrate";
+
+  std::string text = "Niciun meci în desfășurare";
+  if (c.Game) text = gameLine(*c.Game);
+  if (c.Series) {
+    const overlaySeries& s = *c.Series;
+    if (ui.currentTab == overlayTab::championship || !c.Game) {
+      text = stringPrintf("Campionat #%s   ·   %lld — %lld", s.ID.c_str(), static_cast<long long>(s.Score1),
+                          static_cast<long long>(s.Score2));
+    } else if (seriesMatchesGame(&s, &*c.Game, scene.Sync.Dashboard.PlayerKey, scene.Sync.Dashboard.Owner)) {
+      text = gameLine(*c.Game) + stringPrintf("  |  BO3 %lld–%lld", static_cast<long long>(s.Score1),
+                                              static_cast<long long>(s.Score2));
+    }
+  }
+  if (ui.currentTab == overlayTab::last10 || ui.currentTab == overlayTab::overall) {
+    const auto rows = rankedPlayers(c.Players, ui.currentTab);
+    if (!rows.empty()) {
+      const double rating = ui.currentTab == overlayTab::overall ? rows[0].Rating100 : rows[0].Rating10;
+      text = stringPrintf("#1 %s   ·   %.2f", rows[0].Name.c_str(), rating);
+    }
+  }
+  if (ui.currentTab == overlayTab::player && !c.Builds.empty()) {
+    const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(std::max(ui.historyIndex, 0)),
+                                                 c.Builds.size() - 1);
+    const historyBuild& m = c.Builds[at];
+    text = stringPrintf("%s   ·   %lld / %lld / %lld   ·   %.2f", m.Champion.c_str(), static_cast<long long>(m.Kills),
+                        static_cast<long long>(m.Deaths), static_cast<long long>(m.Assists), m.Rating);
+  }
+  if (ui.currentTab == overlayTab::profile) {
+    const dashboard& d = scene.Sync.Dashboard;
+    text = d.Connected ? "Profil · " + d.Owner : "Conectează contul în Profil";
+  }
+  return text;
+}
+
+void drawOverlay(painter& p, uiState& ui, const panelScene& scene) {
+  if (ui.webActive) {
+    // The page covers the window; only what shows around it is painted.
+    p.fill(0, 0, kPanelWidth, webSurfaceHeight(ui), palette.Strip);
+    return;
+  }
+  if (ui.collapsed) {
+    drawCollapsedStrip(p, ui, scene);
+  } else {
+    drawCompactOverlay(p, ui, scene);
+  }
+  // Always the very last step, over whichever picture was drawn.
+  if (scene.WebFallback) scene.WebFallback(p);
+}
+
+void drawCollapsedStrip(painter& p, const uiState& ui, const panelScene& scene) {
+  p.fill(0, 0, kPanelWidth, kCollapsedHeight, palette.Strip);
+  if (scene.Logo != nullptr) p.drawLogo(*scene.Logo, 12, 6, 15, 18);
+  p.overlayTextAt("Quarvelin", 34, 4, 152, 25, palette.Primary, fontId::normal, align::left);
+  // A locked overlay hidden in the tray keeps its buttons out of the picture.
+  if (!(ui.overlayLocked && !ui.surfaceVisible)) drawHeaderButtons(p, ui, scene);
+  p.overlayTextAt(collapsedStatus(ui, scene), 12, 33, 296, 25, palette.Accent, fontId::normal, align::left);
+  drawHeaderHint(p, ui, scene);
+}
+
+void drawCompactOverlay(painter& p, uiState& ui, const panelScene& scene) {
+  p.fill(0, 0, kPanelWidth, kExpandedHeight, palette.Panel);
+  if (scene.Logo != nullptr) p.drawLogo(*scene.Logo, 12, 7, 12, 15);
+  p.overlayTextAt("QUARVELIN", 32, 8, 155, 16, palette.Secondary, fontId::small, align::left);
+  if (!scene.PassThrough) drawHeaderButtons(p, ui, scene);
+  drawTabStrip(p, ui.currentTab);
+  p.fill(12, 134, 308, 135, palette.Separator);
+
+  switch (ui.currentTab) {
+    case overlayTab::championship: drawChampionshipView(p, ui, scene); break;
+    case overlayTab::profile: drawProfileView(p, ui, scene); break;
+    case overlayTab::live:
+    case overlayTab::last10:
+    case overlayTab::overall:
+    case overlayTab::player:
+      if (noData(scene.Content)) {
+        drawFreshness(p, ui, scene);
+      } else if (ui.currentTab == overlayTab::player) {
+        drawHistoryView(p, ui, scene);
+      } else if (ui.currentTab == overlayTab::live) {
+        drawCompactGame(p, ui, scene);
+      } else {
+        drawRankingView(p, ui, scene);
+      }
+      break;
+    default: break;
+  }
+  drawHeaderHint(p, ui, scene);
+}
+
+void compactFooter(painter& p, const uiState& ui, std::string_view text, int page, int pages) {
+  p.overlayTextAt(ui.hoveredItem.empty() ? text : std::string_view(ui.hoveredItem), 12, 136, 232, 16,
+                  palette.Secondary, fontId::small, align::left);
+  if (pages < 2) return;
+  p.overlayTextAt("‹", 250, 134, 25, 20, page < 1 ? palette.Secondary : palette.Primary, fontId::normal,
+                  align::centre);
+  p.overlayTextAt("›", 284, 134, 25, 20, page < pages - 1 ? palette.Primary : palette.Secondary, fontId::normal,
+                  align::centre);
+}
+
+}  // namespace qv

@@ -1,0 +1,62 @@
+// The native surface, drawn whole on every paint: a plain fill while the web
+// page covers the window, else the collapsed strip (64 units high) or the
+// expanded panel (320 x 154) with its tab strip, the current tab's view and
+// the footer line.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "overlay/overlay_data.h"
+#include "overlay/ui_state.h"
+#include "panel/canvas.h"
+#include "panel/painter.h"
+#include "sync/ui_channel.h"
+
+namespace qv {
+
+class overlayAssets;
+
+// Everything a paint reads besides the UI state: copies taken for this paint
+// under their owners' locks, so drawing holds none.
+struct panelScene {
+  overlayContent Content;       // for the current request ("Se încarcă…" while another one's)
+  uiSnapshot Sync;              // the dashboard and the status line
+  bool RandomBusy = false;
+  std::string RandomMessage;
+  bool PassThrough = false;     // the locked overlay lets the pointer through
+  WallTime Now{};               // for the freshness text
+  const bitmap32* Logo = nullptr;
+  overlayAssets* Assets = nullptr;  // champion and item images; placeholders without
+  // The web interface's note, drawn over everything else when set.
+  std::function<void(painter&)> WebFallback;
+};
+
+// x edges of the five tabs: tab i spans tabEdges[i] up to tabEdges[i + 1].
+inline constexpr std::array<int, 6> tabEdges{8, 53, 130, 184, 243, 313};
+inline constexpr std::array<const char*, 5> tabLabels{"Meci", "Campionat", "Last 10", "Overall", "Profil"};
+
+// The picture for the state; stores the clamped page back into ui.
+void drawOverlay(painter& p, uiState& ui, const panelScene& scene);
+// The expanded panel.
+void drawCompactOverlay(painter& p, uiState& ui, const panelScene& scene);
+// The collapsed strip.
+void drawCollapsedStrip(painter& p, const uiState& ui, const panelScene& scene);
+// The one line the collapsed strip shows for the current tab.
+std::string collapsedStatus(const uiState& ui, const panelScene& scene);
+
+// The footer line of the expanded panel: the hovered item's name or the
+// text, and the paging arrows when there are two pages or more.
+void compactFooter(painter& p, const uiState& ui, std::string_view text, int page, int pages);
+
+// Nothing to show yet: no content for the request, or a failure before any
+// load succeeded.
+bool noData(const overlayContent& content);
+// The tab whose label is highlighted: tab 5 (a player's matches) lights "Profil".
+int selectedTab(overlayTab currentTab);
+// The name is the user's own (the dashboard's PlayerKey, without regard to case).
+bool isUser(std::string_view name, const dashboard& d);
+
+}  // namespace qv

@@ -1,0 +1,37 @@
+#include "panel/painter.h"
+
+#include "overlay/assets.h"
+
+namespace qv {
+
+static_assert(palette.ImagePlaceholder == kImagePlaceholder);
+
+void painter::fill(int left, int top, int right, int bottom, std::uint32_t rgb) {
+  dc_.fill(edges(left, top, right, bottom), rgb);
+}
+
+void painter::textAt(std::string_view text, int left, int top, int right, int bottom, std::uint32_t rgb,
+                     fontId font, unsigned flags) {
+  dc_.textAt(text, edges(left, top, right, bottom), rgb, font, flags);
+}
+
+void painter::overlayTextAt(std::string_view text, int x, int y, int w, int h, std::uint32_t rgb, fontId font,
+                            align how) {
+  dc_.textAt(text, box(x, y, w, h), rgb, font, lineFlags(how));
+}
+
+void painter::drawLogo(const bitmap32& logo, int x, int y, int w, int h) {
+  if (logo.empty()) return;
+  const int left = px(x), top = px(y);
+  dc_.stretchBitmap({left, top, left + px(w), top + px(h)}, logo);
+}
+
+void painter::image(overlayAssets* assets, std::string_view key, int x, int y, int size) {
+  if (assets == nullptr) {
+    fill(x, y, x + size, y + size, palette.ImagePlaceholder);
+    return;
+  }
+  drawOverlayImage(dc_, *assets, key, x, y, size, uiScale_);
+}
+
+}  // namespace qv

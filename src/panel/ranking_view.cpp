@@ -1,0 +1,59 @@
+// Tabs 2 ("Last 10") and 3 ("Overall"): the ranked players five a page, each
+// with rank, most played champion, name, win rate and rating.
+#include <algorithm>
+
+#include "base/text.h"
+#include "overlay/overlay_feed.h"
+#include "panel/theme.h"
+#include "panel/views.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kRowsPerPage = 5;
+
+std::uint32_t rankColour(std::size_t index) {
+  switch (index) {
+    case 0: return palette.Accent;
+    case 1: return palette.SecondRank;
+    case 2: return palette.ThirdRank;
+    default: return palette.Secondary;
+  }
+}
+
+}  // namespace
+
+void drawRankingView(painter& p, uiState& ui, const panelScene& scene) {
+  const bool overall = ui.currentTab == overlayTab::overall;
+  const std::vector<boardPlayer> rows = rankedPlayers(scene.Content.Players, ui.currentTab);
+  const int count = static_cast<int>(rows.size());
+  const int pages = (count + kRowsPerPage - 1) / kRowsPerPage;
+  // Stored back, so paging after the list shrank starts from a real page.
+  ui.pageIndex = std::clamp(ui.pageIndex, 0, std::max(pages - 1, 0));
+
+  for (int i = kRowsPerPage * ui.pageIndex; i < std::min(kRowsPerPage * ui.pageIndex + kRowsPerPage, count); ++i) {
+    const boardPlayer& row = rows[i];
+    const int y = 54 + 16 * (i % kRowsPerPage);
+    const std::uint32_t rank = rankColour(static_cast<std::size_t>(i));
+    p.overlayTextAt(std::to_string(i + 1), 12, y, 20, 16, rank, fontId::small, align::left);
+    const std::string& champion = overall ? row.Champion100.Name : row.Champion10.Name;
+    p.image(scene.Assets, "champion/" + champion, 36, y + 1, 14);
+    p.overlayTextAt(row.Name, 57, y, 158, 16, isUser(row.Name, scene.Sync.Dashboard) ? palette.Accent : palette.Primary,
+                    fontId::small, align::left);
+    const std::int64_t wins = overall ? row.Wins100 : row.Wins10;
+    const std::int64_t games = overall ? row.Games100 : row.Games10;
+    const long long rate = games < 1 ? 0 : static_cast<long long>(wins * 100 / games);
+    p.overlayTextAt(stringPrintf("%lld%%", rate), 224, y, 40, 16, palette.Secondary, fontId::small, align::left);
+    p.overlayTextAt(stringPrintf("%.2f", overall ? row.Rating100 : row.Rating10), 268, y, 40, 16, rank,
+                    fontId::small, align::right);
+  }
+
+  const std::string footer =
+      scene.Content.Failed
+          ? overlayFreshness(scene.Content, ui.currentTab, scene.Now)
+          : stringPrintf("%d/%d · ultimele %d / jucător", ui.pageIndex + 1, std::max(pages, 1), overall ? 100 : 10);
+  compactFooter(p, ui, footer, ui.pageIndex, pages);
+}
+
+}  // namespace qv

@@ -1,0 +1,48 @@
+// The panel's look: the colour palette in one table and the two fonts.
+// Colours are 0xRRGGBB here and turned into GDI's byte order only at the
+// drawing call.
+#pragma once
+
+#include <cstdint>
+
+#include "overlay/ui_state.h"
+
+namespace qv {
+
+struct themePalette {
+  std::uint32_t Strip = 0x13151E;          // collapsed strip, web-live surface, hint, around the pairing button, edit
+  std::uint32_t Panel = 0x11141B;          // expanded panel
+  std::uint32_t Primary = 0xE6E8EF;        // names, values, titles, selected tab text, enabled arrow, button text
+  std::uint32_t Secondary = 0x969DAF;      // labels, footers, unselected tabs, disabled arrow, hints
+  std::uint32_t Accent = 0xD3B77D;         // selected-tab mark, scores, the user's own name, actions, first rank
+  std::uint32_t SecondRank = 0xBAC4D5;
+  std::uint32_t ThirdRank = 0xC29173;
+  std::uint32_t Separator = 0x252A34;      // the line above the footer
+  std::uint32_t OwnedItem = 0x8AA696;      // mark under a recommended item the player owns
+  std::uint32_t ButtonFace = 0x282D3B;     // pairing button face and border
+  std::uint32_t ButtonPressed = 0x55412B;
+  std::uint32_t ButtonDisabledText = 0x777080;
+  std::uint32_t EditText = 0xF3F0F7;
+  std::uint32_t HeaderIcon = 0xA5AFBD;
+  std::uint32_t HeaderHover = 0x242936;
+  std::uint32_t HeaderPressed = 0x323949;
+  std::uint32_t RefreshFailed = 0xC99B9B;
+  std::uint32_t ImagePlaceholder = 0x242733;
+  std::uint32_t LogoBackdrop = 0x111118;   // what the logo's transparent parts are blended with
+};
+inline constexpr themePalette palette{};
+
+// The fonts: face "Segoe UI", heights in 96-DPI units.
+struct fontSpec {
+  int Height = 0;
+  int Weight = 0;
+};
+inline constexpr fontSpec kFontNormal{13, 400};
+inline constexpr fontSpec kFontSmall{11, 400};
+inline constexpr const char* kFontFace = "Segoe UI";
+
+// CreateFontW's height for a font of this many units: negative, so Windows
+// matches the character height rather than the cell height.
+constexpr int fontHeight(int units, int uiScale) { return -scaled(units, uiScale); }
+
+}  // namespace qv

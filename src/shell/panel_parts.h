@@ -1,0 +1,51 @@
+// The drawn panel as the controller sees it, over the overlay's background
+// side: each paint's picture (from copies of the content, the dashboard and
+// the Random state), the logo, and the pointer on the header buttons and the
+// tab strip.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "panel/canvas.h"
+#include "panel/frame.h"
+#include "panel/pointer.h"
+#include "shell/overlay_parts.h"
+
+namespace qv {
+
+class panelParts : public overlayParts {
+ public:
+  using overlayParts::overlayParts;
+
+  // Where the emblem's PNG bytes come from (the executable's resource).
+  using logoSource = std::function<std::string()>;
+  void setLogoSource(logoSource source) { logoSource_ = std::move(source); }
+
+  // The whole surface for one paint (WM_PAINT draws it off-screen).
+  void paint(canvas& dc);
+  // What that paint reads: copies taken now, under their owners' locks.
+  virtual panelScene scene();
+
+  void loadLogo() override;
+  void pressHeader(int x, int y) override;
+  void overlayClick(int x, int y) override;
+  void releaseHeaderPress() override { header_.Pressed = -1; }
+  bool clearHeaderHover() override;
+
+  const headerState& header() const { return header_; }
+  const bitmap32& logo() const { return logo_; }
+
+ private:
+  // Ends a press; true when it completes a click on the pressed button.
+  bool releaseHeader(int x, int y);
+  void headerAction(int button);
+  // A release on the expanded panel below the header.
+  void compactClick(int x, int y);
+
+  headerState header_;
+  bitmap32 logo_;
+  logoSource logoSource_;
+};
+
+}  // namespace qv

@@ -1,0 +1,115 @@
+// Microsoft's real WebView2 loader, as the program carries it, under Wine
+// (where no runtime is installed): written under its digest name, reused,
+// repaired, loaded, and asked for the runtime.
+#include "edge/loader_module_win.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "base/crypto.h"
+#include "base/files.h"
+#include "base/temp_folder.h"
+#include "edge/chromium_host_win.h"
+#include "edge/loader_file.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RealLoader, IsCarriedByTheProgram) {
+  const std::string_view bytes = embeddedLoader();
+  ASSERT_EQ(bytes.size(), 159296u);
+  EXPECT_EQ(sha256Hex(bytes).value(), "2d64a312551930dc56612cf358fcfd23133c0596a88c3ec1c467c392ff00b493");
+  EXPECT_EQ(bytes.substr(0, 2), "MZ");
+}
+
+TEST(RealLoader, WrittenOnceReusedAndRewrittenWhenTruncated) {
+  test::TempFolder temp;
+  const std::string folder = temp.file("Tessomardel/Runtime");
+  const std::string expected = folder + "\\WebView2Loader-2d64a312551930dc.dll";
+  {
+    loaderModule loader(folder, embeddedLoader());
+    ASSERT_TRUE(loader.load()) << loader.load().error().text();
+    EXPECT_TRUE(loader.written());
+    EXPECT_EQ(loader.path(), expected);
+    EXPECT_EQ(readFile(expected).value(), embeddedLoader());
+  }
+  {
+    loaderModule second(folder, embeddedLoader());  // the next start
+    ASSERT_TRUE(second.load());
+    EXPECT_FALSE(second.written());
+  }
+  fs::resize_file(fs::u8path(expected), 4096);
+  {
+    loaderModule third(folder, embeddedLoader());
+    ASSERT_TRUE(third.load()) << third.load().error().text();
+    EXPECT_TRUE(third.written());
+    EXPECT_EQ(fileSize(expected).value(), 159296u);
+  }
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(fs::u8path(folder))) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"WebView2Loader-2d64a312551930dc.dll"});
+}
+
+TEST(RealLoader, WithoutARuntimeTheVersionIsEmpty) {
+  test::TempFolder temp;
+  loaderModule loader(temp.path(), embeddedLoader());
+  const auto version = GetInstalledVersion(loader);
+  ASSERT_TRUE(version) << version.error().text();
+  EXPECT_EQ(*version, "");
+  EXPECT_TRUE(loader.symbol("CreateCoreWebView2EnvironmentWithOptions"));
+}
+
+TEST(RealLoader, TheEnvironmentRequestIsRefusedAtOnce) {
+  test::TempFolder temp;
+  loaderModule loader(temp.path(), embeddedLoader());
+  Chromium host(loaderEnvironment(loader));
+  host.DataPath = temp.file("WebView2");
+  std::vector<std::string> ready;
+  host.ReadyCallback = [&](const std::optional<Error>& e) { ready.push_back(e ? e->text() : "ready"); };
+  EXPECT_FALSE(host.Embed(nullptr));
+  EXPECT_EQ(ready, std::vector<std::string>{"CreateEnvironment: HRESULT 0x80070002"});
+}
+
+TEST(LoaderModule, OneOutcomePerLoader) {
+  test::TempFolder temp;
+  loaderModule loader(temp.path(), "not a library");
+  const Status first = loader.load();
+  ASSERT_FALSE(first);
+  EXPECT_TRUE(first.error().text().starts_with("LoadLibraryExW ")) << first.error().text();
+  // The file is put right, but the outcome stays.
+  ASSERT_TRUE(writeFileAtomic(loader.path(), embeddedLoader()));
+  EXPECT_EQ(loader.load().error().text(), first.error().text());
+  EXPECT_EQ(loader.symbol("GetAvailableCoreWebView2BrowserVersionString").error().text(), first.error().text());
+  EXPECT_EQ(GetInstalledVersion(loader).error().text(), first.error().text());
+
+  loaderModule empty(temp.path(), "");
+  EXPECT_FALSE(empty.load());
+}
+
+HRESULT STDAPICALLTYPE versionFound(PCWSTR, LPWSTR* out) {
+  const wchar_t text[] = L"120.0.2210.91";
+  *out = static_cast<LPWSTR>(CoTaskMemAlloc(sizeof text));
+  std::memcpy(*out, text, sizeof text);
+  return S_OK;
+}
+HRESULT STDAPICALLTYPE versionDenied(PCWSTR, LPWSTR* out) {
+  *out = nullptr;
+  return static_cast<HRESULT>(0x80070005);
+}
+HRESULT STDAPICALLTYPE versionNone(PCWSTR, LPWSTR* out) {
+  *out = nullptr;
+  return static_cast<HRESULT>(0x80070002);
+}
+
+TEST(InstalledVersion, TheExportsThreeAnswers) {
+  EXPECT_EQ(installedVersionWith(versionFound).value(), "120.0.2210.91");
+  EXPECT_EQ(installedVersionWith(versionNone).value(), "");
+  EXPECT_EQ(installedVersionWith(versionDenied).error().text(), "WebView2 runtime: 80070005");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,282 @@
+// The real lifecycle over the real Chromium host, with scripted WebView2
+// objects underneath and the placeholder page's "ready": the whole start-up,
+// and the stage each failure of the host ends in.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "edge/chromium_host_win.h"
+#include "edge/fake_sdk_win.h"
+#include "overlay/fake_window.h"
+#include "shell/messages.h"
+#include "webui/lifecycle.h"
+#include "webui/placeholder_page.h"
+
+namespace qv {
+namespace {
+
+using test::FakeSdk;
+
+constexpr HRESULT kFailed = static_cast<HRESULT>(0x80004005);
+constexpr std::uintptr_t kWindow = 0x1234;
+
+struct Poster final : uiPoster {
+  std::deque<unsigned> posted;
+  void post(unsigned message) override { posted.push_back(message); }
+};
+
+struct Shell final : webUIShell {
+  int repaints = 0;
+  std::vector<std::string> opened, images;
+  void overlayRepaint() override { ++repaints; }
+  void shellOpen(const std::string& target) override { opened.push_back(target); }
+  void queueOverlayImage(const std::string& key) override { images.push_back(key); }
+};
+
+// The runtime: a version, and Chromium hosts whose environment is the case's fake.
+struct Runtime final : webRuntime {
+  explicit Runtime(FakeSdk& s) : sdk(s) {}
+  Result<std::string> installedVersion() override { return std::string("120.0.2210.91"); }
+  std::unique_ptr<webHost> newHost(webHostOptions options) override {
+    auto h = std::make_unique<chromiumHost>(
+        [this](const std::wstring&, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
+            -> Result<HRESULT> {
+          envHandler = handler;
+          return createEnvironment;
+        },
+        std::move(options));
+    hosts.push_back(h.get());
+    return h;
+  }
+  FakeSdk& sdk;
+  HRESULT createEnvironment = S_OK;
+  ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* envHandler = nullptr;
+  std::vector<chromiumHost*> hosts;
+};
+
+struct Rig {
+  Rig()
+      : runtime(sdk),
+        page(poster, [this] { web.goLive(); }),
+        web(ui, win, poster, runtime, shell, page, {"C:\\data\\WebView2", "https://download", "PNG"},
+            [this](const std::string& line) { log.push_back(line); }) {
+    test::unexpectedCalls().clear();
+    ui.mainWindow = kWindow;
+    ui.surfaceVisible = true;
+    ui.currentTab = overlayTab::profile;
+  }
+  ~Rig() { EXPECT_EQ(test::unexpectedCalls(), std::vector<std::string>{}); }
+
+  void dispatch() {
+    while (!poster.posted.empty()) {
+      const unsigned m = poster.posted.front();
+      poster.posted.pop_front();
+      if (m == msgLoadWeb) web.loadWebUI();
+      if (m == msgDisposeWeb) web.disposeFailedWebUI();
+      if (m == msgWebReady && ui.webStarting && !ui.shuttingDown) web.webReady();
+      if (m == msgWebAction) page.handleActions();
+    }
+  }
+  void environmentArrives(HRESULT r = S_OK) { runtime.envHandler->Invoke(r, &sdk.environment); }
+  void controllerArrives(HRESULT r = S_OK) { sdk.environment.controllerHandler->Invoke(r, &sdk.controller); }
+  bool navigate(const std::string& uri, UINT64 id) {
+    test::FakeStartingArgs args;
+    args.uri = uri;
+    args.id = id;
+    sdk.view.NavigationStarting->Invoke(&sdk.view, &args);
+    return !args.cancel.value_or(false);
+  }
+  void complete(UINT64 id, bool success = true) {
+    test::FakeCompletedArgs args;
+    args.id = id;
+    args.success = success;
+    args.status = COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED;
+    sdk.view.NavigationCompleted->Invoke(&sdk.view, &args);
+  }
+  void say(const std::string& source, const std::string& text) {
+    test::FakeMessageArgs args;
+    args.source = source;
+    args.text = text;
+    sdk.view.WebMessageReceived->Invoke(&sdk.view, &args);
+  }
+  // Start-up until the page was submitted.
+  void toPage() {
+    web.startWebUI();
+    environmentArrives();
+    controllerArrives();
+    dispatch();
+  }
+  bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+
+  FakeSdk sdk;
+  uiState ui;
+  test::FakeWindow win;
+  Poster poster;
+  Shell shell;
+  Runtime runtime;
+  placeholderPage page;
+  std::vector<std::string> log;
+  webUI web;
+};
+
+TEST(WebUIOverChromium, FromStartToLive) {
+  Rig r;
+  r.web.startWebUI();
+  EXPECT_EQ(r.web.webStage(), "controller");
+  r.environmentArrives();
+  r.controllerArrives();
+  EXPECT_TRUE(r.logged("WebView2 event handlers registered"));
+  EXPECT_TRUE(r.logged("WebView2 controller ready"));
+  r.sdk.log.clear();
+  r.dispatch();
+  EXPECT_EQ(r.sdk.log.calls,
+            (std::vector<std::string>{"get_Settings", "put_IsScriptEnabled 1", "put_IsWebMessageEnabled 1",
+                                      "put_AreDevToolsEnabled 0", "put_AreDefaultContextMenusEnabled 0",
+                                      "put_IsStatusBarEnabled 0", "put_AreDefaultScriptDialogsEnabled 0",
+                                      "put_AreHostObjectsAllowed 0", "put_IsZoomControlEnabled 0",
+                                      "put_DefaultBackgroundColor 255 13 19 24", "put_Bounds 0 0 0 0",
+                                      "put_IsVisible 1", "NavigateToString"}));
+  EXPECT_EQ(r.sdk.view.settings.refs, 1u);  // released again
+  EXPECT_EQ(r.sdk.controller.refs, 2u);     // the second interface was released
+  EXPECT_EQ(r.sdk.view.document, r.page.html());
+
+  const std::string uri = "data:text/html;charset=utf-8;base64,PCFkb2N0eXBlIGh0bWw+";
+  EXPECT_TRUE(r.navigate(uri, 3));
+  r.complete(3);
+  EXPECT_EQ(r.web.webStage(), "bridge");
+  r.sdk.log.clear();
+  r.dispatch();
+  EXPECT_EQ(r.sdk.log.calls, std::vector<std::string>{"ExecuteScript window.quarvelinReady&&window.quarvelinReady()"});
+
+  r.say("https://elsewhere.example/", R"({"action":"ready"})");
+  r.dispatch();
+  EXPECT_FALSE(r.ui.webActive);
+  r.say(uri, R"({"action":"ready"})");
+  r.sdk.log.clear();
+  r.dispatch();
+  EXPECT_TRUE(r.ui.webActive);
+  EXPECT_FALSE(r.ui.webStarting);
+  EXPECT_TRUE(r.logged("CSS interface ready"));
+  EXPECT_EQ(r.sdk.log.calls, std::vector<std::string>{R"(ExecuteScript window.quarvelinLogo("data:image/png;base64,UE5H"))"});
+  // The document is fixed now: not even a fresh submission's URI could replace it.
+  EXPECT_FALSE(r.runtime.hosts[0]->chromium().doc.pending);
+  EXPECT_FALSE(r.navigate("data:text/html,<p>other</p>", 4));
+  // A second "ready" changes nothing.
+  r.say(uri, R"({"action":"ready"})");
+  r.sdk.log.clear();
+  r.dispatch();
+  EXPECT_TRUE(r.sdk.log.calls.empty());
+}
+
+TEST(WebUIOverChromium, EachFailureEndsInItsStage) {
+  struct row {
+    const char* what;
+    std::function<void(Rig&)> drive;
+    const char* line;
+  };
+  const std::vector<row> rows = {
+      {"environment request refused",
+       [](Rig& r) {
+         r.runtime.createEnvironment = static_cast<HRESULT>(0x80070002);
+         r.web.startWebUI();
+       },
+       "CSS startup failed at controller: CreateEnvironment: HRESULT 0x80070002"},
+      {"environment failed",
+       [](Rig& r) {
+         r.web.startWebUI();
+         r.environmentArrives(kFailed);
+       },
+       "CSS startup failed at controller: WebView environment: 80004005"},
+      {"registration",
+       [](Rig& r) {
+         r.sdk.script.failing["add_NewWindowRequested"] = kFailed;
+         r.web.startWebUI();
+         r.environmentArrives();
+         r.controllerArrives();
+       },
+       "CSS startup failed at controller: register NewWindowRequested: HRESULT 0x80004005"},
+      {"no settings",
+       [](Rig& r) {
+         r.sdk.script.nullSettings = true;
+         r.toPage();
+       },
+       "CSS startup failed at settings: GetSettings returned nil"},
+      {"a setter",
+       [](Rig& r) {
+         r.sdk.script.failing["put_AreDefaultScriptDialogsEnabled"] = kFailed;
+         r.toPage();
+       },
+       "CSS startup failed at settings: dialogs: WebView2 settings: HRESULT 0x80004005"},
+      {"visibility",
+       [](Rig& r) {
+         r.sdk.script.failing["put_IsVisible"] = kFailed;
+         r.toPage();
+       },
+       "CSS startup failed at visibility: Controller.IsVisible: HRESULT 0x80004005"},
+      {"submission",
+       [](Rig& r) {
+         r.sdk.script.failing["NavigateToString"] = kFailed;
+         r.toPage();
+       },
+       "CSS startup failed at navigation: NavigateToString: HRESULT 0x80004005"},
+      {"navigation",
+       [](Rig& r) {
+         r.toPage();
+         r.navigate("data:text/html,x", 1);
+         r.complete(1, false);
+       },
+       "CSS startup failed at navigation: navigation failed: WebErrorStatus 9"},
+      {"no ready within the limit",
+       [](Rig& r) {
+         r.toPage();
+         r.navigate("data:text/html,x", 1);
+         r.complete(1);
+         r.dispatch();
+         r.web.timeoutWebUI();
+       },
+       "CSS startup failed at bridge: initialization timed out after 15s"},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
+    Rig r;
+    c.drive(r);
+    EXPECT_TRUE(r.logged(c.line)) << ::testing::PrintToString(r.log);
+    EXPECT_FALSE(r.ui.webStarting);
+    r.dispatch();
+    EXPECT_EQ(r.web.retiredHosts(), 1u);
+    EXPECT_TRUE(r.runtime.hosts[0]->chromium().closed);
+    EXPECT_EQ(r.sdk.controller.refs, 1u);
+    EXPECT_EQ(r.sdk.view.refs, 1u);
+  }
+}
+
+TEST(WebUIOverChromium, ASupersededCompletionDoesNotAdvanceTheStage) {
+  Rig r;
+  r.toPage();
+  EXPECT_TRUE(r.navigate("data:text/html,x", 5));
+  r.complete(4);
+  EXPECT_EQ(r.web.webStage(), "page");
+  EXPECT_TRUE(r.logged("WebView2 ignored completion for superseded navigation 4"));
+  EXPECT_TRUE(r.poster.posted.empty());
+}
+
+TEST(WebUIOverChromium, AControllerAfterTheTimeoutIsClosedAtOnce) {
+  Rig r;
+  r.web.startWebUI();
+  r.environmentArrives();
+  r.web.timeoutWebUI();  // stuck at "controller"
+  EXPECT_TRUE(r.logged("CSS startup failed at controller: initialization timed out after 15s"));
+  r.dispatch();  // disposed: closed and retired
+  r.controllerArrives();
+  EXPECT_EQ(r.sdk.log.count("Controller.Close"), 1);
+  EXPECT_EQ(r.sdk.controller.refs, 1u);
+  EXPECT_EQ(r.web.webFallback(), "CSS: controller · click pentru reîncercare");
+  EXPECT_TRUE(r.poster.posted.empty());
+  // A retry makes a new host.
+  EXPECT_TRUE(r.web.clickFallback(40, 150));
+  EXPECT_EQ(r.runtime.hosts.size(), 2u);
+  EXPECT_TRUE(r.ui.webStarting);
+}
+
+}  // namespace
+}  // namespace qv

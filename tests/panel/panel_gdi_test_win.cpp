@@ -1,0 +1,166 @@
+// GDI for real, under Wine: the expanded panel painted through the paint
+// path (one off-screen bitmap, one BitBlt) into a DIB section at 96 and 144
+// DPI, and pixels read back where the layout puts the background, the gold
+// mark under the selected tab, the separator and the logo's transparent
+// corner; and the owner-drawn button's faces.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "panel/button.h"
+#include "panel/logo.h"
+#include "panel/paint_win.h"
+#include "panel/scene.h"
+#include "panel/test_png.h"
+#include "panel/theme_win.h"
+
+namespace qv {
+namespace {
+
+// A 32-bit top-down DIB section selected into a memory DC.
+class dibSurface {
+ public:
+  dibSurface(int width, int height) : width_(width), height_(height) {
+    dc_ = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+    std::memset(bits_, 0, static_cast<std::size_t>(width) * height * 4);
+  }
+  ~dibSurface() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  dibSurface(const dibSurface&) = delete;
+  dibSurface& operator=(const dibSurface&) = delete;
+
+  HDC dc() const { return dc_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // 0xRRGGBB of the pixel at (x, y).
+  std::uint32_t at(int x, int y) const {
+    GdiFlush();
+    const auto* p = static_cast<const std::uint8_t*>(bits_) + (static_cast<std::size_t>(y) * width_ + x) * 4;
+    return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+  }
+
+ private:
+  int width_, height_;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  void* bits_ = nullptr;
+};
+
+// A 24 x 30 emblem: transparent left half, opaque red right half.
+bitmap32 halfLogo() {
+  std::vector<test::rgba> pixels(24 * 30, test::rgba{0, 0, 0, 0});
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 12; x < 24; ++x) pixels[y * 24 + x] = {220, 0, 0, 255};
+  }
+  return loadLogo(test::encodePng(24, 30, pixels));
+}
+
+class PanelGdi : public testing::TestWithParam<int> {};
+
+TEST_P(PanelGdi, ExpandedPanelThroughThePaintPath) {
+  const int dpi = GetParam();
+  const auto s = [dpi](int v) { return scaled(v, dpi); };
+  theme look = initTheme(dpi);
+  ASSERT_TRUE(look.fontNormal && look.fontSmall && look.editBrush);
+
+  uiState ui;
+  ui.uiScale = dpi;
+  ui.currentTab = overlayTab::last10;
+  const bitmap32 logo = halfLogo();
+  ASSERT_FALSE(logo.empty());
+  panelScene scene;
+  scene.Content = test::loaded();
+  scene.Content.Players = test::players(5);
+  scene.Logo = &logo;
+
+  dibSurface target(s(320), s(154));
+  paintInto(target.dc(), target.width(), target.height(), look, [&](canvas& dc) {
+    painter p(dc, dpi);
+    drawOverlay(p, ui, scene);
+  });
+
+  EXPECT_EQ(target.at(s(2), s(2)), 0x11141Bu);          // background, left of everything
+  EXPECT_EQ(target.at(s(318), s(152)), 0x11141Bu);      // and in the far corner
+  EXPECT_EQ(target.at(s(150), s(49)), 0xD3B77Du);       // the mark under "Last 10"
+  EXPECT_EQ(target.at(s(100), s(49)), 0x11141Bu);       // none under "Campionat"
+  EXPECT_EQ(target.at(s(100), s(134)), 0x252A34u);      // the separator
+  EXPECT_EQ(target.at(s(13), s(8)), 0x111118u);         // the logo's transparent half
+  EXPECT_EQ(target.at(s(36) + 2, s(55) + 2), 0x242733u);  // the first row's icon placeholder
+
+  // Text was drawn: the first rank's box holds pixels that are not background.
+  bool inked = false;
+  for (int y = s(54); y < s(70) && !inked; ++y) {
+    for (int x = s(12); x < s(32) && !inked; ++x) inked = target.at(x, y) != 0x11141Bu;
+  }
+  EXPECT_TRUE(inked);
+  destroyTheme(look);
+  EXPECT_FALSE(look.fontNormal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, PanelGdi, testing::Values(96, 144));
+
+// The Random message is left to DrawTextW to wrap: a long one reaches a
+// second line inside its box.
+TEST(PanelGdiText, ALongRandomMessageWraps) {
+  theme look = initTheme(96);
+  uiState ui;
+  ui.currentTab = overlayTab::championship;
+  panelScene scene;
+  scene.Content = test::loaded("championship");
+  scene.RandomMessage =
+      "Echipele au fost generate și campionatul #101 este deschis; rezultatul a fost trimis pe canalul din Discord.";
+  dibSurface target(320, 154);
+  paintInto(target.dc(), 320, 154, look, [&](canvas& dc) {
+    painter p(dc, 96);
+    drawOverlay(p, ui, scene);
+  });
+  const auto inked = [&](int top, int bottom) {
+    for (int y = top; y < bottom; ++y) {
+      for (int x = 12; x < 308; ++x) {
+        if (target.at(x, y) != 0x11141Bu) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(inked(60, 74));   // the first line
+  EXPECT_TRUE(inked(76, 90));   // and a second one
+}
+
+TEST(PairingButtonGdi, PressedAndRestingFaces) {
+  theme look = initTheme(96);
+  struct faceCase {
+    unsigned State;
+    std::uint32_t Face;
+  };
+  for (const faceCase c : {faceCase{0, 0x282D3B}, {ODS_SELECTED, 0x55412B}}) {
+    dibSurface target(73, 24);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_BUTTON;
+    item.hDC = target.dc();
+    item.rcItem = RECT{0, 0, 73, 24};
+    item.itemState = c.State;
+    EXPECT_EQ(drawButtonItem(item, look, 96), TRUE);
+    EXPECT_EQ(target.at(10, 12), c.Face) << c.State;      // the face, away from the text
+    EXPECT_EQ(target.at(0, 0), 0x13151Eu) << c.State;     // outside the rounded corner
+    EXPECT_EQ(target.at(36, 0), 0x282D3Bu) << c.State;    // the border
+  }
+}
+
+}  // namespace
+}  // namespace qv
