@@ -47,6 +47,11 @@ QV_FIXED_ERROR(errFileMissing, "file does not exist");
 // Deletes a file; errFileMissing when it was already gone.
 [[nodiscard]] Status removeFile(const std::string& path);
 
+// A file or folder name inside a folder, with the platform's separator
+// (none added when the folder already ends in one; the bare name for an
+// empty folder).
+std::string joinPath(std::string_view folder, std::string_view name);
+
 // The folder part of a path ("" when there is none), accepting '/' and, on
 // Windows, '\\' as separators.
 std::string parentPath(const std::string& path);

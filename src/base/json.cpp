@@ -47,7 +47,7 @@ const char* describe(const Json& j) {
   }
 }
 
-void joinPath(std::string& path, std::string head) {
+void prependSegment(std::string& path, std::string head) {
   if (!path.empty() && path.front() != '[') head.push_back('.');
   path.insert(0, head);
 }
@@ -84,9 +84,9 @@ namespace detail {
 
 JsonMismatch jsonMismatch(const Json& found, const char* expected) { return {"", describe(found), expected}; }
 
-void prependKey(JsonMismatch& m, std::string_view key) { joinPath(m.path, std::string(key)); }
+void prependKey(JsonMismatch& m, std::string_view key) { prependSegment(m.path, std::string(key)); }
 
-void prependIndex(JsonMismatch& m, std::size_t index) { joinPath(m.path, "[" + std::to_string(index) + "]"); }
+void prependIndex(JsonMismatch& m, std::size_t index) { prependSegment(m.path, "[" + std::to_string(index) + "]"); }
 
 Error jsonMismatchError(const JsonMismatch& m) {
   if (m.path.empty()) {

@@ -11,7 +11,7 @@
 #include "base/window_messages.h"
 #include "overlay/png_image.h"
 #include "overlay/ui_state.h"
-#include "sync/site_client.h"
+#include "site/site_client.h"
 
 namespace qv {
 

@@ -28,7 +28,7 @@
 #include "base/http.h"
 #include "overlay/overlay_feed.h"
 #include "panel/canvas.h"
-#include "sync/ui_channel.h"
+#include "site/ui_poster.h"
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 #include "base/text.h"
 #include "base/url.h"
 #include "build_config.h"
-#include "sync/site_client.h"
+#include "site/site_client.h"
 
 namespace qv {
 

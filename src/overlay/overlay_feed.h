@@ -13,7 +13,7 @@
 #include "base/concurrency.h"
 #include "base/window_messages.h"
 #include "overlay/overlay_data.h"
-#include "sync/ui_channel.h"
+#include "site/ui_poster.h"
 
 namespace qv {
 

@@ -6,23 +6,11 @@
 #include "base/files.h"
 #include "base/guard.h"
 #include "base/window_messages.h"
-#include "sync/site_client.h"
-#include "sync/state.h"
+#include "site/site_client.h"
 
 namespace qv {
 
 namespace {
-
-std::string joinPath(const std::string& folder, const char* name) {
-#ifdef _WIN32
-  const char sep = '\\';
-#else
-  const char sep = '/';
-#endif
-  if (folder.empty()) return name;
-  if (folder.back() == '/' || folder.back() == '\\') return folder + name;
-  return folder + sep + name;
-}
 
 bool validRequestId(const std::string& id) {
   static const std::regex pattern("^[a-f0-9]{32}$");
@@ -123,7 +111,7 @@ randomTeams::~randomTeams() {
   join();
 }
 
-bool randomTeams::start() {
+bool randomTeams::start(std::string token) {
   {
     std::lock_guard lock(randomMutex_);
     if (randomBusy_) return false;
@@ -132,11 +120,13 @@ bool randomTeams::start() {
   }
   // The previous task has chosen its line already; only its last steps remain.
   if (task_.joinable()) task_.join();
-  task_ = std::jthread([this](std::stop_token stop) { guarded("Random task", [&] { run(std::move(stop)); }); });
+  task_ = std::jthread([this, token = std::move(token)](std::stop_token stop) {
+    guarded("Random task", [&] { run(std::move(stop), token); });
+  });
   return true;
 }
 
-void randomTeams::run(std::stop_token stop) {
+void randomTeams::run(std::stop_token stop, const std::string& token) {
   // Quitting the program aborts the request in flight.
   std::stop_source ctx;
   std::jthread watcher([this, &ctx](std::stop_token own) {
@@ -149,14 +139,9 @@ void randomTeams::run(std::stop_token stop) {
   randomOutcome outcome;
   std::optional<HttpClient> client;
   const bool finished = guarded("Random request", [&] {
-    const loadedState loaded = loadState(joinPath(settings_.dataFolder, "state.json"));
-    if (loaded.Err) {
-      outcome.Err = loaded.Err;
-    } else {
-      client.emplace(cloudClient());
-      outcome = sendRandom(ctx.get_token(), *client, settings_.siteOrigin, loaded.Token,
-                           joinPath(settings_.dataFolder, kRandomFileName));
-    }
+    client.emplace(cloudClient());
+    outcome = sendRandom(ctx.get_token(), *client, settings_.siteOrigin, token,
+                         joinPath(settings_.dataFolder, kRandomFileName));
   });
   // A request that failed on the way still ends the busy state, with the
   // line of an unconfirmed request: the same id goes out on the next press.
@@ -187,9 +172,9 @@ void randomTeams::join() {
   if (task_.joinable()) task_.join();
 }
 
-randomStart startRandom(randomTeams& random, bool connected) {
+randomStart startRandom(randomTeams& random, bool connected, std::string token) {
   if (!connected) return randomStart::needsPairing;
-  return random.start() ? randomStart::started : randomStart::alreadyBusy;
+  return random.start(std::move(token)) ? randomStart::started : randomStart::alreadyBusy;
 }
 
 }  // namespace qv

@@ -18,7 +18,7 @@
 #include "base/http.h"
 #include "base/json.h"
 #include "base/window_messages.h"
-#include "sync/ui_channel.h"
+#include "site/ui_poster.h"
 
 namespace qv {
 
@@ -72,7 +72,7 @@ randomOutcome sendRandom(std::stop_token ctx, HttpClient& client, const std::str
 std::string randomResultLine(const randomOutcome& outcome);
 
 struct randomSettings {
-  std::string dataFolder;  // state.json and random-request.json
+  std::string dataFolder;  // where random-request.json is kept
   std::string siteOrigin;
 };
 
@@ -85,9 +85,10 @@ class randomTeams {
   randomTeams(const randomTeams&) = delete;
   randomTeams& operator=(const randomTeams&) = delete;
 
-  // UI thread, once the user is known to be paired: starts the task unless
-  // one is running. False when it was already busy (nothing happens).
-  bool start();
+  // UI thread, once the user is known to be paired: starts the task with
+  // the account's site token unless one is running. False when it was
+  // already busy (nothing happens).
+  bool start(std::string token);
 
   // (randomBusy, randomMessage), read together.
   std::pair<bool, std::string> randomSnapshot() const;
@@ -98,7 +99,7 @@ class randomTeams {
   void join();
 
  private:
-  void run(std::stop_token stop);
+  void run(std::stop_token stop, const std::string& token);
 
   randomSettings settings_;
   uiPoster& poster_;
@@ -109,8 +110,9 @@ class randomTeams {
   std::jthread task_;
 };
 
-// startRandom's decision before any UI change: pairing first, or a request.
+// startRandom's decision before any UI change: pairing first, or a request
+// with the token the sync side holds for the account.
 enum class randomStart { needsPairing, started, alreadyBusy };
-randomStart startRandom(randomTeams& random, bool connected);
+randomStart startRandom(randomTeams& random, bool connected, std::string token);
 
 }  // namespace qv

@@ -79,7 +79,7 @@ void overlayParts::tickHeaderFeedback() {
 void overlayParts::startRandom() {
   if (controller_ == nullptr) return;
   uiState& ui = controller_->ui();
-  switch (qv::startRandom(random_, sync_.ui.currentDashboard().Connected)) {
+  switch (qv::startRandom(random_, sync_.ui.currentDashboard().Connected, sync_.ui.siteToken())) {
     case randomStart::needsPairing:
       // Random needs an account: open the Profil tab with the code field.
       ui.currentTab = overlayTab::profile;

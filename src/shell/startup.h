@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "base/files.h"
 #include "base/log.h"
 
 namespace qv {
@@ -25,9 +26,6 @@ inline constexpr std::uint64_t kStartupLogLimit = 262144;
 inline constexpr auto kActivationLimit = std::chrono::seconds(10);
 inline constexpr auto kActivationRetry = std::chrono::milliseconds(100);
 inline constexpr auto kActivationAnswer = std::chrono::milliseconds(250);
-
-// A file or folder name inside a folder, with the platform's separator.
-std::string joinPath(std::string_view folder, std::string_view name);
 
 // The data folder: LOCALAPPDATA when set and not empty, else the roaming
 // application-data folder, else the bare relative folder name.

@@ -12,10 +12,10 @@
 #include "base/error.h"
 #include "base/http.h"
 #include "base/time_format.h"
+#include "site/site_client.h"
 #include "sync/league_client.h"
 #include "sync/match.h"
 #include "sync/remote_config.h"
-#include "sync/site_client.h"
 #include "sync/state.h"
 
 namespace qv {

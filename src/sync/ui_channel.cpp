@@ -19,6 +19,16 @@ void uiChannel::updateDashboard(bool connected, const state& s) {
   poster_.post(msgDashboard);
 }
 
+void uiChannel::setSiteToken(std::string token) {
+  std::lock_guard lock(dashboardMutex_);
+  siteToken_ = std::move(token);
+}
+
+std::string uiChannel::siteToken() const {
+  std::lock_guard lock(dashboardMutex_);
+  return siteToken_;
+}
+
 std::string uiChannel::statusText() const {
   std::lock_guard lock(dashboardMutex_);
   return statusText_;

@@ -7,17 +7,10 @@
 #include <string>
 
 #include "base/window_messages.h"
+#include "site/ui_poster.h"
 #include "sync/state.h"
 
 namespace qv {
-
-// How a task wakes the UI thread: PostMessageW(mainWindow, message, 0, 0) on
-// Windows; a recording fake in tests. Must not block.
-class uiPoster {
- public:
-  virtual ~uiPoster() = default;
-  virtual void post(unsigned message) = 0;
-};
 
 struct dashboard {
   std::string Owner;      // League name when known, else the roster name
@@ -46,6 +39,10 @@ class uiChannel {
   void updateDashboard(bool connected, const state& s);
   // Wakes the window with another message (msgPaired).
   void post(unsigned message) { poster_.post(message); }
+  // The engine's token as it stands (empty: not paired, or refused), for the
+  // UI thread's requests that act for the account (Random). Never shown.
+  void setSiteToken(std::string token);
+  std::string siteToken() const;
 
   std::string statusText() const;
   dashboard currentDashboard() const;
@@ -56,6 +53,7 @@ class uiChannel {
   mutable std::mutex dashboardMutex_;
   std::string statusText_ = kStartingText;
   dashboard dashboard_;
+  std::string siteToken_;
   uiPoster& poster_;
 };
 

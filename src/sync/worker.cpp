@@ -62,7 +62,11 @@ void work(const workerSettings& settings, syncShared& shared, Signal& quitSignal
   e.endpoint = settings.endpoint;
   e.discover = settings.discover;
   e.status = [&ui](const std::string& text) { ui.setStatus(text); };
-  e.changed = [&ui](const state& s, bool connected) { ui.updateDashboard(connected, s); };
+  // The token first: a surface that sees the account connected finds it.
+  e.changed = [&ui, &e](const state& s, bool connected) {
+    ui.setSiteToken(e.token);
+    ui.updateDashboard(connected, s);
+  };
 
   e.notify();
   if (!loaded.Err) runPass(e, ui);

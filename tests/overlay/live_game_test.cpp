@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "overlay/overlay_data.h"
-#include "sync/site_env.h"
+#include "support/site_env.h"
 
 namespace qv {
 namespace {

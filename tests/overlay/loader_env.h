@@ -6,7 +6,7 @@
 #include <string>
 
 #include "overlay/overlay_data.h"
-#include "sync/site_client.h"
+#include "site/site_client.h"
 
 namespace qv::test {
 

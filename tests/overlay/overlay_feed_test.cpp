@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "overlay/loader_env.h"
-#include "sync/site_env.h"
+#include "support/site_env.h"
 
 namespace qv {
 namespace {

@@ -12,10 +12,8 @@
 #include "base/crypto.h"
 #include "base/files.h"
 #include "base/temp_folder.h"
-#include "sync/protect.h"
-#include "sync/site_client.h"
-#include "sync/site_env.h"
-#include "sync/state.h"
+#include "site/site_client.h"
+#include "support/site_env.h"
 
 namespace qv {
 namespace {
@@ -170,23 +168,16 @@ struct countingPoster : uiPoster {
 };
 
 TEST_F(RandomTest, TwoQuickPressesSendOneRequest) {
-  // The task reads the token from state.json, protected for this user.
-#ifndef _WIN32
-  setenv("QV_PROTECT_KEY_DIR", dir_.file("key").c_str(), 1);
-#endif
-  auto blob = crypt(demoToken("ana"), false);
-  ASSERT_TRUE(blob) << blob.error().text();
-  state s = freshState();
-  s.ProtectedToken = base64Encode(*blob);
-  ASSERT_TRUE(saveState(dir_.file("data/state.json"), s));
+  // The task takes the token the sync side holds; it reads no state file.
+  const std::string token = demoToken("ana");
   ASSERT_TRUE(sim_->rules(R"([{"path": "/api/sync/random", "delay": 1}])"));
 
   countingPoster poster;
   Signal quit;
   randomTeams random({dir_.file("data"), sim_->url()}, poster, quit);
-  EXPECT_EQ(startRandom(random, true), randomStart::started);
+  EXPECT_EQ(startRandom(random, true, token), randomStart::started);
   EXPECT_EQ(random.randomSnapshot(), std::make_pair(true, std::string(kRandomWorkingText)));
-  EXPECT_EQ(startRandom(random, true), randomStart::alreadyBusy);
+  EXPECT_EQ(startRandom(random, true, token), randomStart::alreadyBusy);
   random.join();
   EXPECT_EQ(sentIds().size(), 1u);
   EXPECT_EQ(poster.posts, 1);
@@ -196,7 +187,7 @@ TEST_F(RandomTest, TwoQuickPressesSendOneRequest) {
   random.dismiss();
   EXPECT_EQ(random.randomSnapshot().second, "");
 
-  EXPECT_EQ(startRandom(random, false), randomStart::needsPairing);
+  EXPECT_EQ(startRandom(random, false, ""), randomStart::needsPairing);
   EXPECT_EQ(sentIds().size(), 1u);
 }
 

@@ -16,7 +16,7 @@
 #include "shell/messages.h"
 #include "support/sim_env.h"
 #include "overlay/loader_env.h"
-#include "sync/site_env.h"
+#include "support/site_env.h"
 #include "sync/state.h"
 
 namespace qv {

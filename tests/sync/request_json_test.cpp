@@ -8,7 +8,7 @@
 #include "base/json.h"
 #include "build_config.h"
 #include "sync/remote_config.h"
-#include "sync/site_client.h"
+#include "site/site_client.h"
 #include "sync_fixture.h"
 
 namespace qv {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "scratch_dir.h"
-#include "site_env.h"
+#include "support/site_env.h"
 #include "sync/worker.h"
 #include "test_keys.h"
 

@@ -1,4 +1,4 @@
-#include "sync/site_client.h"
+#include "site/site_client.h"
 
 #include "build_config.h"
 
