@@ -30,7 +30,7 @@ struct paintFixture {
     logo.Height = 599;
     logo.Bits.assign(static_cast<std::size_t>(516) * 599 * 4, 0x80);
     scene.Content.Key = "ranks";
-    scene.Content.At = WallTime{} + std::chrono::hours(480000);
+    scene.Content.At = wallTime{} + std::chrono::hours(480000);
     scene.Now = scene.Content.At + std::chrono::seconds(30);
     scene.Sync.Dashboard = {"Ana", "player3", "ana", true};
     for (int i = 0; i < 7; ++i) {

@@ -30,14 +30,14 @@ bool writeText(const std::string& path, const std::string& text) {
 }
 
 // 100 games in the history; ten roster players each, in the new shape.
-qv::Json history() {
-  qv::Json games = qv::Json::array();
+qv::jsonValue history() {
+  qv::jsonValue games = qv::jsonValue::array();
   const char* names[] = {"Ana", "Bogdan", "Cezar", "Dana", "Emil", "Flavia", "Gelu", "Horia", "Ioana", "Jean"};
   for (int id = 100; id >= 1; --id) {
-    qv::Json g = {{"gameId", 50000 + id}, {"gameCreation", 1772900000000 + id * 60000LL}, {"gameDuration", 1700},
-                  {"gameType", "CUSTOM_GAME"}, {"gameMode", "CLASSIC"}, {"participants", qv::Json::array()}};
+    qv::jsonValue g = {{"gameId", 50000 + id}, {"gameCreation", 1772900000000 + id * 60000LL}, {"gameDuration", 1700},
+                  {"gameType", "CUSTOM_GAME"}, {"gameMode", "CLASSIC"}, {"participants", qv::jsonValue::array()}};
     for (int seat = 0; seat < 10; ++seat) {
-      qv::Json p = {{"participantId", seat + 1}, {"teamId", seat % 2 ? 200 : 100}, {"championId", seat + 1},
+      qv::jsonValue p = {{"participantId", seat + 1}, {"teamId", seat % 2 ? 200 : 100}, {"championId", seat + 1},
                     {"riotIdGameName", names[seat]}, {"riotIdTagline", "EUW"}, {"win", seat % 2 == 0},
                     {"kills", seat}, {"deaths", 3}, {"assists", 7}, {"goldEarned", 11000}, {"item0", 3020},
                     {"totalMinionsKilled", 180}, {"neutralMinionsKilled", 12}, {"totalTimeCCDealt", 14.5}};
@@ -59,9 +59,9 @@ void BM_DeepPass(benchmark::State& st) {
   writeText(getenvOr("QV_SIM_SITE_SEED"),
             R"({"players":["Ana","Bogdan","Cezar","Dana","Emil","Flavia","Gelu","Horia","Ioana","Jean"],"accounts":{")" +
                 token + R"(":{"summoner_name":"Ana","discord_username":"ana"}},"codes":{}})");
-  qv::Json champions = qv::Json::array();
+  qv::jsonValue champions = qv::jsonValue::array();
   for (int i = 1; i <= 10; ++i) champions.push_back({{"id", i}, {"alias", "Champion" + std::to_string(i)}});
-  qv::Json seed = {{"summoner", {{"gameName", "Ana"}, {"puuid", "p-ana"}, {"tagLine", "EUW"}}},
+  qv::jsonValue seed = {{"summoner", {{"gameName", "Ana"}, {"puuid", "p-ana"}, {"tagLine", "EUW"}}},
                    {"phase", "None"}, {"champions", champions}, {"games", history()}, {"history", "puuid"}};
   writeText(getenvOr("QV_SIM_LEAGUE_SEED"), seed.dump());
   const std::string lockfile = qv::test::readWholeFile(getenvOr("QV_SIM_LEAGUE_LOCKFILE")).value_or("");

@@ -27,14 +27,14 @@ class FuzzWire final : public qv::HttpWire {
  public:
   FuzzWire(std::string_view answer, std::size_t step, Read end) : answer_(answer), step_(step), end_(end) {}
 
-  qv::Result<Read> readMore(std::string& into) override {
+  qv::result<Read> readMore(std::string& into) override {
     if (answer_.empty()) return end_;
     const std::size_t n = std::min(step_, answer_.size());
     into.append(answer_.substr(0, n));
     answer_.remove_prefix(n);
     return Read::Data;
   }
-  qv::Status write(std::string_view) override { return {}; }
+  qv::result<void> write(std::string_view) override { return {}; }
 
  private:
   std::string_view answer_;

@@ -62,7 +62,7 @@ def ranges(pairs):
 
 def emit(name, runs, total):
     lines = [f"// {total} code points in {len(runs)} runs.",
-             f"const CaseRun {name}[] = {{"]
+             f"const caseRun {name}[] = {{"]
     for r in runs:
         lines.append(f"    {{0x{r['first']:05X}, 0x{r['last']:05X}, {r['delta']}, {r['stride']}}},")
     lines.append("};")

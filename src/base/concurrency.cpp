@@ -7,7 +7,7 @@ namespace qv {
 namespace detail {
 
 // One waiting call: sources set `woken` when they change.
-struct Waiter {
+struct waiterState {
   std::mutex mutex;
   std::condition_variable_any cv;
   bool woken = false;
@@ -22,26 +22,26 @@ struct Waiter {
 };
 
 // Attaches a waiter to sources for the lifetime of one wait.
-class Registration {
+class waiterRegistration {
  public:
-  Registration(Waiter& w, std::span<Waitable* const> sources) : waiter_(w), sources_(sources) {
-    for (Waitable* s : sources_) s->attach(&waiter_);
+  waiterRegistration(waiterState& w, std::span<waitable* const> sources) : waiter_(w), sources_(sources) {
+    for (waitable* s : sources_) s->attach(&waiter_);
   }
-  ~Registration() {
-    for (Waitable* s : sources_) s->detach(&waiter_);
+  ~waiterRegistration() {
+    for (waitable* s : sources_) s->detach(&waiter_);
   }
-  Registration(const Registration&) = delete;
-  Registration& operator=(const Registration&) = delete;
+  waiterRegistration(const waiterRegistration&) = delete;
+  waiterRegistration& operator=(const waiterRegistration&) = delete;
 
  private:
-  Waiter& waiter_;
-  std::span<Waitable* const> sources_;
+  waiterState& waiter_;
+  std::span<waitable* const> sources_;
 };
 
-std::optional<std::size_t> waitAny(std::stop_token stop, std::optional<SteadyTime> deadline,
-                                   std::span<Waitable* const> sources) {
-  Waiter waiter;
-  Registration registration(waiter, sources);
+std::optional<std::size_t> waitAny(std::stop_token stop, std::optional<steadyTime> deadline,
+                                   std::span<waitable* const> sources) {
+  waiterState waiter;
+  waiterRegistration registration(waiter, sources);
   for (;;) {
     // Clear first, then look: a change after the look sets `woken` again, so
     // the wait below cannot miss it.
@@ -49,7 +49,7 @@ std::optional<std::size_t> waitAny(std::stop_token stop, std::optional<SteadyTim
       std::lock_guard lock(waiter.mutex);
       waiter.woken = false;
     }
-    std::optional<SteadyTime> wakeAt = deadline;
+    std::optional<steadyTime> wakeAt = deadline;
     for (std::size_t i = 0; i < sources.size(); ++i) {
       if (sources[i]->ready()) return i;
       if (auto at = sources[i]->readyAt()) wakeAt = wakeAt ? std::min(*wakeAt, *at) : *at;
@@ -69,17 +69,17 @@ std::optional<std::size_t> waitAny(std::stop_token stop, std::optional<SteadyTim
 
 }  // namespace detail
 
-void Waitable::wakeWaiters() {
+void waitable::wakeWaiters() {
   std::lock_guard lock(waitersMutex_);
-  for (detail::Waiter* w : waiters_) w->wake();
+  for (detail::waiterState* w : waiters_) w->wake();
 }
 
-void Waitable::attach(detail::Waiter* w) {
+void waitable::attach(detail::waiterState* w) {
   std::lock_guard lock(waitersMutex_);
   waiters_.push_back(w);
 }
 
-void Waitable::detach(detail::Waiter* w) {
+void waitable::detach(detail::waiterState* w) {
   std::lock_guard lock(waitersMutex_);
   waiters_.erase(std::find(waiters_.begin(), waiters_.end(), w));
 }
@@ -93,33 +93,33 @@ bool sleepFor(std::stop_token stop, std::chrono::steady_clock::duration d) {
   return !stop.stop_requested();
 }
 
-bool Signal::close() {
+bool signal::close() {
   bool expected = false;
   if (!closed_.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) return false;
   wakeWaiters();
   return true;
 }
 
-bool Signal::wait(std::stop_token stop) {
+bool signal::wait(std::stop_token stop) {
   if (closed()) return true;
   return waitAny(std::move(stop), *this).has_value();
 }
 
-bool Signal::waitFor(std::chrono::steady_clock::duration d) {
+bool signal::waitFor(std::chrono::steady_clock::duration d) {
   if (closed()) return true;
   return waitAnyUntil(std::stop_token{}, std::chrono::steady_clock::now() + d, *this).has_value();
 }
 
-Ticker::Ticker(std::chrono::steady_clock::duration period, TimeSource now)
+ticker::ticker(std::chrono::steady_clock::duration period, timeSource now)
     : period_(period), now_(std::move(now)) {
   assert(period_.count() > 0);
   next_ = this->now() + period_;
 }
 
-bool Ticker::tryTake() {
+bool ticker::tryTake() {
   std::lock_guard lock(mutex_);
   if (stopped_) return false;
-  const SteadyTime t = now();
+  const steadyTime t = now();
   if (t < next_) return false;
   // However many ticks fell due since, this take consumes them all; the next
   // one keeps the original rhythm.
@@ -128,7 +128,7 @@ bool Ticker::tryTake() {
   return true;
 }
 
-void Ticker::stop() {
+void ticker::stop() {
   {
     std::lock_guard lock(mutex_);
     stopped_ = true;
@@ -136,12 +136,12 @@ void Ticker::stop() {
   wakeWaiters();
 }
 
-bool Ticker::ready() const {
+bool ticker::ready() const {
   std::lock_guard lock(mutex_);
   return !stopped_ && now() >= next_;
 }
 
-std::optional<SteadyTime> Ticker::readyAt() const {
+std::optional<steadyTime> ticker::readyAt() const {
   std::lock_guard lock(mutex_);
   if (stopped_) return std::nullopt;
   return next_;

@@ -30,43 +30,43 @@
 
 namespace qv {
 
-using SteadyTime = std::chrono::steady_clock::time_point;
+using steadyTime = std::chrono::steady_clock::time_point;
 
 namespace detail {
-struct Waiter;
-class Registration;
+struct waiterState;
+class waiterRegistration;
 }
 
 // Something waitAny can wait on. Sources are shared by reference and never
 // move while waiters may be attached.
-class Waitable {
+class waitable {
  public:
-  Waitable() = default;
-  Waitable(const Waitable&) = delete;
-  Waitable& operator=(const Waitable&) = delete;
-  virtual ~Waitable() = default;
+  waitable() = default;
+  waitable(const waitable&) = delete;
+  waitable& operator=(const waitable&) = delete;
+  virtual ~waitable() = default;
 
   // True when a wait on this source would end now.
   virtual bool ready() const = 0;
   // When the source will become ready by itself (a ticker), else nothing.
-  virtual std::optional<SteadyTime> readyAt() const { return std::nullopt; }
+  virtual std::optional<steadyTime> readyAt() const { return std::nullopt; }
 
  protected:
   // Called by a source after a change that may have made it ready.
   void wakeWaiters();
 
  private:
-  friend class detail::Registration;
-  void attach(detail::Waiter* w);
-  void detach(detail::Waiter* w);
+  friend class detail::waiterRegistration;
+  void attach(detail::waiterState* w);
+  void detach(detail::waiterState* w);
 
   std::mutex waitersMutex_;
-  std::vector<detail::Waiter*> waiters_;
+  std::vector<detail::waiterState*> waiters_;
 };
 
 namespace detail {
-std::optional<std::size_t> waitAny(std::stop_token stop, std::optional<SteadyTime> deadline,
-                                   std::span<Waitable* const> sources);
+std::optional<std::size_t> waitAny(std::stop_token stop, std::optional<steadyTime> deadline,
+                                   std::span<waitable* const> sources);
 }
 
 // Waits until one of the sources is ready and returns its position in the
@@ -74,14 +74,14 @@ std::optional<std::size_t> waitAny(std::stop_token stop, std::optional<SteadyTim
 // requested first.
 template <typename... Sources>
 std::optional<std::size_t> waitAny(std::stop_token stop, Sources&... sources) {
-  Waitable* const list[] = {static_cast<Waitable*>(&sources)...};
+  waitable* const list[] = {static_cast<waitable*>(&sources)...};
   return detail::waitAny(std::move(stop), std::nullopt, list);
 }
 
 // Like waitAny, but also gives up (nothing) at the deadline.
 template <typename... Sources>
-std::optional<std::size_t> waitAnyUntil(std::stop_token stop, SteadyTime deadline, Sources&... sources) {
-  Waitable* const list[] = {static_cast<Waitable*>(&sources)...};
+std::optional<std::size_t> waitAnyUntil(std::stop_token stop, steadyTime deadline, Sources&... sources) {
+  waitable* const list[] = {static_cast<waitable*>(&sources)...};
   return detail::waitAny(std::move(stop), deadline, list);
 }
 
@@ -90,9 +90,9 @@ bool sleepFor(std::stop_token stop, std::chrono::steady_clock::duration d);
 
 // A queue with fixed room. Sending never waits: a full queue refuses the item.
 template <typename T>
-class BoundedQueue final : public Waitable {
+class boundedQueue final : public waitable {
  public:
-  explicit BoundedQueue(std::size_t capacity) : capacity_(capacity) { assert(capacity > 0); }
+  explicit boundedQueue(std::size_t capacity) : capacity_(capacity) { assert(capacity > 0); }
 
   // False (and the item dropped) when the queue is full.
   bool trySend(T item) {
@@ -137,7 +137,7 @@ class BoundedQueue final : public Waitable {
 };
 
 // Closed once, never reopened. Closing again is harmless; every waiter wakes.
-class Signal final : public Waitable {
+class signal final : public waitable {
  public:
   // True for the call that closed it.
   bool close();
@@ -157,13 +157,13 @@ class Signal final : public Waitable {
 // A periodic tick that keeps at most one pending tick: ticks that fall due
 // while nobody takes them collapse into one, delivered at the next take; the
 // rest are dropped. The first tick falls due one period after construction.
-class Ticker final : public Waitable {
+class ticker final : public waitable {
  public:
-  using TimeSource = std::function<SteadyTime()>;
+  using timeSource = std::function<steadyTime()>;
 
   // The time source is for tests that move time by hand with tryTake; waits
   // (waitAny) always measure real time. By default the steady clock.
-  explicit Ticker(std::chrono::steady_clock::duration period, TimeSource now = {});
+  explicit ticker(std::chrono::steady_clock::duration period, timeSource now = {});
 
   // Consumes the pending tick; false when none is due (or after stop).
   bool tryTake();
@@ -171,15 +171,15 @@ class Ticker final : public Waitable {
   void stop();
 
   bool ready() const override;
-  std::optional<SteadyTime> readyAt() const override;
+  std::optional<steadyTime> readyAt() const override;
 
  private:
-  SteadyTime now() const { return now_ ? now_() : std::chrono::steady_clock::now(); }
+  steadyTime now() const { return now_ ? now_() : std::chrono::steady_clock::now(); }
 
   mutable std::mutex mutex_;
   const std::chrono::steady_clock::duration period_;
-  TimeSource now_;
-  SteadyTime next_;
+  timeSource now_;
+  steadyTime next_;
   bool stopped_ = false;
 };
 

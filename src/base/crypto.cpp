@@ -17,7 +17,7 @@ int sextet(char c) {
   return -1;
 }
 
-std::unexpected<Error> illegal(std::size_t at) {
+std::unexpected<error> illegal(std::size_t at) {
   return fail(stringPrintf("illegal base64 data at input byte %zu", at));
 }
 
@@ -59,7 +59,7 @@ std::string base64Encode(std::string_view bytes) {
   return out;
 }
 
-Result<std::string> base64Decode(std::string_view text) {
+result<std::string> base64Decode(std::string_view text) {
   std::string out;
   out.reserve(text.size() / 4 * 3);
   int group[4];

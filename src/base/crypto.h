@@ -11,10 +11,10 @@
 namespace qv {
 
 // SHA-256 of the bytes as 64 lower-case hexadecimal digits.
-[[nodiscard]] Result<std::string> sha256Hex(std::string_view bytes);
+[[nodiscard]] result<std::string> sha256Hex(std::string_view bytes);
 
 // n bytes from the system's cryptographic random source.
-[[nodiscard]] Result<std::string> randomBytes(std::size_t n);
+[[nodiscard]] result<std::string> randomBytes(std::size_t n);
 
 // Lower-case hexadecimal digits of the bytes, two per byte.
 std::string hexLower(std::string_view bytes);
@@ -23,6 +23,6 @@ std::string hexLower(std::string_view bytes);
 std::string base64Encode(std::string_view bytes);
 // Strict decoding: wrong characters, missing or misplaced padding and a
 // truncated final group are errors. Line breaks (CR, LF) are skipped.
-[[nodiscard]] Result<std::string> base64Decode(std::string_view text);
+[[nodiscard]] result<std::string> base64Decode(std::string_view text);
 
 }  // namespace qv

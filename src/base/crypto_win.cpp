@@ -14,7 +14,7 @@ bool succeeded(NTSTATUS s) { return s >= 0; }
 
 }  // namespace
 
-Result<std::string> sha256Hex(std::string_view bytes) {
+result<std::string> sha256Hex(std::string_view bytes) {
   auto failure = [](NTSTATUS s) {
     return fail(stringPrintf("SHA-256 is not available (0x%08lx)", static_cast<unsigned long>(s)));
   };
@@ -35,7 +35,7 @@ Result<std::string> sha256Hex(std::string_view bytes) {
   return hexLower(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
 }
 
-Result<std::string> randomBytes(std::size_t n) {
+result<std::string> randomBytes(std::size_t n) {
   std::string out(n, '\0');
   if (n == 0) return out;
   const NTSTATUS s = BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(out.data()), static_cast<ULONG>(n),

@@ -1,4 +1,4 @@
-// Errors as values. An Error carries the text the user (or the log) sees and,
+// Errors as values. An error carries the text the user (or the log) sees and,
 // for the fixed errors that callers branch on, an identity and possibly a
 // number (an HTTP status): callers compare identities and numbers, never
 // texts, so a reworded message cannot change behaviour.
@@ -12,46 +12,45 @@ namespace qv {
 
 // The identity of a fixed error: one static instance per kind, compared by
 // address. Define them with QV_FIXED_ERROR in a header.
-struct ErrorKind {
+struct errorKind {
   const char* name;  // for logs and test output only
   const char* text;  // the default user-facing text
 };
 
-class Error {
+class error {
  public:
-  Error() = default;
-  explicit Error(std::string text) : text_(std::move(text)) {}
+  error() = default;
+  explicit error(std::string text) : text_(std::move(text)) {}
   // A fixed error with its own text.
-  Error(const ErrorKind& kind) : kind_(&kind), text_(kind.text) {}  // NOLINT: implicit by design
+  error(const errorKind& kind) : kind_(&kind), text_(kind.text) {}  // NOLINT: implicit by design
   // A fixed error whose text carries detail (e.g. a status code).
-  Error(const ErrorKind& kind, std::string text) : kind_(&kind), text_(std::move(text)) {}
+  error(const errorKind& kind, std::string text) : kind_(&kind), text_(std::move(text)) {}
   // The same with the detail as a number too, for callers that branch on it.
-  Error(const ErrorKind& kind, std::string text, int code) : kind_(&kind), code_(code), text_(std::move(text)) {}
+  error(const errorKind& kind, std::string text, int code) : kind_(&kind), code_(code), text_(std::move(text)) {}
 
   const std::string& text() const noexcept { return text_; }
-  const ErrorKind* kind() const noexcept { return kind_; }
-  bool is(const ErrorKind& kind) const noexcept { return kind_ == &kind; }
+  const errorKind* kind() const noexcept { return kind_; }
+  bool is(const errorKind& kind) const noexcept { return kind_ == &kind; }
   // The number the error carries; 0 when it has none.
   int code() const noexcept { return code_; }
 
  private:
-  const ErrorKind* kind_ = nullptr;
+  const errorKind* kind_ = nullptr;
   int code_ = 0;
   std::string text_;
 };
 
 template <typename T>
-using Result = std::expected<T, Error>;
-using Status = std::expected<void, Error>;
+using result = std::expected<T, error>;
 
-inline std::unexpected<Error> fail(std::string text) { return std::unexpected(Error(std::move(text))); }
-inline std::unexpected<Error> fail(const ErrorKind& kind) { return std::unexpected(Error(kind)); }
-inline std::unexpected<Error> fail(const ErrorKind& kind, std::string text) {
-  return std::unexpected(Error(kind, std::move(text)));
+inline std::unexpected<error> fail(std::string text) { return std::unexpected(error(std::move(text))); }
+inline std::unexpected<error> fail(const errorKind& kind) { return std::unexpected(error(kind)); }
+inline std::unexpected<error> fail(const errorKind& kind, std::string text) {
+  return std::unexpected(error(kind, std::move(text)));
 }
-inline std::unexpected<Error> fail(Error e) { return std::unexpected(std::move(e)); }
+inline std::unexpected<error> fail(error e) { return std::unexpected(std::move(e)); }
 
 }  // namespace qv
 
 // Declares a fixed error kind usable across translation units.
-#define QV_FIXED_ERROR(ident, text_literal) inline constexpr ::qv::ErrorKind ident{#ident, text_literal}
+#define QV_FIXED_ERROR(ident, text_literal) inline constexpr ::qv::errorKind ident{#ident, text_literal}

@@ -5,14 +5,14 @@
 
 namespace qv {
 
-class Fd {
+class uniqueFd {
  public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
+  explicit uniqueFd(int fd) : fd_(fd) {}
+  ~uniqueFd() {
     if (fd_ >= 0) ::close(fd_);
   }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
+  uniqueFd(const uniqueFd&) = delete;
+  uniqueFd& operator=(const uniqueFd&) = delete;
   int get() const { return fd_; }
   bool ok() const { return fd_ >= 0; }
   // Closes now and reports the result (a delayed write error shows here).

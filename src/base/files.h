@@ -23,29 +23,29 @@ QV_FIXED_ERROR(errFileMissing, "file does not exist");
 // Moves source over target, replacing target, and makes the move durable
 // (Windows: MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
 // POSIX: rename, then fsync of the file and of its folder).
-[[nodiscard]] Status replaceFile(const std::string& source, const std::string& target);
+[[nodiscard]] result<void> replaceFile(const std::string& source, const std::string& target);
 
 // Writes bytes to path + ".tmp" (created or truncated, owner read/write only),
 // flushes it and replaces path with it. A stray ".tmp" from an earlier failure
 // is simply overwritten.
-[[nodiscard]] Status writeFileAtomic(const std::string& path, std::string_view bytes);
+[[nodiscard]] result<void> writeFileAtomic(const std::string& path, std::string_view bytes);
 // The same, calling beforeReplace once the ".tmp" is written and flushed and
 // before it replaces path: tests stand a crash at that point.
-[[nodiscard]] Status writeFileAtomic(const std::string& path, std::string_view bytes,
+[[nodiscard]] result<void> writeFileAtomic(const std::string& path, std::string_view bytes,
                                      const std::function<void()>& beforeReplace);
 
 // Creates the folder and any missing parents, owner-only (0700) where the
 // platform has permissions. Folders that already exist are left as they are.
-[[nodiscard]] Status createPrivateDirs(const std::string& path);
+[[nodiscard]] result<void> createPrivateDirs(const std::string& path);
 
 // The whole file; errFileMissing when it does not exist.
-[[nodiscard]] Result<std::string> readFile(const std::string& path);
+[[nodiscard]] result<std::string> readFile(const std::string& path);
 
 // Size in bytes; errFileMissing when it does not exist.
-[[nodiscard]] Result<std::uint64_t> fileSize(const std::string& path);
+[[nodiscard]] result<std::uint64_t> fileSize(const std::string& path);
 
 // Deletes a file; errFileMissing when it was already gone.
-[[nodiscard]] Status removeFile(const std::string& path);
+[[nodiscard]] result<void> removeFile(const std::string& path);
 
 // A file or folder name inside a folder, with the platform's separator
 // (none added when the folder already ends in one; the bare name for an
@@ -58,19 +58,19 @@ std::string parentPath(const std::string& path);
 
 // A file opened for appending (created owner read/write only when missing).
 // Each write goes to the end of the file as one call.
-class AppendFile {
+class appendFile {
  public:
-  AppendFile() noexcept = default;
-  AppendFile(AppendFile&& other) noexcept;
-  AppendFile& operator=(AppendFile&& other) noexcept;
-  AppendFile(const AppendFile&) = delete;
-  AppendFile& operator=(const AppendFile&) = delete;
-  ~AppendFile();
+  appendFile() noexcept = default;
+  appendFile(appendFile&& other) noexcept;
+  appendFile& operator=(appendFile&& other) noexcept;
+  appendFile(const appendFile&) = delete;
+  appendFile& operator=(const appendFile&) = delete;
+  ~appendFile();
 
-  [[nodiscard]] static Result<AppendFile> open(const std::string& path);
+  [[nodiscard]] static result<appendFile> open(const std::string& path);
 
   bool isOpen() const noexcept;
-  [[nodiscard]] Status write(std::string_view bytes);
+  [[nodiscard]] result<void> write(std::string_view bytes);
   void close() noexcept;
 
  private:

@@ -13,10 +13,10 @@ namespace qv {
 
 namespace {
 
-Error systemError(const char* op, const std::string& path, int err) {
+error systemError(const char* op, const std::string& path, int err) {
   std::string text = stringPrintf("%s %s: %s", op, path.c_str(), std::strerror(err));
-  if (err == ENOENT) return Error(errFileMissing, std::move(text));
-  return Error(std::move(text));
+  if (err == ENOENT) return error(errFileMissing, std::move(text));
+  return error(std::move(text));
 }
 
 
@@ -41,9 +41,9 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 // Makes a rename in this folder durable.
-Status syncFolder(const std::string& folder) {
+result<void> syncFolder(const std::string& folder) {
   const std::string dir = folder.empty() ? "." : folder;
-  Fd fd(openRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY));
+  uniqueFd fd(openRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY));
   if (!fd.ok()) return fail(systemError("open", dir, errno));
   if (::fsync(fd.get()) != 0) return fail(systemError("sync", dir, errno));
   return {};
@@ -58,27 +58,27 @@ std::string parentPath(const std::string& path) {
   return path.substr(0, slash);
 }
 
-Status replaceFile(const std::string& source, const std::string& target) {
+result<void> replaceFile(const std::string& source, const std::string& target) {
   {
     // The data must be on the disk before the name points at it.
-    Fd fd(openRetrying(source.c_str(), O_RDONLY));
+    uniqueFd fd(openRetrying(source.c_str(), O_RDONLY));
     if (!fd.ok()) return fail(systemError("open", source, errno));
     if (::fsync(fd.get()) != 0) return fail(systemError("sync", source, errno));
   }
   if (::rename(source.c_str(), target.c_str()) != 0) {
-    return fail(Error(stringPrintf("rename %s %s: %s", source.c_str(), target.c_str(), std::strerror(errno))));
+    return fail(error(stringPrintf("rename %s %s: %s", source.c_str(), target.c_str(), std::strerror(errno))));
   }
   return syncFolder(parentPath(target));
 }
 
-Status writeFileAtomic(const std::string& path, std::string_view bytes) {
+result<void> writeFileAtomic(const std::string& path, std::string_view bytes) {
   return writeFileAtomic(path, bytes, {});
 }
 
-Status writeFileAtomic(const std::string& path, std::string_view bytes,
+result<void> writeFileAtomic(const std::string& path, std::string_view bytes,
                        const std::function<void()>& beforeReplace) {
   const std::string tmp = path + ".tmp";
-  Fd fd(openRetrying(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+  uniqueFd fd(openRetrying(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
   if (!fd.ok()) return fail(systemError("open", tmp, errno));
   // A stray .tmp from an earlier run may have been created more open.
   if (::fchmod(fd.get(), 0600) != 0) return fail(systemError("chmod", tmp, errno));
@@ -89,12 +89,12 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes,
   return replaceFile(tmp, path);
 }
 
-Status createPrivateDirs(const std::string& path) {
+result<void> createPrivateDirs(const std::string& path) {
   if (path.empty()) return {};
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return {};
-    return fail(Error(stringPrintf("mkdir %s: not a directory", path.c_str())));
+    return fail(error(stringPrintf("mkdir %s: not a directory", path.c_str())));
   }
   std::string trimmed = path;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
@@ -106,8 +106,8 @@ Status createPrivateDirs(const std::string& path) {
   return {};
 }
 
-Result<std::string> readFile(const std::string& path) {
-  Fd fd(openRetrying(path.c_str(), O_RDONLY));
+result<std::string> readFile(const std::string& path) {
+  uniqueFd fd(openRetrying(path.c_str(), O_RDONLY));
   if (!fd.ok()) return fail(systemError("open", path, errno));
   std::string out;
   struct stat st {};
@@ -125,20 +125,20 @@ Result<std::string> readFile(const std::string& path) {
   return out;
 }
 
-Result<std::uint64_t> fileSize(const std::string& path) {
+result<std::uint64_t> fileSize(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return fail(systemError("stat", path, errno));
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-Status removeFile(const std::string& path) {
+result<void> removeFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) return fail(systemError("remove", path, errno));
   return {};
 }
 
-AppendFile::AppendFile(AppendFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+appendFile::appendFile(appendFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 
-AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
+appendFile& appendFile::operator=(appendFile&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = other.fd_;
@@ -147,25 +147,25 @@ AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
   return *this;
 }
 
-AppendFile::~AppendFile() { close(); }
+appendFile::~appendFile() { close(); }
 
-Result<AppendFile> AppendFile::open(const std::string& path) {
+result<appendFile> appendFile::open(const std::string& path) {
   const int fd = openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   if (fd < 0) return fail(systemError("open", path, errno));
-  AppendFile f;
+  appendFile f;
   f.fd_ = fd;
   return f;
 }
 
-bool AppendFile::isOpen() const noexcept { return fd_ >= 0; }
+bool appendFile::isOpen() const noexcept { return fd_ >= 0; }
 
-Status AppendFile::write(std::string_view bytes) {
+result<void> appendFile::write(std::string_view bytes) {
   if (fd_ < 0) return fail("write: file is not open");
-  if (!writeAll(fd_, bytes)) return fail(Error(stringPrintf("write: %s", std::strerror(errno))));
+  if (!writeAll(fd_, bytes)) return fail(error(stringPrintf("write: %s", std::strerror(errno))));
   return {};
 }
 
-void AppendFile::close() noexcept {
+void appendFile::close() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }

@@ -9,14 +9,14 @@ namespace qv {
 
 namespace {
 
-Error systemError(const char* op, const std::string& path, DWORD err) {
+error systemError(const char* op, const std::string& path, DWORD err) {
   std::string text = stringPrintf("%s %s: %s", op, path.c_str(), systemErrorText(err).c_str());
-  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return Error(errFileMissing, std::move(text));
-  return Error(std::move(text));
+  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return error(errFileMissing, std::move(text));
+  return error(std::move(text));
 }
 
-Error nulInPath(const std::string& path) {
-  return Error(stringPrintf("invalid path %s: contains a NUL character", path.c_str()));
+error nulInPath(const std::string& path) {
+  return error(stringPrintf("invalid path %s: contains a NUL character", path.c_str()));
 }
 
 bool writeAll(HANDLE h, std::string_view bytes) {
@@ -55,23 +55,23 @@ std::string parentPath(const std::string& path) {
   return path.substr(0, slash);
 }
 
-Status replaceFile(const std::string& source, const std::string& target) {
+result<void> replaceFile(const std::string& source, const std::string& target) {
   const auto from = wide(source);
   if (!from) return fail(nulInPath(source));
   const auto to = wide(target);
   if (!to) return fail(nulInPath(target));
   if (!MoveFileExW(from->c_str(), to->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD err = GetLastError();
-    return fail(Error(stringPrintf("rename %s %s: %s", source.c_str(), target.c_str(), systemErrorText(err).c_str())));
+    return fail(error(stringPrintf("rename %s %s: %s", source.c_str(), target.c_str(), systemErrorText(err).c_str())));
   }
   return {};
 }
 
-Status writeFileAtomic(const std::string& path, std::string_view bytes) {
+result<void> writeFileAtomic(const std::string& path, std::string_view bytes) {
   return writeFileAtomic(path, bytes, {});
 }
 
-Status writeFileAtomic(const std::string& path, std::string_view bytes,
+result<void> writeFileAtomic(const std::string& path, std::string_view bytes,
                        const std::function<void()>& beforeReplace) {
   const std::string tmp = path + ".tmp";
   const auto name = wide(tmp);
@@ -85,14 +85,14 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes,
   return replaceFile(tmp, path);
 }
 
-Status createPrivateDirs(const std::string& path) {
+result<void> createPrivateDirs(const std::string& path) {
   if (path.empty() || isRoot(path)) return {};
   const auto name = wide(path);
   if (!name) return fail(nulInPath(path));
   const DWORD attrs = GetFileAttributesW(name->c_str());
   if (attrs != INVALID_FILE_ATTRIBUTES) {
     if (attrs & FILE_ATTRIBUTE_DIRECTORY) return {};
-    return fail(Error(stringPrintf("mkdir %s: not a directory", path.c_str())));
+    return fail(error(stringPrintf("mkdir %s: not a directory", path.c_str())));
   }
   std::string trimmed = path;
   while (trimmed.size() > 1 && isSeparator(trimmed.back()) && !isRoot(trimmed)) trimmed.pop_back();
@@ -110,7 +110,7 @@ Status createPrivateDirs(const std::string& path) {
   return {};
 }
 
-Result<std::string> readFile(const std::string& path) {
+result<std::string> readFile(const std::string& path) {
   const auto name = wide(path);
   if (!name) return fail(nulInPath(path));
   // Sharing delete lets a writer replace the file while it is being read.
@@ -130,7 +130,7 @@ Result<std::string> readFile(const std::string& path) {
   return out;
 }
 
-Result<std::uint64_t> fileSize(const std::string& path) {
+result<std::uint64_t> fileSize(const std::string& path) {
   const auto name = wide(path);
   if (!name) return fail(nulInPath(path));
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -140,16 +140,16 @@ Result<std::uint64_t> fileSize(const std::string& path) {
   return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-Status removeFile(const std::string& path) {
+result<void> removeFile(const std::string& path) {
   const auto name = wide(path);
   if (!name) return fail(nulInPath(path));
   if (!DeleteFileW(name->c_str())) return fail(systemError("remove", path, GetLastError()));
   return {};
 }
 
-AppendFile::AppendFile(AppendFile&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+appendFile::appendFile(appendFile&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
 
-AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
+appendFile& appendFile::operator=(appendFile&& other) noexcept {
   if (this != &other) {
     close();
     handle_ = other.handle_;
@@ -158,30 +158,30 @@ AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
   return *this;
 }
 
-AppendFile::~AppendFile() { close(); }
+appendFile::~appendFile() { close(); }
 
-Result<AppendFile> AppendFile::open(const std::string& path) {
+result<appendFile> appendFile::open(const std::string& path) {
   const auto name = wide(path);
   if (!name) return fail(nulInPath(path));
   uniqueFileHandle h(CreateFileW(name->c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return fail(systemError("open", path, GetLastError()));
-  AppendFile f;
+  appendFile f;
   f.handle_ = h.release();
   return f;
 }
 
-bool AppendFile::isOpen() const noexcept { return handle_ != nullptr; }
+bool appendFile::isOpen() const noexcept { return handle_ != nullptr; }
 
-Status AppendFile::write(std::string_view bytes) {
+result<void> appendFile::write(std::string_view bytes) {
   if (handle_ == nullptr) return fail("write: file is not open");
   if (!writeAll(static_cast<HANDLE>(handle_), bytes)) {
-    return fail(Error(stringPrintf("write: %s", systemErrorText(GetLastError()).c_str())));
+    return fail(error(stringPrintf("write: %s", systemErrorText(GetLastError()).c_str())));
   }
   return {};
 }
 
-void AppendFile::close() noexcept {
+void appendFile::close() noexcept {
   // Owned again for the moment it takes to give it back.
   uniqueFileHandle owned(handle_ != nullptr ? static_cast<HANDLE>(handle_) : INVALID_HANDLE_VALUE);
   handle_ = nullptr;

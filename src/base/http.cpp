@@ -36,13 +36,13 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::unexpected<Error> invalid(const char* why) {
+std::unexpected<error> invalid(const char* why) {
   return fail(errHttpRequestInvalid, std::string("Cerere HTTP invalidă: ") + why);
 }
 
 }  // namespace
 
-Result<HttpsUrl> parseHttpsUrl(std::string_view url) {
+result<httpsUrl> parseHttpsUrl(std::string_view url) {
   constexpr std::string_view scheme = "https://";
   if (url.size() < scheme.size() || !equalsNoCase(url.substr(0, scheme.size()), scheme))
     return invalid("adresa nu începe cu https://");
@@ -52,7 +52,7 @@ Result<HttpsUrl> parseHttpsUrl(std::string_view url) {
   std::string_view authority = url.substr(0, authorityEnd);
   std::string_view rest = authorityEnd == std::string_view::npos ? std::string_view{} : url.substr(authorityEnd);
 
-  HttpsUrl out;
+  httpsUrl out;
   std::string_view portText;
   bool hasPort = false;
   if (!authority.empty() && authority.front() == '[') {
@@ -112,7 +112,7 @@ Result<HttpsUrl> parseHttpsUrl(std::string_view url) {
   return out;
 }
 
-Status checkHttpMethod(std::string_view method) {
+result<void> checkHttpMethod(std::string_view method) {
   if (method.empty()) return invalid("metodă lipsă");
   for (char c : method) {
     if (!isTokenChar(c)) return invalid("metodă greșită");
@@ -120,7 +120,7 @@ Status checkHttpMethod(std::string_view method) {
   return {};
 }
 
-Status checkHttpHeader(const HttpHeader& header) {
+result<void> checkHttpHeader(const httpHeader& header) {
   if (header.Name.empty()) return invalid("antet fără nume");
   for (char c : header.Name) {
     if (!isTokenChar(c)) return invalid("nume de antet greșit");
@@ -136,9 +136,9 @@ Status checkHttpHeader(const HttpHeader& header) {
   return {};
 }
 
-Result<HttpsUrl> validateHttpRequest(const HttpRequest& request) {
+result<httpsUrl> validateHttpRequest(const httpRequest& request) {
   if (auto ok = checkHttpMethod(request.Method); !ok) return std::unexpected(ok.error());
-  for (const HttpHeader& h : request.Headers) {
+  for (const httpHeader& h : request.Headers) {
     if (auto ok = checkHttpHeader(h); !ok) return std::unexpected(ok.error());
   }
   return parseHttpsUrl(request.Url);

@@ -1,7 +1,7 @@
 // The HTTPS transport: one request, one answer, nothing clever.
 //
 // Every outside party (the site, the League client, the live game, Data
-// Dragon) is reached through HttpClient. The client never follows redirects
+// Dragon) is reached through httpClient. The client never follows redirects
 // (a 3xx is the answer), reads at most cap + 1 bytes of a body so the caller
 // can tell "too large" from "exactly full", holds one overall time limit per
 // request, and aborts a request in flight when its stop token is triggered.
@@ -41,38 +41,38 @@ namespace qv {
 QV_FIXED_ERROR(errTransport, "Conexiune indisponibilă.");
 QV_FIXED_ERROR(errHttpRequestInvalid, "Cerere HTTP invalidă.");
 
-struct HttpHeader {
+struct httpHeader {
   std::string Name;
   std::string Value;
 };
 
-struct HttpRequest {
+struct httpRequest {
   std::string Method = "GET";
   std::string Url;  // https://host[:port]/path[?query]
-  std::vector<HttpHeader> Headers;
+  std::vector<httpHeader> Headers;
   std::optional<std::string> Body;  // sent as is, with its Content-Length
   // The body is read up to BodyCap + 1 bytes; more is left unread.
   std::size_t BodyCap = 8u << 20;
 };
 
-struct HttpResponse {
+struct httpResponse {
   int Status = 0;
   std::string Body;  // at most BodyCap + 1 bytes
   bool Truncated = false;  // Body holds BodyCap + 1 bytes: the server sent more than the cap
 };
 
 // Where a client places its trust. Empty PinnedRootPem: the system's roots.
-struct HttpTrust {
+struct httpTrust {
   std::string PinnedRootPem;  // one certificate, PEM text
 
-  static HttpTrust systemRoots() { return {}; }
-  static HttpTrust pinned(std::string pem) { return HttpTrust{std::move(pem)}; }
+  static httpTrust systemRoots() { return {}; }
+  static httpTrust pinned(std::string pem) { return httpTrust{std::move(pem)}; }
   bool isPinned() const noexcept { return !PinnedRootPem.empty(); }
 };
 
 // Pieces of an https URL, checked. The target is what goes on the request
 // line: the path (at least "/") and the query.
-struct HttpsUrl {
+struct httpsUrl {
   std::string Host;  // a name, an IPv4 address, or an IPv6 address without brackets
   std::uint16_t Port = 443;
   std::string Target;
@@ -80,44 +80,44 @@ struct HttpsUrl {
 
 // Accepts https://host[:port][/path][?query] with printable ASCII only,
 // well-formed percent escapes, no user info and no fragment.
-[[nodiscard]] Result<HttpsUrl> parseHttpsUrl(std::string_view url);
+[[nodiscard]] result<httpsUrl> parseHttpsUrl(std::string_view url);
 
 // Header names must be tokens and values must not hold control characters,
 // so a header can never split the request.
-[[nodiscard]] Status checkHttpHeader(const HttpHeader& header);
-[[nodiscard]] Status checkHttpMethod(std::string_view method);
+[[nodiscard]] result<void> checkHttpHeader(const httpHeader& header);
+[[nodiscard]] result<void> checkHttpMethod(std::string_view method);
 
 // A client keeps its trust and time limit and reuses connections between
 // requests. send() may be called from several threads at once; every call
 // gets its own connection or an idle one.
-class HttpClient {
+class httpClient {
  public:
-  HttpClient(HttpTrust trust, std::chrono::milliseconds timeLimit);
-  ~HttpClient();
-  HttpClient(HttpClient&&) noexcept;
-  HttpClient& operator=(HttpClient&&) noexcept;
-  HttpClient(const HttpClient&) = delete;
-  HttpClient& operator=(const HttpClient&) = delete;
+  httpClient(httpTrust trust, std::chrono::milliseconds timeLimit);
+  ~httpClient();
+  httpClient(httpClient&&) noexcept;
+  httpClient& operator=(httpClient&&) noexcept;
+  httpClient(const httpClient&) = delete;
+  httpClient& operator=(const httpClient&) = delete;
 
   // Applies to requests sent after the call.
   void setTimeLimit(std::chrono::milliseconds limit);
   std::chrono::milliseconds timeLimit() const;
-  const HttpTrust& trust() const;
+  const httpTrust& trust() const;
 
   // Sends the request and reads the answer. Headers are sent as given (the
   // transport adds Host and Content-Length only). Returns errTransport when
   // no answer came, errHttpRequestInvalid when the request is malformed.
-  [[nodiscard]] Result<HttpResponse> send(const HttpRequest& request, std::stop_token stop = {});
+  [[nodiscard]] result<httpResponse> send(const httpRequest& request, std::stop_token stop = {});
 
   // Closes the connections kept for reuse; requests in flight are untouched.
   void closeIdle();
 
  private:
-  struct Impl;
-  std::shared_ptr<Impl> impl_;
+  struct impl;
+  std::shared_ptr<impl> impl_;
 };
 
 // Shared by both implementations: checks method, URL and headers.
-[[nodiscard]] Result<HttpsUrl> validateHttpRequest(const HttpRequest& request);
+[[nodiscard]] result<httpsUrl> validateHttpRequest(const httpRequest& request);
 
 }  // namespace qv

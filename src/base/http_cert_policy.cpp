@@ -28,13 +28,13 @@ bool keyAllowed(const CertFacts& c) {
   return false;
 }
 
-std::unexpected<Error> refused(std::string_view why) {
+std::unexpected<error> refused(std::string_view why) {
   return httpTransportError("the server's certificate chain is not acceptable: " + std::string(why));
 }
 
 }  // namespace
 
-Status checkPinnedChain(const std::vector<CertFacts>& chain) {
+result<void> checkPinnedChain(const std::vector<CertFacts>& chain) {
   if (chain.size() < 2) return refused("no chain to the pinned root");
   const CertFacts& leaf = chain.front();
   const CertFacts& root = chain.back();

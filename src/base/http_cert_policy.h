@@ -41,6 +41,6 @@ struct CertFacts {
 
 // The chain from the leaf (first) to the pinned root (last), at least two.
 // errTransport naming the first rule broken, or success.
-[[nodiscard]] Status checkPinnedChain(const std::vector<CertFacts>& chain);
+[[nodiscard]] result<void> checkPinnedChain(const std::vector<CertFacts>& chain);
 
 }  // namespace qv

@@ -22,29 +22,29 @@
 
 namespace qv::detail {
 
-struct CertContext {
+struct certContext {
   PCCERT_CONTEXT c = nullptr;
-  CertContext() = default;
-  explicit CertContext(PCCERT_CONTEXT cert) : c(cert) {}
-  ~CertContext() {
+  certContext() = default;
+  explicit certContext(PCCERT_CONTEXT cert) : c(cert) {}
+  ~certContext() {
     if (c) CertFreeCertificateContext(c);
   }
-  CertContext(CertContext&& o) noexcept : c(std::exchange(o.c, nullptr)) {}
-  CertContext& operator=(CertContext&& o) noexcept {
+  certContext(certContext&& o) noexcept : c(std::exchange(o.c, nullptr)) {}
+  certContext& operator=(certContext&& o) noexcept {
     std::swap(c, o.c);
     return *this;
   }
 };
 
 // The one certificate of a PEM text, or nothing when it does not parse.
-CertContext certificateFromPem(const std::string& pem);
+certContext certificateFromPem(const std::string& pem);
 
 // Whether the server's certificate chains to `root` through the certificates
 // the server sent, with every signature and validity period checked and the
 // chain held to checkPinnedChain's rules. Host names are not compared.
-Status verifyPinnedChain(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root);
+result<void> verifyPinnedChain(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root);
 
-inline std::unexpected<Error> transportError(std::string_view why) { return httpTransportError(why); }
+inline std::unexpected<error> transportError(std::string_view why) { return httpTransportError(why); }
 
 // getaddrinfo's shape, so that a test can hand in a lookup that hangs.
 using NameResolver = INT(WSAAPI*)(PCSTR host, PCSTR service, const ADDRINFOA* hints, PADDRINFOA* out);
@@ -73,31 +73,31 @@ class AddressList {
 // up on a thread of its own that the caller can walk away from: getaddrinfo
 // itself can be neither bounded nor cancelled, and the thread cleans up
 // after itself whenever the lookup ends.
-Result<AddressList> lookupHost(const std::string& host, std::uint16_t port,
+result<AddressList> lookupHost(const std::string& host, std::uint16_t port,
                                std::chrono::steady_clock::time_point deadline, HANDLE stop,
                                NameResolver resolve = &getaddrinfo);
 
 // HTTP/1.1 over Schannel, for a pinned root: the chain is checked right after
 // the handshake, before any byte of the request is written.
-class PinnedTransport {
+class pinnedTransport {
  public:
-  explicit PinnedTransport(std::shared_ptr<CertContext> root, NameResolver resolve = &getaddrinfo);
-  ~PinnedTransport();
+  explicit pinnedTransport(std::shared_ptr<certContext> root, NameResolver resolve = &getaddrinfo);
+  ~pinnedTransport();
 
-  Result<HttpResponse> send(const HttpRequest& request, const HttpsUrl& url,
+  result<httpResponse> send(const httpRequest& request, const httpsUrl& url,
                             std::chrono::steady_clock::time_point deadline, std::stop_token stop);
   void closeIdle();
 
-  struct Connection;
+  struct pinnedConnection;
 
  private:
-  std::unique_ptr<Connection> takeIdle(const HttpsUrl& url);
-  void keep(std::unique_ptr<Connection> c);
+  std::unique_ptr<pinnedConnection> takeIdle(const httpsUrl& url);
+  void keep(std::unique_ptr<pinnedConnection> c);
 
-  std::shared_ptr<CertContext> root_;
+  std::shared_ptr<certContext> root_;
   NameResolver resolve_;
   std::mutex mutex_;  // guards idle_ only
-  std::vector<std::unique_ptr<Connection>> idle_;
+  std::vector<std::unique_ptr<pinnedConnection>> idle_;
 };
 
 }  // namespace qv::detail

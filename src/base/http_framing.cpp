@@ -57,7 +57,7 @@ void forEachElement(std::string_view value, F each) {
   }
 }
 
-std::unexpected<Error> badAnswer(std::string_view why) {
+std::unexpected<error> badAnswer(std::string_view why) {
   return httpTransportError(std::string("bad answer: ") + std::string(why));
 }
 
@@ -67,7 +67,7 @@ struct Field {
   std::string_view value;
 };
 
-Result<Field> splitField(std::string_view text) {
+result<Field> splitField(std::string_view text) {
   if (isBlank(text.front())) return badAnswer("folded header line");
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos) return badAnswer("header line without a colon");
@@ -78,19 +78,19 @@ Result<Field> splitField(std::string_view text) {
 
 }  // namespace
 
-Status checkHttpLimits(const HttpLimits& limits) {
+result<void> checkHttpLimits(const HttpLimits& limits) {
   if (limits.Stop.stop_requested()) return httpTransportError("cancelled");
   if (std::chrono::steady_clock::now() >= limits.Deadline) return httpTransportError("time limit");
   return {};
 }
 
-std::unexpected<Error> httpTransportError(std::string_view why) {
+std::unexpected<error> httpTransportError(std::string_view why) {
   return fail(errTransport, "HTTPS: " + std::string(why));
 }
 
 // ---------------------------------------------------------------- heads
 
-Status HttpAnswerChecker::line(std::string_view text) {
+result<void> HttpAnswerChecker::line(std::string_view text) {
   if (hasControl(text)) return badAnswer("control character in a head line");
   switch (stage_) {
     case Stage::Head: {
@@ -120,7 +120,7 @@ Status HttpAnswerChecker::line(std::string_view text) {
   return badAnswer("lines after the answer");
 }
 
-Status HttpAnswerChecker::statusLine(std::string_view text) {
+result<void> HttpAnswerChecker::statusLine(std::string_view text) {
   // "HTTP/1.1 200 OK": the version, three digits, then a reason or nothing.
   if (text.size() < 12 || text.substr(0, 7) != "HTTP/1." || (text[7] != '0' && text[7] != '1') || text[8] != ' ')
     return badAnswer("status line");
@@ -135,7 +135,7 @@ Status HttpAnswerChecker::statusLine(std::string_view text) {
   return {};
 }
 
-Status HttpAnswerChecker::field(std::string_view text) {
+result<void> HttpAnswerChecker::field(std::string_view text) {
   auto f = splitField(text);
   if (!f) return std::unexpected(f.error());
   const auto [name, value] = *f;
@@ -167,7 +167,7 @@ Status HttpAnswerChecker::field(std::string_view text) {
   return {};
 }
 
-Status HttpAnswerChecker::endOfHead() {
+result<void> HttpAnswerChecker::endOfHead() {
   const int status = head_.Status;
   if (status < 200) {
     // Interim answers precede the real one; we never ask to switch protocols.
@@ -196,7 +196,7 @@ Status HttpAnswerChecker::endOfHead() {
   return {};
 }
 
-Result<std::uint64_t> parseChunkSize(std::string_view line) {
+result<std::uint64_t> parseChunkSize(std::string_view line) {
   std::size_t i = 0;
   std::uint64_t size = 0;
   for (; i < line.size() && hexValue(line[i]) >= 0; ++i) {
@@ -212,11 +212,11 @@ Result<std::uint64_t> parseChunkSize(std::string_view line) {
 
 // ---------------------------------------------------------------- requests
 
-std::string httpRequestHead(const HttpRequest& request, const HttpsUrl& url) {
+std::string httpRequestHead(const httpRequest& request, const httpsUrl& url) {
   std::string host = url.Host.find(':') != std::string::npos ? "[" + url.Host + "]" : url.Host;
   if (url.Port != 443) host += ":" + std::to_string(url.Port);
   std::string head = request.Method + " " + url.Target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-  for (const HttpHeader& h : request.Headers) head += h.Name + ": " + h.Value + "\r\n";
+  for (const httpHeader& h : request.Headers) head += h.Name + ": " + h.Value + "\r\n";
   if (request.Body || request.Method == "POST")
     head += "Content-Length: " + std::to_string(request.Body ? request.Body->size() : 0) + "\r\n";
   head += "\r\n";
@@ -246,7 +246,7 @@ class AnswerReader {
       : wire_(wire), limits_(limits), notes_(notes) {}
 
   // One more read. False when the stream has ended; ended() says how.
-  Result<bool> more() {
+  result<bool> more() {
     if (auto ok = checkHttpLimits(limits_); !ok) return std::unexpected(ok.error());
     if (end_) return false;
     if (pos_ > 0 && pos_ >= buffer_.size() / 2) {  // drop what was consumed
@@ -270,13 +270,13 @@ class AnswerReader {
   bool drained() const { return pos_ == buffer_.size(); }
 
   // The error for a stream that ended before the answer did.
-  std::unexpected<Error> lost() const {
+  std::unexpected<error> lost() const {
     if (!notes_.AnswerBegun) return httpTransportError("connection closed before the answer");
     return httpTransportError(end_ == HttpWire::Read::Closed ? "answer cut short" : "connection lost in the answer");
   }
 
   // The next line without its CRLF; valid until the next call.
-  Result<std::string_view> line(std::size_t max) {
+  result<std::string_view> line(std::size_t max) {
     while (true) {
       if (auto ok = checkHttpLimits(limits_); !ok) return std::unexpected(ok.error());
       const std::size_t found = buffer_.find("\r\n", std::max(pos_, scan_));
@@ -304,7 +304,7 @@ class AnswerReader {
   }
 
   // Exactly CRLF next (the end of a chunk's data).
-  Status crlf() {
+  result<void> crlf() {
     while (available() < 2) {
       auto m = more();
       if (!m) return std::unexpected(m.error());
@@ -329,7 +329,7 @@ class AnswerReader {
 enum class BodyEnd { Complete, Full };
 
 // `count` bytes into the body; Full when the body reached its limit first.
-Result<BodyEnd> readCounted(AnswerReader& in, const HttpLimits& limits, std::string& body, std::size_t limit,
+result<BodyEnd> readCounted(AnswerReader& in, const HttpLimits& limits, std::string& body, std::size_t limit,
                             std::uint64_t count) {
   while (count > 0) {
     if (auto ok = checkHttpLimits(limits); !ok) return std::unexpected(ok.error());
@@ -345,7 +345,7 @@ Result<BodyEnd> readCounted(AnswerReader& in, const HttpLimits& limits, std::str
   return BodyEnd::Complete;
 }
 
-Result<BodyEnd> readChunked(AnswerReader& in, const HttpLimits& limits, HttpAnswerChecker& checker, std::string& body,
+result<BodyEnd> readChunked(AnswerReader& in, const HttpLimits& limits, HttpAnswerChecker& checker, std::string& body,
                             std::size_t limit) {
   while (true) {
     auto sizeLine = in.line(kHttpMaxChunkLine);
@@ -365,7 +365,7 @@ Result<BodyEnd> readChunked(AnswerReader& in, const HttpLimits& limits, HttpAnsw
   return BodyEnd::Complete;
 }
 
-Result<BodyEnd> readUntilClose(AnswerReader& in, const HttpLimits& limits, std::string& body, std::size_t limit) {
+result<BodyEnd> readUntilClose(AnswerReader& in, const HttpLimits& limits, std::string& body, std::size_t limit) {
   while (true) {
     if (auto ok = checkHttpLimits(limits); !ok) return std::unexpected(ok.error());
     in.take(body, limit, in.available());
@@ -382,7 +382,7 @@ Result<BodyEnd> readUntilClose(AnswerReader& in, const HttpLimits& limits, std::
 
 }  // namespace
 
-Result<HttpResponse> readHttpAnswer(HttpWire& wire, const HttpLimits& limits, bool bodyless, std::size_t bodyCap,
+result<httpResponse> readHttpAnswer(HttpWire& wire, const HttpLimits& limits, bool bodyless, std::size_t bodyCap,
                                     HttpExchangeNotes& notes) {
   notes = HttpExchangeNotes{};
   AnswerReader in(wire, limits, notes);
@@ -393,11 +393,11 @@ Result<HttpResponse> readHttpAnswer(HttpWire& wire, const HttpLimits& limits, bo
     if (auto ok = checker.line(*text); !ok) return std::unexpected(ok.error());
   }
   const HttpHead& head = checker.head();
-  HttpResponse response;
+  httpResponse response;
   response.Status = head.Status;
   const std::size_t limit = bodyCap == SIZE_MAX ? bodyCap : bodyCap + 1;
 
-  Result<BodyEnd> end = BodyEnd::Complete;
+  result<BodyEnd> end = BodyEnd::Complete;
   switch (head.Body) {
     case HttpBodyKind::None: break;
     case HttpBodyKind::Length: end = readCounted(in, limits, response.Body, limit, head.Length); break;
@@ -410,7 +410,7 @@ Result<HttpResponse> readHttpAnswer(HttpWire& wire, const HttpLimits& limits, bo
   return response;
 }
 
-Result<HttpResponse> exchangeHttp(HttpWire& wire, const HttpRequest& request, const HttpsUrl& url,
+result<httpResponse> exchangeHttp(HttpWire& wire, const httpRequest& request, const httpsUrl& url,
                                   const HttpLimits& limits, HttpExchangeNotes& notes) {
   notes = HttpExchangeNotes{};
   if (auto ok = checkHttpLimits(limits); !ok) return std::unexpected(ok.error());

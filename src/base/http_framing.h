@@ -47,10 +47,10 @@ struct HttpLimits {
 };
 
 // errTransport once the stop was requested or the deadline has passed.
-[[nodiscard]] Status checkHttpLimits(const HttpLimits& limits);
+[[nodiscard]] result<void> checkHttpLimits(const HttpLimits& limits);
 
 // errTransport with "HTTPS: " and the reason, the transports' one form.
-[[nodiscard]] std::unexpected<Error> httpTransportError(std::string_view why);
+[[nodiscard]] std::unexpected<error> httpTransportError(std::string_view why);
 
 // One connection's bytes as the framing sees them: the transport below does
 // the waiting (within the limits it was given) and the encryption.
@@ -63,8 +63,8 @@ class HttpWire {
   };
   virtual ~HttpWire() = default;
   // Appends what arrived to `into`. Closed and Cut append nothing.
-  [[nodiscard]] virtual Result<Read> readMore(std::string& into) = 0;
-  [[nodiscard]] virtual Status write(std::string_view bytes) = 0;
+  [[nodiscard]] virtual result<Read> readMore(std::string& into) = 0;
+  [[nodiscard]] virtual result<void> write(std::string_view bytes) = 0;
 };
 
 // How the body of an answer is delimited.
@@ -89,15 +89,15 @@ class HttpAnswerChecker {
   // `bodyless`: the request was HEAD, so no body follows any head.
   explicit HttpAnswerChecker(bool bodyless = false) : bodyless_(bodyless) {}
 
-  [[nodiscard]] Status line(std::string_view text);
+  [[nodiscard]] result<void> line(std::string_view text);
 
   Stage stage() const { return stage_; }
   const HttpHead& head() const { return head_; }  // the real head, from Stage::Body on
 
  private:
-  Status statusLine(std::string_view text);
-  Status field(std::string_view text);
-  Status endOfHead();
+  result<void> statusLine(std::string_view text);
+  result<void> field(std::string_view text);
+  result<void> endOfHead();
 
   bool bodyless_;
   Stage stage_ = Stage::Head;
@@ -114,7 +114,7 @@ class HttpAnswerChecker {
 
 // The size on a chunk's first line: hex digits, optional blanks, then an
 // extension after `;` or nothing.
-[[nodiscard]] Result<std::uint64_t> parseChunkSize(std::string_view line);
+[[nodiscard]] result<std::uint64_t> parseChunkSize(std::string_view line);
 
 // What a transport needs to know about an exchange besides its outcome.
 struct HttpExchangeNotes {
@@ -124,15 +124,15 @@ struct HttpExchangeNotes {
 
 // The request head: request line, Host, the caller's headers, Content-Length
 // when a body goes out (or for a POST without one), and the blank line.
-[[nodiscard]] std::string httpRequestHead(const HttpRequest& request, const HttpsUrl& url);
+[[nodiscard]] std::string httpRequestHead(const httpRequest& request, const httpsUrl& url);
 
 // Reads one answer. The body keeps at most bodyCap + 1 bytes; once it holds
 // that many the rest is left unread (and the connection is not reusable).
-[[nodiscard]] Result<HttpResponse> readHttpAnswer(HttpWire& wire, const HttpLimits& limits, bool bodyless,
+[[nodiscard]] result<httpResponse> readHttpAnswer(HttpWire& wire, const HttpLimits& limits, bool bodyless,
                                                   std::size_t bodyCap, HttpExchangeNotes& notes);
 
 // Writes the request and reads its answer.
-[[nodiscard]] Result<HttpResponse> exchangeHttp(HttpWire& wire, const HttpRequest& request, const HttpsUrl& url,
+[[nodiscard]] result<httpResponse> exchangeHttp(HttpWire& wire, const httpRequest& request, const httpsUrl& url,
                                                 const HttpLimits& limits, HttpExchangeNotes& notes);
 
 // Methods whose request may go out a second time when a kept connection

@@ -47,7 +47,7 @@ bool isAddress(const std::string& host) {
 
 }  // namespace
 
-Result<AddressList> lookupHost(const std::string& host, std::uint16_t port,
+result<AddressList> lookupHost(const std::string& host, std::uint16_t port,
                                std::chrono::steady_clock::time_point deadline, HANDLE stop, NameResolver resolve) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;

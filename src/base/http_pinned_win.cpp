@@ -33,7 +33,7 @@ namespace qv::detail {
 
 // ---------------------------------------------------------------- certificates
 
-CertContext certificateFromPem(const std::string& pem) {
+certContext certificateFromPem(const std::string& pem) {
   DWORD size = 0;
   if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, nullptr, &size,
                             nullptr, nullptr))
@@ -42,7 +42,7 @@ CertContext certificateFromPem(const std::string& pem) {
   if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
                             reinterpret_cast<BYTE*>(der.data()), &size, nullptr, nullptr))
     return {};
-  return CertContext(CertCreateCertificateContext(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING,
+  return certContext(CertCreateCertificateContext(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING,
                                                   reinterpret_cast<const BYTE*>(der.data()), size));
 }
 
@@ -113,12 +113,12 @@ CertFacts factsOf(PCCERT_CONTEXT cert) {
 
 }  // namespace
 
-Status verifyPinnedChain(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root) {
+result<void> verifyPinnedChain(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root) {
   if (!leaf || !root) return transportError("no certificate to check");
   if (!timeValid(root)) return transportError("the pinned root certificate has expired");
   std::vector<CertFacts> chain;
   PCCERT_CONTEXT current = leaf;
-  CertContext held;  // the intermediate `current` points at
+  certContext held;  // the intermediate `current` points at
   for (int depth = 0; depth < 8; ++depth) {
     if (!timeValid(current)) return transportError("a certificate of the server's chain is not valid now");
     chain.push_back(factsOf(current));
@@ -137,7 +137,7 @@ Status verifyPinnedChain(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root) {
       }
     }
     if (!found) break;
-    held = CertContext(found);
+    held = certContext(found);
     current = held.c;
   }
   return transportError("the server's certificate does not chain to the pinned root");
@@ -167,24 +167,24 @@ std::wstring widen(const std::string& s) {
   return out;
 }
 
-struct EventHandle {
+struct eventHandle {
   HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  EventHandle() = default;
-  ~EventHandle() {
+  eventHandle() = default;
+  ~eventHandle() {
     if (h) CloseHandle(h);
   }
-  EventHandle(const EventHandle&) = delete;
-  EventHandle& operator=(const EventHandle&) = delete;
+  eventHandle(const eventHandle&) = delete;
+  eventHandle& operator=(const eventHandle&) = delete;
 };
 
-struct Limits {
+struct requestLimits {
   std::chrono::steady_clock::time_point deadline;
   HANDLE stop;
 };
 
 }  // namespace
 
-struct PinnedTransport::Connection final : HttpWire {
+struct pinnedTransport::pinnedConnection final : HttpWire {
   std::string host;
   std::uint16_t port = 0;
   SOCKET sock = INVALID_SOCKET;
@@ -197,9 +197,9 @@ struct PinnedTransport::Connection final : HttpWire {
   std::string incoming;     // received, not yet decrypted
   bool tcpEnded = false;    // the peer closed or reset the TCP connection
   bool tlsClosed = false;   // the peer sent its close_notify
-  Limits lim{};             // of the request using the connection
+  requestLimits lim{};             // of the request using the connection
 
-  ~Connection() override {
+  ~pinnedConnection() override {
     if (hasCtx) DeleteSecurityContext(&ctx);
     if (hasCred) FreeCredentialsHandle(&cred);
     if (sock != INVALID_SOCKET) closesocket(sock);
@@ -207,7 +207,7 @@ struct PinnedTransport::Connection final : HttpWire {
   }
 
   // Waits until the socket has news, or fails on stop or deadline.
-  Status wait(WSANETWORKEVENTS* seen = nullptr) {
+  result<void> wait(WSANETWORKEVENTS* seen = nullptr) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(lim.deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) return transportError("time limit");
@@ -222,7 +222,7 @@ struct PinnedTransport::Connection final : HttpWire {
     return {};
   }
 
-  Status connectTo(NameResolver resolve) {
+  result<void> connectTo(NameResolver resolve) {
     auto found = lookupHost(host, port, lim.deadline, lim.stop, resolve);
     if (!found) return std::unexpected(found.error());
     std::string why = "cannot connect";
@@ -261,7 +261,7 @@ struct PinnedTransport::Connection final : HttpWire {
     return transportError(why);
   }
 
-  Status sendRaw(const char* data, std::size_t size) {
+  result<void> sendRaw(const char* data, std::size_t size) {
     while (size > 0) {
       const int n = ::send(sock, data, static_cast<int>(std::min<std::size_t>(size, 1 << 20)), 0);
       if (n > 0) {
@@ -276,7 +276,7 @@ struct PinnedTransport::Connection final : HttpWire {
   }
 
   // Appends what arrives to `incoming`; false when the peer closed or reset.
-  Result<bool> receiveRaw() {
+  result<bool> receiveRaw() {
     char buffer[16 * 1024];
     while (true) {
       const int n = ::recv(sock, buffer, sizeof buffer, 0);
@@ -294,15 +294,15 @@ struct PinnedTransport::Connection final : HttpWire {
     }
   }
 
-  Status sendToken(SecBuffer& token) {
-    Status ok;
+  result<void> sendToken(SecBuffer& token) {
+    result<void> ok;
     if (token.cbBuffer > 0 && token.pvBuffer) ok = sendRaw(static_cast<const char*>(token.pvBuffer), token.cbBuffer);
     if (token.pvBuffer) FreeContextBuffer(token.pvBuffer);
     token.pvBuffer = nullptr;
     return ok;
   }
 
-  Status handshake() {
+  result<void> handshake() {
     SCHANNEL_CRED sc{};
     sc.dwVersion = SCHANNEL_CRED_VERSION;
     // TLS 1.2 everywhere: the same protocol on Windows and under Wine, and no
@@ -362,15 +362,15 @@ struct PinnedTransport::Connection final : HttpWire {
     return {};
   }
 
-  Status checkChain(PCCERT_CONTEXT root) {
+  result<void> checkChain(PCCERT_CONTEXT root) {
     PCCERT_CONTEXT server = nullptr;
     if (QueryContextAttributesW(&ctx, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &server) != SEC_E_OK || !server)
       return transportError("the server sent no certificate");
-    CertContext held(server);
+    certContext held(server);
     return verifyPinnedChain(server, root);
   }
 
-  Status write(std::string_view data) override {
+  result<void> write(std::string_view data) override {
     while (!data.empty()) {
       const std::size_t n = std::min<std::size_t>(data.size(), sizes.cbMaximumMessage);
       std::string record(sizes.cbHeader + n + sizes.cbTrailer, '\0');
@@ -389,7 +389,7 @@ struct PinnedTransport::Connection final : HttpWire {
 
   // Decrypts one record, or receives until one is complete. An empty record
   // still returns, so the framing above looks at its limits again.
-  Result<Read> readMore(std::string& into) override {
+  result<Read> readMore(std::string& into) override {
     while (true) {
       if (tlsClosed) return Read::Closed;
       if (!incoming.empty()) {
@@ -447,19 +447,19 @@ struct PinnedTransport::Connection final : HttpWire {
 
 // ---------------------------------------------------------------- requests
 
-PinnedTransport::PinnedTransport(std::shared_ptr<CertContext> root, NameResolver resolve)
+pinnedTransport::pinnedTransport(std::shared_ptr<certContext> root, NameResolver resolve)
     : root_(std::move(root)), resolve_(resolve) {
   startWinsockOnce();
 }
-PinnedTransport::~PinnedTransport() = default;
+pinnedTransport::~pinnedTransport() = default;
 
-void PinnedTransport::closeIdle() {
-  std::vector<std::unique_ptr<Connection>> doomed;
+void pinnedTransport::closeIdle() {
+  std::vector<std::unique_ptr<pinnedConnection>> doomed;
   std::lock_guard lock(mutex_);
   doomed.swap(idle_);
 }
 
-std::unique_ptr<PinnedTransport::Connection> PinnedTransport::takeIdle(const HttpsUrl& url) {
+std::unique_ptr<pinnedTransport::pinnedConnection> pinnedTransport::takeIdle(const httpsUrl& url) {
   std::lock_guard lock(mutex_);
   for (auto it = idle_.begin(); it != idle_.end(); ++it) {
     if ((*it)->host == url.Host && (*it)->port == url.Port) {
@@ -471,27 +471,27 @@ std::unique_ptr<PinnedTransport::Connection> PinnedTransport::takeIdle(const Htt
   return nullptr;
 }
 
-void PinnedTransport::keep(std::unique_ptr<Connection> c) {
+void pinnedTransport::keep(std::unique_ptr<pinnedConnection> c) {
   std::lock_guard lock(mutex_);
   if (idle_.size() >= kMaxIdle) idle_.erase(idle_.begin());
   idle_.push_back(std::move(c));
 }
 
-Result<HttpResponse> PinnedTransport::send(const HttpRequest& request, const HttpsUrl& url,
+result<httpResponse> pinnedTransport::send(const httpRequest& request, const httpsUrl& url,
                                            std::chrono::steady_clock::time_point deadline, std::stop_token stop) {
   if (!root_ || !root_->c) return transportError("the pinned root certificate is not readable");
-  EventHandle stopped;
+  eventHandle stopped;
   if (!stopped.h) return transportError("cannot wait");
   std::stop_callback wake(stop, [&stopped] { SetEvent(stopped.h); });
-  const Limits lim{deadline, stopped.h};
+  const requestLimits lim{deadline, stopped.h};
   const HttpLimits limits{deadline, stop};
 
   for (int attempt = 0; attempt < 2; ++attempt) {
-    std::unique_ptr<Connection> c = attempt == 0 ? takeIdle(url) : nullptr;
+    std::unique_ptr<pinnedConnection> c = attempt == 0 ? takeIdle(url) : nullptr;
     while (c && !c->stillUsable()) c = takeIdle(url);
     const bool kept = c != nullptr;
     if (!c) {
-      c = std::make_unique<Connection>();
+      c = std::make_unique<pinnedConnection>();
       c->host = url.Host;
       c->port = url.Port;
       c->lim = lim;

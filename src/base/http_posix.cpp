@@ -49,23 +49,23 @@ struct TlsWatch {
   std::atomic<bool> closeNotify{false};  // the peer's TLS close arrived during this transfer
 };
 
-struct Slot {
+struct curlSlot {
   CURLM* multi = nullptr;
   CURL* easy = nullptr;
   TlsWatch watch;
 
-  Slot() : multi(curl_multi_init()), easy(curl_easy_init()) {}
-  ~Slot() {
+  curlSlot() : multi(curl_multi_init()), easy(curl_easy_init()) {}
+  ~curlSlot() {
     if (easy) curl_easy_cleanup(easy);
     if (multi) curl_multi_cleanup(multi);
   }
-  Slot(const Slot&) = delete;
-  Slot& operator=(const Slot&) = delete;
+  curlSlot(const curlSlot&) = delete;
+  curlSlot& operator=(const curlSlot&) = delete;
 };
 
-struct HeaderList {
+struct curlHeaderList {
   curl_slist* list = nullptr;
-  ~HeaderList() { curl_slist_free_all(list); }
+  ~curlHeaderList() { curl_slist_free_all(list); }
   bool add(const std::string& line) {
     curl_slist* next = curl_slist_append(list, line.c_str());
     if (!next) return false;
@@ -74,14 +74,14 @@ struct HeaderList {
   }
 };
 
-struct Sink {
+struct bodySink {
   std::string body;
   std::size_t limit = 0;  // cap + 1
   bool full = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
-  auto* sink = static_cast<Sink*>(user);
+  auto* sink = static_cast<bodySink*>(user);
   const size_t len = size * count;
   const size_t room = sink->limit - sink->body.size();
   if (len <= room) {
@@ -97,7 +97,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 // line end; the first refusal ends the transfer.
 struct HeadCheck {
   HttpAnswerChecker checker;
-  std::optional<Error> refused;
+  std::optional<error> refused;
 };
 
 size_t onHeadLine(char* data, size_t size, size_t count, void* user) {
@@ -172,8 +172,8 @@ CURLcode prepareTls(CURL*, void* sslContext, void* watch) {
   return CURLE_OK;
 }
 
-bool hasHeader(const HttpRequest& r, std::string_view name) {
-  return std::any_of(r.Headers.begin(), r.Headers.end(), [&](const HttpHeader& h) {
+bool hasHeader(const httpRequest& r, std::string_view name) {
+  return std::any_of(r.Headers.begin(), r.Headers.end(), [&](const httpHeader& h) {
     return h.Name.size() == name.size() &&
            std::equal(h.Name.begin(), h.Name.end(), name.begin(),
                       [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
@@ -184,17 +184,17 @@ bool isLoopback(const std::string& host) {
   return host == "localhost" || host == "::1" || host.starts_with("127.");
 }
 
-std::unexpected<Error> transportError(const std::string& why) { return httpTransportError(why); }
+std::unexpected<error> transportError(const std::string& why) { return httpTransportError(why); }
 
 }  // namespace
 
-struct HttpClient::Impl {
-  HttpTrust trust;
+struct httpClient::impl {
+  httpTrust trust;
   std::atomic<long long> limitMs;
   std::mutex mutex;  // guards idle only
-  std::vector<std::unique_ptr<Slot>> idle;
+  std::vector<std::unique_ptr<curlSlot>> idle;
 
-  std::unique_ptr<Slot> take() {
+  std::unique_ptr<curlSlot> take() {
     {
       std::lock_guard lock(mutex);
       if (!idle.empty()) {
@@ -203,53 +203,53 @@ struct HttpClient::Impl {
         return slot;
       }
     }
-    auto slot = std::make_unique<Slot>();
+    auto slot = std::make_unique<curlSlot>();
     if (!slot->multi || !slot->easy) return nullptr;
     return slot;
   }
 
-  void give(std::unique_ptr<Slot> slot) {
+  void give(std::unique_ptr<curlSlot> slot) {
     std::lock_guard lock(mutex);
     if (idle.size() < kMaxIdle) idle.push_back(std::move(slot));
   }
 };
 
-HttpClient::HttpClient(HttpTrust trust, std::chrono::milliseconds timeLimit) : impl_(std::make_shared<Impl>()) {
+httpClient::httpClient(httpTrust trust, std::chrono::milliseconds timeLimit) : impl_(std::make_shared<impl>()) {
   initCurlOnce();
   impl_->trust = std::move(trust);
   impl_->limitMs = timeLimit.count();
 }
 
-HttpClient::~HttpClient() = default;
-HttpClient::HttpClient(HttpClient&&) noexcept = default;
-HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
+httpClient::~httpClient() = default;
+httpClient::httpClient(httpClient&&) noexcept = default;
+httpClient& httpClient::operator=(httpClient&&) noexcept = default;
 
-void HttpClient::setTimeLimit(std::chrono::milliseconds limit) { impl_->limitMs = limit.count(); }
-std::chrono::milliseconds HttpClient::timeLimit() const { return std::chrono::milliseconds(impl_->limitMs.load()); }
-const HttpTrust& HttpClient::trust() const { return impl_->trust; }
+void httpClient::setTimeLimit(std::chrono::milliseconds limit) { impl_->limitMs = limit.count(); }
+std::chrono::milliseconds httpClient::timeLimit() const { return std::chrono::milliseconds(impl_->limitMs.load()); }
+const httpTrust& httpClient::trust() const { return impl_->trust; }
 
-void HttpClient::closeIdle() {
-  std::vector<std::unique_ptr<Slot>> doomed;
+void httpClient::closeIdle() {
+  std::vector<std::unique_ptr<curlSlot>> doomed;
   {
     std::lock_guard lock(impl_->mutex);
     doomed.swap(impl_->idle);
   }
 }
 
-Result<HttpResponse> HttpClient::send(const HttpRequest& request, std::stop_token stop) {
+result<httpResponse> httpClient::send(const httpRequest& request, std::stop_token stop) {
   auto url = validateHttpRequest(request);
   if (!url) return std::unexpected(url.error());
   if (stop.stop_requested()) return transportError("cancelled");
 
-  std::unique_ptr<Slot> slot = impl_->take();
+  std::unique_ptr<curlSlot> slot = impl_->take();
   if (!slot) return transportError("cannot create a transfer");
   CURL* easy = slot->easy;
   CURLM* multi = slot->multi;
   curl_easy_reset(easy);
 
-  HeaderList headers;
+  curlHeaderList headers;
   bool ok = true;
-  for (const HttpHeader& h : request.Headers) {
+  for (const httpHeader& h : request.Headers) {
     // "Name:" would delete a header in curl; "Name;" sends it empty.
     ok = ok && headers.add(h.Value.empty() ? h.Name + ";" : h.Name + ": " + h.Value);
   }
@@ -259,7 +259,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, std::stop_toke
   if (request.Body && !hasHeader(request, "Content-Type")) ok = ok && headers.add("Content-Type:");
   if (!ok) return transportError("out of memory");
 
-  Sink sink;
+  bodySink sink;
   sink.limit = request.BodyCap + 1;
   HeadCheck heads{HttpAnswerChecker(request.Method == "HEAD" && !request.Body), std::nullopt};
   char errorText[CURL_ERROR_SIZE] = {};
@@ -303,7 +303,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, std::stop_toke
     if (request.Method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.Method.c_str());
   }
 
-  const HttpTrust& trust = impl_->trust;
+  const httpTrust& trust = impl_->trust;
   if (trust.isPinned()) {
     curl_blob blob{};
     blob.data = const_cast<char*>(trust.PinnedRootPem.data());
@@ -376,7 +376,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, std::stop_toke
     if (errorText[0]) why += std::string(" (") + errorText + ")";
     return transportError(why);
   }
-  HttpResponse response;
+  httpResponse response;
   response.Status = static_cast<int>(status);
   response.Body = std::move(sink.body);
   response.Truncated = response.Body.size() > request.BodyCap;

@@ -73,12 +73,12 @@ std::string describe(DWORD code) {
 
 // The session: one per client, closed by closeIdle (which is what ends
 // WinHTTP's kept connections) or when the last request using it ends.
-struct Session {
+struct winHttpSession {
   uniqueInternet handle;
 };
 
-std::shared_ptr<Session> openSession() {
-  auto s = std::make_shared<Session>();
+std::shared_ptr<winHttpSession> openSession() {
+  auto s = std::make_shared<winHttpSession>();
   // The system's proxy settings, found automatically where Windows can. No
   // agent name: the caller sends its own User-Agent.
   s->handle.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
@@ -90,18 +90,18 @@ std::shared_ptr<Session> openSession() {
   return s;
 }
 
-enum class Outcome { Pending, Answered, Full, Failed, TimedOut, Cancelled };
+enum class exchangeOutcome { pending, answered, full, failed, timedOut, cancelled };
 
 // One request in flight. WinHTTP calls back on its own threads until the
 // handle-closing notification; the exchange keeps itself alive until then,
 // so the caller may walk away as soon as it has an outcome.
-struct Exchange {
-  std::shared_ptr<Session> session;
+struct requestExchange {
+  std::shared_ptr<winHttpSession> session;
   uniqueInternet connect;
   // Closed once, by close(): WinHTTP then reports HANDLE_CLOSING, and only
   // after that may the exchange go away.
   uniqueInternet request;
-  std::shared_ptr<Exchange> self;  // released on HANDLE_CLOSING
+  std::shared_ptr<requestExchange> self;  // released on HANDLE_CLOSING
   std::atomic<bool> closeIssued{false};
 
   std::size_t limit = 0;  // cap + 1
@@ -109,16 +109,16 @@ struct Exchange {
 
   uniqueHandle done = newEvent();
   std::mutex mutex;  // guards everything below
-  Outcome outcome = Outcome::Pending;
+  exchangeOutcome outcome = exchangeOutcome::pending;
   DWORD error = 0;
   int status = 0;
   long long contentLength = -1;
   std::string body;
   char buffer[64 * 1024];
 
-  bool finish(Outcome o, DWORD err = 0) {
+  bool finish(exchangeOutcome o, DWORD err = 0) {
     std::lock_guard lock(mutex);
-    if (outcome != Outcome::Pending) return false;
+    if (outcome != exchangeOutcome::pending) return false;
     outcome = o;
     error = err;
     SetEvent(done.get());
@@ -127,7 +127,7 @@ struct Exchange {
 
   bool finished() {
     std::lock_guard lock(mutex);
-    return outcome != Outcome::Pending;
+    return outcome != exchangeOutcome::pending;
   }
 
   void close() {
@@ -138,20 +138,20 @@ struct Exchange {
     DWORD want;
     {
       std::lock_guard lock(mutex);
-      if (outcome != Outcome::Pending) return;
+      if (outcome != exchangeOutcome::pending) return;
       want = static_cast<DWORD>(std::min<std::size_t>(sizeof buffer, limit - body.size()));
     }
-    if (!WinHttpReadData(h, buffer, want, nullptr)) finish(Outcome::Failed, GetLastError());
+    if (!WinHttpReadData(h, buffer, want, nullptr)) finish(exchangeOutcome::failed, GetLastError());
   }
 
   void onCallback(HINTERNET h, DWORD status, void* info, DWORD length);
 };
 
-void Exchange::onCallback(HINTERNET h, DWORD code, void* info, DWORD length) {
+void requestExchange::onCallback(HINTERNET h, DWORD code, void* info, DWORD length) {
   switch (code) {
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
       if (finished()) return;
-      if (!WinHttpReceiveResponse(h, nullptr)) finish(Outcome::Failed, GetLastError());
+      if (!WinHttpReceiveResponse(h, nullptr)) finish(exchangeOutcome::failed, GetLastError());
       return;
     case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE: {
       if (finished()) return;
@@ -159,7 +159,7 @@ void Exchange::onCallback(HINTERNET h, DWORD code, void* info, DWORD length) {
       DWORD size = sizeof value;
       if (!WinHttpQueryHeaders(h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                                WINHTTP_HEADER_NAME_BY_INDEX, &value, &size, WINHTTP_NO_HEADER_INDEX)) {
-        finish(Outcome::Failed, GetLastError());
+        finish(exchangeOutcome::failed, GetLastError());
         return;
       }
       wchar_t text[32] = {};
@@ -181,20 +181,20 @@ void Exchange::onCallback(HINTERNET h, DWORD code, void* info, DWORD length) {
       bool again = false;
       {
         std::lock_guard lock(mutex);
-        if (outcome != Outcome::Pending) return;
+        if (outcome != exchangeOutcome::pending) return;
         if (length == 0) {
           // A body shorter than announced means the connection was lost.
           if (!bodyless && contentLength >= 0 && static_cast<long long>(body.size()) < contentLength) {
-            outcome = Outcome::Failed;
+            outcome = exchangeOutcome::failed;
             error = ERROR_WINHTTP_CONNECTION_ERROR;
           } else {
-            outcome = Outcome::Answered;
+            outcome = exchangeOutcome::answered;
           }
           SetEvent(done.get());
         } else {
           body.append(static_cast<const char*>(info), length);
           if (body.size() >= limit) {
-            outcome = Outcome::Full;
+            outcome = exchangeOutcome::full;
             SetEvent(done.get());
           } else {
             again = true;
@@ -206,12 +206,12 @@ void Exchange::onCallback(HINTERNET h, DWORD code, void* info, DWORD length) {
     }
     case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR: {
       auto* result = static_cast<WINHTTP_ASYNC_RESULT*>(info);
-      finish(Outcome::Failed, result ? result->dwError : ERROR_WINHTTP_CONNECTION_ERROR);
+      finish(exchangeOutcome::failed, result ? result->dwError : ERROR_WINHTTP_CONNECTION_ERROR);
       return;
     }
     case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: {
-      finish(Outcome::Failed, ERROR_WINHTTP_OPERATION_CANCELLED);
-      std::shared_ptr<Exchange> last = std::move(self);  // may destroy *this on return
+      finish(exchangeOutcome::failed, ERROR_WINHTTP_OPERATION_CANCELLED);
+      std::shared_ptr<requestExchange> last = std::move(self);  // may destroy *this on return
       return;
     }
     default:
@@ -223,57 +223,57 @@ void Exchange::onCallback(HINTERNET h, DWORD code, void* info, DWORD length) {
 // notification that fails ends its request as failed, so the caller does not
 // wait out the time limit.
 void CALLBACK onStatus(HINTERNET h, DWORD_PTR context, DWORD code, LPVOID info, DWORD length) noexcept {
-  auto* ex = reinterpret_cast<Exchange*>(context);
+  auto* ex = reinterpret_cast<requestExchange*>(context);
   if (ex == nullptr) return;
   if (!guarded("WinHTTP notification", [&] { ex->onCallback(h, code, info, length); })) {
-    guarded("WinHTTP notification", [&] { ex->finish(Outcome::Failed, ERROR_WINHTTP_INTERNAL_ERROR); });
+    guarded("WinHTTP notification", [&] { ex->finish(exchangeOutcome::failed, ERROR_WINHTTP_INTERNAL_ERROR); });
   }
 }
 
 }  // namespace
 
-struct HttpClient::Impl {
-  HttpTrust trust;
+struct httpClient::impl {
+  httpTrust trust;
   std::atomic<long long> limitMs;
-  std::unique_ptr<detail::PinnedTransport> pinned;  // set when the trust is a pinned root
+  std::unique_ptr<detail::pinnedTransport> pinned;  // set when the trust is a pinned root
 
   std::mutex mutex;  // guards session only
-  std::shared_ptr<Session> session;
+  std::shared_ptr<winHttpSession> session;
 
-  std::shared_ptr<Session> currentSession() {
+  std::shared_ptr<winHttpSession> currentSession() {
     std::lock_guard lock(mutex);
     if (!session) session = openSession();
     return session;
   }
 };
 
-HttpClient::HttpClient(HttpTrust trust, std::chrono::milliseconds timeLimit) : impl_(std::make_shared<Impl>()) {
+httpClient::httpClient(httpTrust trust, std::chrono::milliseconds timeLimit) : impl_(std::make_shared<impl>()) {
   impl_->trust = std::move(trust);
   impl_->limitMs = timeLimit.count();
   if (impl_->trust.isPinned()) {
-    impl_->pinned = std::make_unique<detail::PinnedTransport>(
-        std::make_shared<detail::CertContext>(detail::certificateFromPem(impl_->trust.PinnedRootPem)));
+    impl_->pinned = std::make_unique<detail::pinnedTransport>(
+        std::make_shared<detail::certContext>(detail::certificateFromPem(impl_->trust.PinnedRootPem)));
   }
 }
 
-HttpClient::~HttpClient() = default;
-HttpClient::HttpClient(HttpClient&&) noexcept = default;
-HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
+httpClient::~httpClient() = default;
+httpClient::httpClient(httpClient&&) noexcept = default;
+httpClient& httpClient::operator=(httpClient&&) noexcept = default;
 
-void HttpClient::setTimeLimit(std::chrono::milliseconds limit) { impl_->limitMs = limit.count(); }
-std::chrono::milliseconds HttpClient::timeLimit() const { return std::chrono::milliseconds(impl_->limitMs.load()); }
-const HttpTrust& HttpClient::trust() const { return impl_->trust; }
+void httpClient::setTimeLimit(std::chrono::milliseconds limit) { impl_->limitMs = limit.count(); }
+std::chrono::milliseconds httpClient::timeLimit() const { return std::chrono::milliseconds(impl_->limitMs.load()); }
+const httpTrust& httpClient::trust() const { return impl_->trust; }
 
-void HttpClient::closeIdle() {
+void httpClient::closeIdle() {
   if (impl_->pinned) impl_->pinned->closeIdle();
-  std::shared_ptr<Session> old;
+  std::shared_ptr<winHttpSession> old;
   {
     std::lock_guard lock(impl_->mutex);
     old.swap(impl_->session);
   }
 }
 
-Result<HttpResponse> HttpClient::send(const HttpRequest& request, std::stop_token stop) {
+result<httpResponse> httpClient::send(const httpRequest& request, std::stop_token stop) {
   auto url = validateHttpRequest(request);
   if (!url) return std::unexpected(url.error());
   if (stop.stop_requested()) return transportError("cancelled");
@@ -281,7 +281,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, std::stop_toke
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   if (impl_->pinned) return impl_->pinned->send(request, *url, deadline, stop);
 
-  auto ex = std::make_shared<Exchange>();
+  auto ex = std::make_shared<requestExchange>();
   ex->session = impl_->currentSession();
   if (!ex->session || !ex->done) return transportError("WinHTTP is not available");
   ex->limit = request.BodyCap + 1;
@@ -324,7 +324,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, std::stop_toke
   WinHttpSetTimeouts(h, perOp, perOp, perOp, perOp);
 
   std::wstring headers;
-  for (const HttpHeader& hd : request.Headers) headers += widenBytes(hd.Name + ": " + hd.Value + "\r\n");
+  for (const httpHeader& hd : request.Headers) headers += widenBytes(hd.Name + ": " + hd.Value + "\r\n");
   const std::string* body = request.Body ? &*request.Body : nullptr;
   const DWORD bodySize = body ? static_cast<DWORD>(body->size()) : 0;
   if (!WinHttpSendRequest(h, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
@@ -341,11 +341,11 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, std::stop_toke
     while (!ex->finished()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) {
-        ex->finish(Outcome::TimedOut);
+        ex->finish(exchangeOutcome::timedOut);
         break;
       }
       const DWORD r = WaitForMultipleObjects(2, waits, FALSE, static_cast<DWORD>(std::min<long long>(left.count(), 60000)));
-      if (r == WAIT_OBJECT_0 + 1) ex->finish(Outcome::Cancelled);
+      if (r == WAIT_OBJECT_0 + 1) ex->finish(exchangeOutcome::cancelled);
     }
   }
   // Ends whatever is still running; a finished request returns its
@@ -354,18 +354,18 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request, std::stop_toke
 
   std::lock_guard lock(ex->mutex);
   switch (ex->outcome) {
-    case Outcome::Answered:
-    case Outcome::Full: {
-      HttpResponse response;
+    case exchangeOutcome::answered:
+    case exchangeOutcome::full: {
+      httpResponse response;
       response.Status = ex->status;
       response.Body = std::move(ex->body);
       response.Truncated = response.Body.size() > request.BodyCap;
       return response;
     }
-    case Outcome::TimedOut: return transportError("time limit");
-    case Outcome::Cancelled: return transportError("cancelled");
-    case Outcome::Failed: return transportError(describe(ex->error));
-    case Outcome::Pending: break;
+    case exchangeOutcome::timedOut: return transportError("time limit");
+    case exchangeOutcome::cancelled: return transportError("cancelled");
+    case exchangeOutcome::failed: return transportError(describe(ex->error));
+    case exchangeOutcome::pending: break;
   }
   return transportError("no outcome");
 }

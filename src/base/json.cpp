@@ -33,16 +33,16 @@ bool nestingWithin(std::string_view text, int limit) {
   return true;
 }
 
-const char* describe(const Json& j) {
+const char* describe(const jsonValue& j) {
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
+    case jsonValue::value_t::null: return "null";
+    case jsonValue::value_t::boolean: return "a boolean";
+    case jsonValue::value_t::number_integer:
+    case jsonValue::value_t::number_unsigned:
+    case jsonValue::value_t::number_float: return "a number";
+    case jsonValue::value_t::string: return "a string";
+    case jsonValue::value_t::array: return "an array";
+    case jsonValue::value_t::object: return "an object";
     default: return "an unsupported value";
   }
 }
@@ -54,7 +54,7 @@ void prependSegment(std::string& path, std::string head) {
 
 }  // namespace
 
-Result<Json> parseJson(std::string_view text) {
+result<jsonValue> parseJson(std::string_view text) {
   if (!nestingWithin(text, kMaxJsonDepth)) return fail("json: nesting too deep");
   std::string sanitized;
   if (!isValidUtf8(text)) {
@@ -62,8 +62,8 @@ Result<Json> parseJson(std::string_view text) {
     text = sanitized;
   }
   try {
-    return Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
+    return jsonValue::parse(text.begin(), text.end());
+  } catch (const jsonValue::parse_error& e) {
     if (e.byte > text.size()) return fail("json: unexpected end of input");
     return fail(stringPrintf("json: syntax error at byte %zu", e.byte));
   } catch (const std::exception& e) {
@@ -71,33 +71,33 @@ Result<Json> parseJson(std::string_view text) {
   }
 }
 
-double num(const Json& value) noexcept {
+double num(const jsonValue& value) noexcept {
   switch (value.type()) {
-    case Json::value_t::number_integer: return static_cast<double>(value.get<std::int64_t>());
-    case Json::value_t::number_unsigned: return static_cast<double>(value.get<std::uint64_t>());
-    case Json::value_t::number_float: return value.get<double>();
+    case jsonValue::value_t::number_integer: return static_cast<double>(value.get<std::int64_t>());
+    case jsonValue::value_t::number_unsigned: return static_cast<double>(value.get<std::uint64_t>());
+    case jsonValue::value_t::number_float: return value.get<double>();
     default: return 0;
   }
 }
 
 namespace detail {
 
-JsonMismatch jsonMismatch(const Json& found, const char* expected) { return {"", describe(found), expected}; }
+jsonMismatchInfo jsonMismatch(const jsonValue& found, const char* expected) { return {"", describe(found), expected}; }
 
-void prependKey(JsonMismatch& m, std::string_view key) { prependSegment(m.path, std::string(key)); }
+void prependKey(jsonMismatchInfo& m, std::string_view key) { prependSegment(m.path, std::string(key)); }
 
-void prependIndex(JsonMismatch& m, std::size_t index) { prependSegment(m.path, "[" + std::to_string(index) + "]"); }
+void prependIndex(jsonMismatchInfo& m, std::size_t index) { prependSegment(m.path, "[" + std::to_string(index) + "]"); }
 
-Error jsonMismatchError(const JsonMismatch& m) {
+error jsonMismatchError(const jsonMismatchInfo& m) {
   if (m.path.empty()) {
-    return Error(stringPrintf("json: cannot read %s (expected %s)", m.found.c_str(), m.expected.c_str()));
+    return error(stringPrintf("json: cannot read %s (expected %s)", m.found.c_str(), m.expected.c_str()));
   }
-  return Error(stringPrintf("json: cannot read %s into \"%s\" (expected %s)", m.found.c_str(), m.path.c_str(),
+  return error(stringPrintf("json: cannot read %s into \"%s\" (expected %s)", m.found.c_str(), m.path.c_str(),
                             m.expected.c_str()));
 }
 
-const Json* findField(const Json& object, std::string_view key, std::span<const std::string_view> recordKeys) {
-  const auto& members = object.get_ref<const Json::object_t&>();
+const jsonValue* findField(const jsonValue& object, std::string_view key, std::span<const std::string_view> recordKeys) {
+  const auto& members = object.get_ref<const jsonValue::object_t&>();
   if (auto it = members.find(key); it != members.end()) return &it->second;
   for (const auto& [name, value] : members) {
     if (!equalFold(name, key)) continue;
@@ -108,7 +108,7 @@ const Json* findField(const Json& object, std::string_view key, std::span<const 
   return nullptr;
 }
 
-void JsonWriter::string(std::string_view text) {
+void jsonWriter::string(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   auto escapeU = [this](unsigned v) {
     out_ += "\\u";
@@ -150,19 +150,19 @@ void JsonWriter::string(std::string_view text) {
   out_.push_back('"');
 }
 
-void JsonWriter::integer(std::int64_t v) {
+void jsonWriter::integer(std::int64_t v) {
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   out_.append(buf, r.ptr);
 }
 
-void JsonWriter::unsignedInteger(std::uint64_t v) {
+void jsonWriter::unsignedInteger(std::uint64_t v) {
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   out_.append(buf, r.ptr);
 }
 
-bool JsonWriter::number(double v) {
+bool jsonWriter::number(double v) {
   if (!std::isfinite(v)) {
     error_ = "json: a number that is not finite cannot be written";
     return false;
@@ -189,22 +189,22 @@ bool JsonWriter::number(double v) {
   return true;
 }
 
-bool JsonWriter::value(const Json& v, int depth) {
+bool jsonWriter::value(const jsonValue& v, int depth) {
   if (depth > kMaxJsonDepth) {
     error_ = "json: nesting too deep";
     return false;
   }
   switch (v.type()) {
-    case Json::value_t::null: null(); return true;
-    case Json::value_t::boolean: boolean(v.get<bool>()); return true;
-    case Json::value_t::number_integer: integer(v.get<std::int64_t>()); return true;
-    case Json::value_t::number_unsigned: unsignedInteger(v.get<std::uint64_t>()); return true;
-    case Json::value_t::number_float: return number(v.get<double>());
-    case Json::value_t::string: string(v.get_ref<const std::string&>()); return true;
-    case Json::value_t::array: {
+    case jsonValue::value_t::null: null(); return true;
+    case jsonValue::value_t::boolean: boolean(v.get<bool>()); return true;
+    case jsonValue::value_t::number_integer: integer(v.get<std::int64_t>()); return true;
+    case jsonValue::value_t::number_unsigned: unsignedInteger(v.get<std::uint64_t>()); return true;
+    case jsonValue::value_t::number_float: return number(v.get<double>());
+    case jsonValue::value_t::string: string(v.get_ref<const std::string&>()); return true;
+    case jsonValue::value_t::array: {
       punct('[');
       bool first = true;
-      for (const auto& item : v.get_ref<const Json::array_t&>()) {
+      for (const auto& item : v.get_ref<const jsonValue::array_t&>()) {
         if (!first) punct(',');
         first = false;
         if (!value(item, depth + 1)) return false;
@@ -212,11 +212,11 @@ bool JsonWriter::value(const Json& v, int depth) {
       punct(']');
       return true;
     }
-    case Json::value_t::object: {
+    case jsonValue::value_t::object: {
       // object_t is a std::map: keys come out sorted.
       punct('{');
       bool first = true;
-      for (const auto& [key, item] : v.get_ref<const Json::object_t&>()) {
+      for (const auto& [key, item] : v.get_ref<const jsonValue::object_t&>()) {
         if (!first) punct(',');
         first = false;
         string(key);

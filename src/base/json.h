@@ -22,7 +22,7 @@
 // UTF-8 replaced by U+FFFD. A number that is not finite cannot be written.
 //
 // Field types: std::string, bool, integers, double, std::optional<X>,
-// std::vector<X>, std::map<std::string, X>, nested records and qv::Json (the
+// std::vector<X>, std::map<std::string, X>, nested records and qv::jsonValue (the
 // value kept as it is, for loosely typed data).
 #pragma once
 
@@ -47,21 +47,21 @@
 
 namespace qv {
 
-using Json = nlohmann::json;
+using jsonValue = nlohmann::json;
 
 // Deeper nesting than this is refused when parsing.
 inline constexpr int kMaxJsonDepth = 512;
 
 // Parses a JSON text (exactly one value, white space around it allowed).
 // Invalid UTF-8 inside strings is read as U+FFFD.
-[[nodiscard]] Result<Json> parseJson(std::string_view text);
+[[nodiscard]] result<jsonValue> parseJson(std::string_view text);
 
 // The number a loosely typed value holds: integers and floating-point numbers
 // give themselves, everything else (null, strings, booleans, objects, arrays)
 // gives 0.
-double num(const Json& value) noexcept;
+double num(const jsonValue& value) noexcept;
 
-struct JsonWriteOptions {
+struct jsonWriteOptions {
   // Also write U+2028 and U+2029 as \u escapes (text embedded in a page's
   // script must not contain raw line separators).
   bool escapeLineSeparators = false;
@@ -69,53 +69,53 @@ struct JsonWriteOptions {
 
 // ---- field declarations -------------------------------------------------
 
-struct OmitEmpty {};
-inline constexpr OmitEmpty omitEmpty{};
+struct omitEmptyTag {};
+inline constexpr omitEmptyTag omitEmpty{};
 
 template <typename Record, typename Member>
-struct JsonField {
+struct jsonFieldSpec {
   std::string_view key;
   Member Record::*member;
   bool omitEmpty;
 };
 
 template <typename Record, typename Member>
-constexpr JsonField<Record, Member> jsonField(std::string_view key, Member Record::*member) {
+constexpr jsonFieldSpec<Record, Member> jsonField(std::string_view key, Member Record::*member) {
   return {key, member, false};
 }
 template <typename Record, typename Member>
-constexpr JsonField<Record, Member> jsonField(std::string_view key, Member Record::*member, OmitEmpty) {
+constexpr jsonFieldSpec<Record, Member> jsonField(std::string_view key, Member Record::*member, omitEmptyTag) {
   return {key, member, true};
 }
 
 template <typename T>
-concept JsonRecord = requires { T::jsonFields(); };
+concept jsonRecord = requires { T::jsonFields(); };
 
 // ---- machinery ------------------------------------------------------------
 
 namespace detail {
 
 // A decoding failure on its way out: the path is built while unwinding.
-struct JsonMismatch {
+struct jsonMismatchInfo {
   std::string path;      // e.g. players[2].name
   std::string found;     // "a number"
   std::string expected;  // "a string"
 };
-using JsonReadResult = std::optional<JsonMismatch>;  // nothing = success
+using jsonReadResult = std::optional<jsonMismatchInfo>;  // nothing = success
 
-JsonMismatch jsonMismatch(const Json& found, const char* expected);
-void prependKey(JsonMismatch& m, std::string_view key);
-void prependIndex(JsonMismatch& m, std::size_t index);
-Error jsonMismatchError(const JsonMismatch& m);
+jsonMismatchInfo jsonMismatch(const jsonValue& found, const char* expected);
+void prependKey(jsonMismatchInfo& m, std::string_view key);
+void prependIndex(jsonMismatchInfo& m, std::size_t index);
+error jsonMismatchError(const jsonMismatchInfo& m);
 
 // Finds the value for a record key: an exact match wins; otherwise the first
 // key (in sorted order) equal without regard to case that is not itself the
 // exact key of another field of the record.
-const Json* findField(const Json& object, std::string_view key, std::span<const std::string_view> recordKeys);
+const jsonValue* findField(const jsonValue& object, std::string_view key, std::span<const std::string_view> recordKeys);
 
-class JsonWriter {
+class jsonWriter {
  public:
-  explicit JsonWriter(JsonWriteOptions options) : options_(options) {}
+  explicit jsonWriter(jsonWriteOptions options) : options_(options) {}
   void punct(char c) { out_.push_back(c); }
   void string(std::string_view text);
   void boolean(bool v) { out_ += v ? "true" : "false"; }
@@ -123,28 +123,28 @@ class JsonWriter {
   void integer(std::int64_t v);
   void unsignedInteger(std::uint64_t v);
   [[nodiscard]] bool number(double v);  // false when not finite
-  [[nodiscard]] bool value(const Json& v, int depth = 0);
+  [[nodiscard]] bool value(const jsonValue& v, int depth = 0);
   std::string take() { return std::move(out_); }
   // Why the last write returned false.
   const char* error() const noexcept { return error_; }
 
  private:
-  JsonWriteOptions options_;
+  jsonWriteOptions options_;
   std::string out_;
   const char* error_ = "";
 };
 
 template <typename T, typename = void>
-struct JsonCodec;  // no codec for this type: add a jsonFields() or a specialisation
+struct jsonCodec;  // no codec for this type: add a jsonFields() or a specialisation
 
 template <>
-struct JsonCodec<std::string> {
-  static JsonReadResult read(const Json& j, std::string& out) {
+struct jsonCodec<std::string> {
+  static jsonReadResult read(const jsonValue& j, std::string& out) {
     if (!j.is_string()) return jsonMismatch(j, "a string");
     out = j.get_ref<const std::string&>();
     return std::nullopt;
   }
-  static bool write(JsonWriter& w, const std::string& v) {
+  static bool write(jsonWriter& w, const std::string& v) {
     w.string(v);
     return true;
   }
@@ -152,13 +152,13 @@ struct JsonCodec<std::string> {
 };
 
 template <>
-struct JsonCodec<bool> {
-  static JsonReadResult read(const Json& j, bool& out) {
+struct jsonCodec<bool> {
+  static jsonReadResult read(const jsonValue& j, bool& out) {
     if (!j.is_boolean()) return jsonMismatch(j, "a boolean");
     out = j.get<bool>();
     return std::nullopt;
   }
-  static bool write(JsonWriter& w, bool v) {
+  static bool write(jsonWriter& w, bool v) {
     w.boolean(v);
     return true;
   }
@@ -166,9 +166,9 @@ struct JsonCodec<bool> {
 };
 
 template <typename T>
-struct JsonCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+struct jsonCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> &&
                                      !std::is_same_v<T, char>>> {
-  static JsonReadResult read(const Json& j, T& out) {
+  static jsonReadResult read(const jsonValue& j, T& out) {
     if (j.is_number_unsigned()) {
       const auto v = j.get<std::uint64_t>();
       if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return jsonMismatch(j, "a smaller integer");
@@ -183,7 +183,7 @@ struct JsonCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T,
     }
     return jsonMismatch(j, "an integer");
   }
-  static bool write(JsonWriter& w, T v) {
+  static bool write(jsonWriter& w, T v) {
     if constexpr (std::is_signed_v<T>) {
       w.integer(v);
     } else {
@@ -195,55 +195,55 @@ struct JsonCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T,
 };
 
 template <typename T>
-struct JsonCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-  static JsonReadResult read(const Json& j, T& out) {
+struct jsonCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static jsonReadResult read(const jsonValue& j, T& out) {
     if (!j.is_number()) return jsonMismatch(j, "a number");
     out = j.get<T>();
     return std::nullopt;
   }
-  static bool write(JsonWriter& w, T v) { return w.number(static_cast<double>(v)); }
+  static bool write(jsonWriter& w, T v) { return w.number(static_cast<double>(v)); }
   static bool empty(T v) { return v == 0; }
 };
 
 template <>
-struct JsonCodec<Json> {
-  static JsonReadResult read(const Json& j, Json& out) {
+struct jsonCodec<jsonValue> {
+  static jsonReadResult read(const jsonValue& j, jsonValue& out) {
     out = j;
     return std::nullopt;
   }
-  static bool write(JsonWriter& w, const Json& v) { return w.value(v); }
-  static bool empty(const Json& v) { return v.is_null(); }
+  static bool write(jsonWriter& w, const jsonValue& v) { return w.value(v); }
+  static bool empty(const jsonValue& v) { return v.is_null(); }
 };
 
 template <typename T>
-struct JsonCodec<std::optional<T>> {
-  static JsonReadResult read(const Json& j, std::optional<T>& out) {
+struct jsonCodec<std::optional<T>> {
+  static jsonReadResult read(const jsonValue& j, std::optional<T>& out) {
     if (j.is_null()) return std::nullopt;
     T value{};
-    if (auto m = JsonCodec<T>::read(j, value)) return m;
+    if (auto m = jsonCodec<T>::read(j, value)) return m;
     out = std::move(value);
     return std::nullopt;
   }
-  static bool write(JsonWriter& w, const std::optional<T>& v) {
+  static bool write(jsonWriter& w, const std::optional<T>& v) {
     if (!v) {
       w.null();
       return true;
     }
-    return JsonCodec<T>::write(w, *v);
+    return jsonCodec<T>::write(w, *v);
   }
   static bool empty(const std::optional<T>& v) { return !v.has_value(); }
 };
 
 template <typename T, typename A>
-struct JsonCodec<std::vector<T, A>> {
-  static JsonReadResult read(const Json& j, std::vector<T, A>& out) {
+struct jsonCodec<std::vector<T, A>> {
+  static jsonReadResult read(const jsonValue& j, std::vector<T, A>& out) {
     if (!j.is_array()) return jsonMismatch(j, "an array");
     std::vector<T, A> items;
     items.reserve(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
       T item{};
       if (!j[i].is_null()) {
-        if (auto m = JsonCodec<T>::read(j[i], item)) {
+        if (auto m = jsonCodec<T>::read(j[i], item)) {
           prependIndex(*m, i);
           return m;
         }
@@ -253,13 +253,13 @@ struct JsonCodec<std::vector<T, A>> {
     out = std::move(items);
     return std::nullopt;
   }
-  static bool write(JsonWriter& w, const std::vector<T, A>& v) {
+  static bool write(jsonWriter& w, const std::vector<T, A>& v) {
     w.punct('[');
     bool first = true;
     for (const auto& item : v) {
       if (!first) w.punct(',');
       first = false;
-      if (!JsonCodec<T>::write(w, item)) return false;
+      if (!jsonCodec<T>::write(w, item)) return false;
     }
     w.punct(']');
     return true;
@@ -268,15 +268,15 @@ struct JsonCodec<std::vector<T, A>> {
 };
 
 template <typename T, typename C, typename A>
-struct JsonCodec<std::map<std::string, T, C, A>> {
-  using Map = std::map<std::string, T, C, A>;
-  static JsonReadResult read(const Json& j, Map& out) {
+struct jsonCodec<std::map<std::string, T, C, A>> {
+  using mapType = std::map<std::string, T, C, A>;
+  static jsonReadResult read(const jsonValue& j, mapType& out) {
     if (!j.is_object()) return jsonMismatch(j, "an object");
-    Map entries;
+    mapType entries;
     for (const auto& [key, value] : j.items()) {
       T item{};
       if (!value.is_null()) {
-        if (auto m = JsonCodec<T>::read(value, item)) {
+        if (auto m = jsonCodec<T>::read(value, item)) {
           prependKey(*m, key);
           return m;
         }
@@ -286,9 +286,9 @@ struct JsonCodec<std::map<std::string, T, C, A>> {
     out = std::move(entries);
     return std::nullopt;
   }
-  static bool write(JsonWriter& w, const Map& v) {
+  static bool write(jsonWriter& w, const mapType& v) {
     // Written in byte order of the keys whatever the map's own order is.
-    std::vector<const typename Map::value_type*> sorted;
+    std::vector<const typename mapType::value_type*> sorted;
     sorted.reserve(v.size());
     for (const auto& entry : v) sorted.push_back(&entry);
     if constexpr (!std::is_same_v<C, std::less<std::string>> && !std::is_same_v<C, std::less<>>) {
@@ -301,23 +301,23 @@ struct JsonCodec<std::map<std::string, T, C, A>> {
       first = false;
       w.string(entry->first);
       w.punct(':');
-      if (!JsonCodec<T>::write(w, entry->second)) return false;
+      if (!jsonCodec<T>::write(w, entry->second)) return false;
     }
     w.punct('}');
     return true;
   }
-  static bool empty(const Map& v) { return v.empty(); }
+  static bool empty(const mapType& v) { return v.empty(); }
 };
 
-template <JsonRecord R>
-struct JsonCodec<R> {
+template <jsonRecord R>
+struct jsonCodec<R> {
   static constexpr auto fields() { return R::jsonFields(); }
 
-  static JsonReadResult read(const Json& j, R& out) {
+  static jsonReadResult read(const jsonValue& j, R& out) {
     if (!j.is_object()) return jsonMismatch(j, "an object");
     const auto list = fields();
     const auto keys = std::apply([](const auto&... f) { return std::array<std::string_view, sizeof...(f)>{f.key...}; }, list);
-    JsonReadResult failure;
+    jsonReadResult failure;
     std::apply(
         [&](const auto&... f) {
           // Stops at the first failing field.
@@ -327,7 +327,7 @@ struct JsonCodec<R> {
     return failure;
   }
 
-  static bool write(JsonWriter& w, const R& v) {
+  static bool write(jsonWriter& w, const R& v) {
     w.punct('{');
     bool first = true;
     bool ok = true;
@@ -341,11 +341,11 @@ struct JsonCodec<R> {
 
  private:
   template <typename M, std::size_t N>
-  static bool readField(const Json& j, R& out, const JsonField<R, M>& f, const std::array<std::string_view, N>& keys,
-                        JsonReadResult& failure) {
-    const Json* value = findField(j, f.key, keys);
+  static bool readField(const jsonValue& j, R& out, const jsonFieldSpec<R, M>& f, const std::array<std::string_view, N>& keys,
+                        jsonReadResult& failure) {
+    const jsonValue* value = findField(j, f.key, keys);
     if (value == nullptr || value->is_null()) return true;
-    if (auto m = JsonCodec<M>::read(*value, out.*(f.member))) {
+    if (auto m = jsonCodec<M>::read(*value, out.*(f.member))) {
       prependKey(*m, f.key);
       failure = std::move(m);
       return false;
@@ -354,14 +354,14 @@ struct JsonCodec<R> {
   }
 
   template <typename M>
-  static bool writeField(JsonWriter& w, const R& v, const JsonField<R, M>& f, bool& first) {
+  static bool writeField(jsonWriter& w, const R& v, const jsonFieldSpec<R, M>& f, bool& first) {
     const M& member = v.*(f.member);
-    if (f.omitEmpty && JsonCodec<M>::empty(member)) return true;
+    if (f.omitEmpty && jsonCodec<M>::empty(member)) return true;
     if (!first) w.punct(',');
     first = false;
     w.string(f.key);
     w.punct(':');
-    return JsonCodec<M>::write(w, member);
+    return jsonCodec<M>::write(w, member);
   }
 };
 
@@ -372,15 +372,15 @@ struct JsonCodec<R> {
 // Reads a parsed value into out (a record, container or scalar). null leaves
 // out as it is.
 template <typename T>
-[[nodiscard]] Status fromJson(const Json& value, T& out) {
+[[nodiscard]] result<void> fromJson(const jsonValue& value, T& out) {
   if (value.is_null()) return {};
-  if (auto m = detail::JsonCodec<T>::read(value, out)) return fail(detail::jsonMismatchError(*m));
+  if (auto m = detail::jsonCodec<T>::read(value, out)) return fail(detail::jsonMismatchError(*m));
   return {};
 }
 
 // Parses text and reads it into out.
 template <typename T>
-[[nodiscard]] Status decodeJson(std::string_view text, T& out) {
+[[nodiscard]] result<void> decodeJson(std::string_view text, T& out) {
   auto parsed = parseJson(text);
   if (!parsed) return fail(parsed.error());
   return fromJson(*parsed, out);
@@ -388,9 +388,9 @@ template <typename T>
 
 // The compact JSON text of a value.
 template <typename T>
-[[nodiscard]] Result<std::string> encodeJson(const T& value, JsonWriteOptions options = {}) {
-  detail::JsonWriter w(options);
-  if (!detail::JsonCodec<T>::write(w, value)) return fail(w.error());
+[[nodiscard]] result<std::string> encodeJson(const T& value, jsonWriteOptions options = {}) {
+  detail::jsonWriter w(options);
+  if (!detail::jsonCodec<T>::write(w, value)) return fail(w.error());
   return w.take();
 }
 

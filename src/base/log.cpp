@@ -7,33 +7,33 @@
 
 namespace qv {
 
-Log::Log() : Log(systemClock(), currentProcessId()) {}
+logWriter::logWriter() : logWriter(systemClock(), currentProcessId()) {}
 
-Log::Log(Clock clock, std::uint32_t pid) : clock_(std::move(clock)), pid_(pid) {}
+logWriter::logWriter(wallClock clock, std::uint32_t pid) : clock_(std::move(clock)), pid_(pid) {}
 
-void Log::attach(AppendFile file) {
+void logWriter::attach(appendFile file) {
   std::lock_guard lock(mutex_);
   file_ = std::move(file);
 }
 
-Status Log::attachPath(const std::string& path) {
-  auto file = AppendFile::open(path);
+result<void> logWriter::attachPath(const std::string& path) {
+  auto file = appendFile::open(path);
   if (!file) return fail(file.error());
   attach(std::move(*file));
   return {};
 }
 
-void Log::detach() {
+void logWriter::detach() {
   std::lock_guard lock(mutex_);
   file_.close();
 }
 
-bool Log::attached() const {
+bool logWriter::attached() const {
   std::lock_guard lock(mutex_);
   return file_.isOpen();
 }
 
-std::string Log::formatLine(TimePoint t, std::string_view text) const {
+std::string logWriter::formatLine(timePoint t, std::string_view text) const {
   std::string line = stringPrintf("pid=%lu ", static_cast<unsigned long>(pid_));
   line += formatLogTime(t);
   line.push_back(' ');
@@ -42,14 +42,14 @@ std::string Log::formatLine(TimePoint t, std::string_view text) const {
   return line;
 }
 
-void Log::log(std::string_view text) {
+void logWriter::log(std::string_view text) {
   std::lock_guard lock(mutex_);
   if (!file_.isOpen()) return;
   // One write call per line keeps lines whole even for other writers of the file.
   (void)file_.write(formatLine(clock_(), text));
 }
 
-void Log::logf(const char* format, ...) {
+void logWriter::logf(const char* format, ...) {
   if (!attached()) return;
   std::va_list args;
   va_start(args, format);
@@ -60,17 +60,17 @@ void Log::logf(const char* format, ...) {
 
 namespace {
 
-Log& globalLog() {
-  static Log log;
+logWriter& globalLog() {
+  static logWriter log;
   return log;
 }
 
 }  // namespace
 
-Log& startupLog() { return globalLog(); }
+logWriter& startupLog() { return globalLog(); }
 
-void resetStartupLog(Clock clock, std::uint32_t pid) {
-  Log& log = globalLog();
+void resetStartupLog(wallClock clock, std::uint32_t pid) {
+  logWriter& log = globalLog();
   std::lock_guard lock(log.mutex_);
   log.file_.close();
   log.clock_ = std::move(clock);

@@ -20,16 +20,16 @@ namespace qv {
 // The id of the running process.
 std::uint32_t currentProcessId() noexcept;
 
-class Log {
+class logWriter {
  public:
-  Log();
-  Log(Clock clock, std::uint32_t pid);
+  logWriter();
+  logWriter(wallClock clock, std::uint32_t pid);
 
   // Appends to an already-open file from now on (a previous file is closed).
-  void attach(AppendFile file);
+  void attach(appendFile file);
   // Opens path for appending (created owner read/write only) and attaches it.
   // On failure the log keeps its previous destination.
-  [[nodiscard]] Status attachPath(const std::string& path);
+  [[nodiscard]] result<void> attachPath(const std::string& path);
   // Closes the file; the log discards again.
   void detach();
   bool attached() const;
@@ -40,20 +40,20 @@ class Log {
   void logf(const char* format, ...) QV_PRINTF_FORMAT(2, 3);
 
   // The full line log(text) would write at instant t (without writing it).
-  std::string formatLine(TimePoint t, std::string_view text) const;
+  std::string formatLine(timePoint t, std::string_view text) const;
 
  private:
-  friend void resetStartupLog(Clock clock, std::uint32_t pid);
+  friend void resetStartupLog(wallClock clock, std::uint32_t pid);
 
   mutable std::mutex mutex_;
-  Clock clock_;
+  wallClock clock_;
   std::uint32_t pid_;
-  AppendFile file_;
+  appendFile file_;
 };
 
 // The process-wide start-up log.
-Log& startupLog();
+logWriter& startupLog();
 // Tests: detach the process-wide log and give it this clock and pid.
-void resetStartupLog(Clock clock = systemClock(), std::uint32_t pid = currentProcessId());
+void resetStartupLog(wallClock clock = systemClock(), std::uint32_t pid = currentProcessId());
 
 }  // namespace qv

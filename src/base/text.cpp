@@ -173,11 +173,11 @@ std::string fromWide(std::wstring_view text) {
 
 namespace {
 
-char32_t mapCase(char32_t cp, const detail::CaseRun* runs, std::size_t count) noexcept {
+char32_t mapCase(char32_t cp, const detail::caseRun* runs, std::size_t count) noexcept {
   // The last run that starts at or before cp.
-  const detail::CaseRun* end = runs + count;
-  const detail::CaseRun* it =
-      std::upper_bound(runs, end, cp, [](char32_t c, const detail::CaseRun& r) { return c < r.first; });
+  const detail::caseRun* end = runs + count;
+  const detail::caseRun* it =
+      std::upper_bound(runs, end, cp, [](char32_t c, const detail::caseRun& r) { return c < r.first; });
   if (it == runs) return cp;
   --it;
   if (cp > it->last || (cp - it->first) % it->stride != 0) return cp;

@@ -69,6 +69,8 @@ std::string_view trimSpace(std::string_view text) noexcept;
 
 // The comparison key of a player name: the part before the first '#', without
 // surrounding white space, lower-cased. Names are compared by this key.
+// Called base everywhere (the key a name is based on): the short name stays,
+// though it says less than "nameKey" would.
 std::string base(std::string_view name);
 
 }  // namespace qv

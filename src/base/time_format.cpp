@@ -6,11 +6,11 @@
 
 namespace qv {
 
-TimePoint systemNow() { return std::chrono::system_clock::now(); }
+timePoint systemNow() { return std::chrono::system_clock::now(); }
 
-Clock systemClock() { return &systemNow; }
+wallClock systemClock() { return &systemNow; }
 
-std::optional<LocalTime> localTime(TimePoint t) {
+std::optional<localDateTime> localTime(timePoint t) {
   using namespace std::chrono;
   // Whole seconds rounded down, so instants before 1970 keep a positive
   // microsecond part.
@@ -23,35 +23,35 @@ std::optional<LocalTime> localTime(TimePoint t) {
 #else
   if (localtime_r(&tt, &tm) == nullptr) return std::nullopt;
 #endif
-  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+  return localDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
                    tm.tm_min,         tm.tm_sec,     static_cast<int>(micros)};
 }
 
-std::string formatDayMonthYearTime(TimePoint t) {
-  const auto lt = localTime(t).value_or(LocalTime{});
+std::string formatDayMonthYearTime(timePoint t) {
+  const auto lt = localTime(t).value_or(localDateTime{});
   return stringPrintf("%02d.%02d.%04d %02d:%02d", lt.day, lt.month, lt.year, lt.hour, lt.minute);
 }
 
-std::string formatLogTime(TimePoint t) {
-  const auto lt = localTime(t).value_or(LocalTime{});
+std::string formatLogTime(timePoint t) {
+  const auto lt = localTime(t).value_or(localDateTime{});
   return stringPrintf("%04d/%02d/%02d %02d:%02d:%02d.%06d", lt.year, lt.month, lt.day, lt.hour, lt.minute, lt.second,
                       lt.microsecond);
 }
 
-std::string formatHourMinute(TimePoint t) {
-  const auto lt = localTime(t).value_or(LocalTime{});
+std::string formatHourMinute(timePoint t) {
+  const auto lt = localTime(t).value_or(localDateTime{});
   return stringPrintf("%02d:%02d", lt.hour, lt.minute);
 }
 
-std::string formatHourMinuteSecond(TimePoint t) {
-  const auto lt = localTime(t).value_or(LocalTime{});
+std::string formatHourMinuteSecond(timePoint t) {
+  const auto lt = localTime(t).value_or(localDateTime{});
   return stringPrintf("%02d:%02d:%02d", lt.hour, lt.minute, lt.second);
 }
 
-std::int64_t unixSeconds(TimePoint t) {
+std::int64_t unixSeconds(timePoint t) {
   return std::chrono::floor<std::chrono::seconds>(t).time_since_epoch().count();
 }
 
-TimePoint fromUnixSeconds(std::int64_t seconds) { return TimePoint(std::chrono::seconds(seconds)); }
+timePoint fromUnixSeconds(std::int64_t seconds) { return timePoint(std::chrono::seconds(seconds)); }
 
 }  // namespace qv

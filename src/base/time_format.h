@@ -1,5 +1,5 @@
 // Wall-clock time and the local-time texts the program shows and logs.
-// Code that needs "now" takes a Clock, so tests can pin the instant.
+// Code that needs "now" takes a wallClock, so tests can pin the instant.
 #pragma once
 
 #include <chrono>
@@ -10,15 +10,15 @@
 
 namespace qv {
 
-using TimePoint = std::chrono::system_clock::time_point;
-using Clock = std::function<TimePoint()>;
+using timePoint = std::chrono::system_clock::time_point;
+using wallClock = std::function<timePoint()>;
 
 // The real wall clock.
-TimePoint systemNow();
-Clock systemClock();
+timePoint systemNow();
+wallClock systemClock();
 
 // Broken-down local time of an instant, microseconds included.
-struct LocalTime {
+struct localDateTime {
   int year = 0;
   int month = 0;   // 1..12
   int day = 0;     // 1..31
@@ -30,19 +30,19 @@ struct LocalTime {
 
 // Local time in the process's time zone; nothing when the platform cannot
 // represent the instant.
-std::optional<LocalTime> localTime(TimePoint t);
+std::optional<localDateTime> localTime(timePoint t);
 
 // "07.03.2026 21:05": the last-sync text.
-std::string formatDayMonthYearTime(TimePoint t);
+std::string formatDayMonthYearTime(timePoint t);
 // "2026/03/07 21:05:09.123456": the log's time stamp.
-std::string formatLogTime(TimePoint t);
+std::string formatLogTime(timePoint t);
 // "21:05"
-std::string formatHourMinute(TimePoint t);
+std::string formatHourMinute(timePoint t);
 // "21:05:09"
-std::string formatHourMinuteSecond(TimePoint t);
+std::string formatHourMinuteSecond(timePoint t);
 
 // Unix seconds, as stored in files.
-std::int64_t unixSeconds(TimePoint t);
-TimePoint fromUnixSeconds(std::int64_t seconds);
+std::int64_t unixSeconds(timePoint t);
+timePoint fromUnixSeconds(std::int64_t seconds);
 
 }  // namespace qv

@@ -4,7 +4,7 @@
 namespace qv::detail {
 
 // 1433 code points in 182 runs.
-const CaseRun kLowerRuns[] = {
+const caseRun kLowerRuns[] = {
     {0x00041, 0x0005A, 32, 1},
     {0x000C0, 0x000D6, 32, 1},
     {0x000D8, 0x000DE, 32, 1},
@@ -191,7 +191,7 @@ const CaseRun kLowerRuns[] = {
 const std::size_t kLowerRunsSize = sizeof(kLowerRuns) / sizeof(kLowerRuns[0]);
 
 // 1454 code points in 202 runs.
-const CaseRun kFoldRuns[] = {
+const caseRun kFoldRuns[] = {
     {0x00041, 0x0005A, 32, 1},
     {0x000B5, 0x000B5, 775, 1},
     {0x000C0, 0x000D6, 32, 1},

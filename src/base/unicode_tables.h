@@ -7,16 +7,16 @@
 namespace qv::detail {
 
 // Code points first, first + stride, ..., last map to themselves + delta.
-struct CaseRun {
+struct caseRun {
   char32_t first;
   char32_t last;
   std::int32_t delta;
   std::uint8_t stride;
 };
 
-extern const CaseRun kLowerRuns[];
+extern const caseRun kLowerRuns[];
 extern const std::size_t kLowerRunsSize;
-extern const CaseRun kFoldRuns[];
+extern const caseRun kFoldRuns[];
 extern const std::size_t kFoldRunsSize;
 
 }  // namespace qv::detail

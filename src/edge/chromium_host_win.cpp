@@ -10,7 +10,7 @@ class chromiumSettings final : public webSettings {
   ~chromiumSettings() override { settings_->Release(); }
   chromiumSettings(const chromiumSettings&) = delete;
   chromiumSettings& operator=(const chromiumSettings&) = delete;
-  Status set(webSetting which, bool on) override { return applySetting(settings_, which, on); }
+  result<void> set(webSetting which, bool on) override { return applySetting(settings_, which, on); }
 
  private:
   ICoreWebView2Settings* settings_;
@@ -36,7 +36,7 @@ chromiumHost::chromiumHost(environmentStarter start, webHostOptions options) : h
 
 bool chromiumHost::embed(std::uintptr_t parentWindow) { return host_.Embed(reinterpret_cast<HWND>(parentWindow)); }
 
-Result<std::unique_ptr<webSettings>> chromiumHost::settings() {
+result<std::unique_ptr<webSettings>> chromiumHost::settings() {
   auto s = host_.Settings();
   if (!s) return std::unexpected(s.error());
   return std::make_unique<chromiumSettings>(*s);
@@ -51,7 +51,7 @@ void chromiumHost::setDefaultBackground(std::uint8_t alpha, std::uint8_t red, st
 
 environmentStarter loaderEnvironment(loaderModule& loader) {
   return [&loader](const std::wstring& folder, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
-             -> Result<HRESULT> {
+             -> result<HRESULT> {
     auto f = loader.symbol("CreateCoreWebView2EnvironmentWithOptions");
     if (!f) return std::unexpected(f.error());
     using create = decltype(&CreateCoreWebView2EnvironmentWithOptions);

@@ -16,11 +16,11 @@ class chromiumHost final : public webHost {
   chromiumHost(environmentStarter start, webHostOptions options);
 
   bool embed(std::uintptr_t parentWindow) override;
-  Result<std::unique_ptr<webSettings>> settings() override;
+  result<std::unique_ptr<webSettings>> settings() override;
   void setDefaultBackground(std::uint8_t alpha, std::uint8_t red, std::uint8_t green, std::uint8_t blue) override;
   void resize() override { host_.Resize(); }
-  Status setVisible(bool visible) override { return host_.SetVisible(visible); }
-  Status navigateToString(const std::string& html) override { return host_.NavigateToString(html); }
+  result<void> setVisible(bool visible) override { return host_.SetVisible(visible); }
+  result<void> navigateToString(const std::string& html) override { return host_.NavigateToString(html); }
   void eval(const std::string& script) override { host_.Eval(script); }
   void clearPending() override { host_.doc.pending = false; }
   bool hasController() const override { return host_.controller != nullptr; }
@@ -38,7 +38,7 @@ environmentStarter loaderEnvironment(loaderModule& loader);
 class edgeRuntime final : public webRuntime {
  public:
   explicit edgeRuntime(loaderModule& loader) : loader_(loader) {}
-  Result<std::string> installedVersion() override { return GetInstalledVersion(loader_); }
+  result<std::string> installedVersion() override { return GetInstalledVersion(loader_); }
   std::unique_ptr<webHost> newHost(webHostOptions options) override {
     return std::make_unique<chromiumHost>(loaderEnvironment(loader_), std::move(options));
   }

@@ -17,7 +17,7 @@ bool sameGuid(REFIID a, const guid& b) { return std::memcmp(&a, &b, sizeof b) ==
 
 // A text WebView2 hands out, freed once read.
 template <typename Read>
-Result<std::string> readText(const char* operation, Read read) {
+result<std::string> readText(const char* operation, Read read) {
   LPWSTR value = nullptr;
   const HRESULT hr = read(&value);
   std::string text;
@@ -160,7 +160,7 @@ void Chromium::trace(const std::string& line) {
   if (DiagnosticCallback) DiagnosticCallback(line);
 }
 
-void Chromium::failCreation(const Error& error) {
+void Chromium::failCreation(const error& error) {
   if (!closed && ReadyCallback) ReadyCallback(error);
 }
 
@@ -179,7 +179,7 @@ bool Chromium::Embed(HWND parent) {
   }
   const std::wstring wfolder = wide(folder).value_or(L"");
   auto started = startEnvironment_ ? startEnvironment_(wfolder, envCompleted_.get())
-                                   : Result<HRESULT>(std::unexpected(Error("no WebView2 loader")));
+                                   : result<HRESULT>(std::unexpected(error("no WebView2 loader")));
   if (!started) {
     failCreation(loaderError(started.error()));
     return false;
@@ -222,7 +222,7 @@ void Chromium::CreateCoreWebView2ControllerCompleted(HRESULT result, ICoreWebVie
     return;
   }
   if (view == nullptr) {
-    failCreation(Error(kNoWebViewText));
+    failCreation(error(kNoWebViewText));
     return;
   }
   webview = view;
@@ -236,7 +236,7 @@ void Chromium::CreateCoreWebView2ControllerCompleted(HRESULT result, ICoreWebVie
   if (focusOnInit && controller != nullptr) controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }
 
-Status Chromium::registerHandlers() {
+result<void> Chromium::registerHandlers() {
   // The tokens are not kept: the handlers stay for the host's life.
   EventRegistrationToken token{};
   if (auto ok = hresultError("register WebMessageReceived",
@@ -272,7 +272,7 @@ Status Chromium::registerHandlers() {
   return hresultError("register NewWindowRequested", webview->add_NewWindowRequested(popupGuard_.get(), &token));
 }
 
-Status Chromium::NavigateToString(const std::string& html) {
+result<void> Chromium::NavigateToString(const std::string& html) {
   armDocument(doc);
   const std::wstring text = wide(html).value_or(L"");
   const HRESULT hr = webview != nullptr ? webview->NavigateToString(text.c_str()) : kPointerError;
@@ -308,7 +308,7 @@ void Chromium::Close() {
   ReadyCallback = nullptr;
 }
 
-Result<ICoreWebView2Settings*> Chromium::Settings() {
+result<ICoreWebView2Settings*> Chromium::Settings() {
   ICoreWebView2Settings* settings = nullptr;
   const HRESULT hr = webview != nullptr ? webview->get_Settings(&settings) : kPointerError;
   if (auto ok = hresultError("GetSettings", hr); !ok) {
@@ -319,7 +319,7 @@ Result<ICoreWebView2Settings*> Chromium::Settings() {
   return settings;
 }
 
-Status Chromium::SetVisible(bool visible) {
+result<void> Chromium::SetVisible(bool visible) {
   const HRESULT hr = controller != nullptr ? controller->put_IsVisible(visible ? TRUE : FALSE) : kPointerError;
   return hresultError("Controller.IsVisible", hr);
 }
@@ -433,7 +433,7 @@ void Chromium::NewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args
   args->put_Handled(TRUE);
 }
 
-Status navigationResult(ICoreWebView2NavigationCompletedEventArgs* args) {
+result<void> navigationResult(ICoreWebView2NavigationCompletedEventArgs* args) {
   BOOL success = FALSE;
   if (auto ok = hresultError("NavigationCompleted.IsSuccess", args->get_IsSuccess(&success)); !ok) return ok;
   if (success) return {};
@@ -442,7 +442,7 @@ Status navigationResult(ICoreWebView2NavigationCompletedEventArgs* args) {
   return std::unexpected(navigationFailed(static_cast<int>(status)));
 }
 
-Result<std::uint64_t> navigationID(ICoreWebView2NavigationCompletedEventArgs* args) {
+result<std::uint64_t> navigationID(ICoreWebView2NavigationCompletedEventArgs* args) {
   UINT64 id = 0;
   if (auto ok = hresultError("NavigationCompleted.NavigationId", args->get_NavigationId(&id)); !ok) {
     return std::unexpected(ok.error());
@@ -450,7 +450,7 @@ Result<std::uint64_t> navigationID(ICoreWebView2NavigationCompletedEventArgs* ar
   return id;
 }
 
-Status applySetting(ICoreWebView2Settings* s, webSetting which, bool on) {
+result<void> applySetting(ICoreWebView2Settings* s, webSetting which, bool on) {
   const BOOL v = on ? TRUE : FALSE;
   HRESULT hr = E_INVALIDARG;
   switch (which) {

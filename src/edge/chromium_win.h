@@ -53,7 +53,7 @@ HRESULT answerQuery(void* self, const std::optional<guid>& iid, REFIID riid, voi
 // Starts environment creation with the handler; the loader's error when the
 // loader library is not available, else the export's result code.
 using environmentStarter =
-    std::function<Result<HRESULT>(const std::wstring& userDataFolder,
+    std::function<result<HRESULT>(const std::wstring& userDataFolder,
                                   ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)>;
 
 class Chromium {
@@ -65,7 +65,7 @@ class Chromium {
   Chromium& operator=(const Chromium&) = delete;
 
   HWND hwnd = nullptr;
-  std::function<void(const std::optional<Error>&)> ReadyCallback;
+  std::function<void(const std::optional<error>&)> ReadyCallback;
   std::function<void(const std::string&)> DiagnosticCallback;
   bool closed = false;
   localDocument doc;
@@ -87,15 +87,15 @@ class Chromium {
   // (the failure has then gone to ReadyCallback).
   bool Embed(HWND parent);
   // Arms the navigation guard for a new document and submits it.
-  [[nodiscard]] Status NavigateToString(const std::string& html);
+  [[nodiscard]] result<void> NavigateToString(const std::string& html);
   void Eval(const std::string& script);
   void Resize();
   void Close();
   void trace(const std::string& line);
 
   // The small wrappers the web interface calls.
-  [[nodiscard]] Result<ICoreWebView2Settings*> Settings();
-  [[nodiscard]] Status SetVisible(bool visible);
+  [[nodiscard]] result<ICoreWebView2Settings*> Settings();
+  [[nodiscard]] result<void> SetVisible(bool visible);
   // The second controller interface, when the runtime has it (the caller releases it).
   ICoreWebView2Controller2* Controller2();
 
@@ -112,9 +112,9 @@ class Chromium {
 
  private:
   // Gives a creation error to ReadyCallback unless the host is closed.
-  void failCreation(const Error& error);
+  void failCreation(const error& error);
   // Registers every handler and guard, in order; the first failure.
-  Status registerHandlers();
+  result<void> registerHandlers();
 
   environmentStarter startEnvironment_;
 
@@ -140,9 +140,9 @@ class Chromium {
 
 // The completion's outcome: success, "navigation failed: WebErrorStatus %d",
 // or the failed read.
-[[nodiscard]] Status navigationResult(ICoreWebView2NavigationCompletedEventArgs* args);
-[[nodiscard]] Result<std::uint64_t> navigationID(ICoreWebView2NavigationCompletedEventArgs* args);
+[[nodiscard]] result<void> navigationResult(ICoreWebView2NavigationCompletedEventArgs* args);
+[[nodiscard]] result<std::uint64_t> navigationID(ICoreWebView2NavigationCompletedEventArgs* args);
 // One settings setter, its error named "WebView2 settings".
-[[nodiscard]] Status applySetting(ICoreWebView2Settings* settings, webSetting which, bool on);
+[[nodiscard]] result<void> applySetting(ICoreWebView2Settings* settings, webSetting which, bool on);
 
 }  // namespace qv

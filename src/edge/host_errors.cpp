@@ -10,28 +10,28 @@ unsigned hex(std::int32_t code) { return static_cast<std::uint32_t>(code); }
 
 }  // namespace
 
-Status hresultError(std::string_view operation, std::int32_t code) {
+result<void> hresultError(std::string_view operation, std::int32_t code) {
   if (code >= 0) return {};
   return fail(stringPrintf("%.*s: HRESULT 0x%08X", static_cast<int>(operation.size()), operation.data(), hex(code)));
 }
 
-Error runtimeError(std::int32_t code) { return Error(stringPrintf("WebView2 runtime: %08x", hex(code))); }
+error runtimeError(std::int32_t code) { return error(stringPrintf("WebView2 runtime: %08x", hex(code))); }
 
-Error loaderError(const Error& cause) { return Error("WebView2 loader: " + cause.text()); }
+error loaderError(const error& cause) { return error("WebView2 loader: " + cause.text()); }
 
-Error createEnvironmentError(std::int32_t code) {
-  return Error(stringPrintf("CreateEnvironment: HRESULT 0x%08X", hex(code)));
+error createEnvironmentError(std::int32_t code) {
+  return error(stringPrintf("CreateEnvironment: HRESULT 0x%08X", hex(code)));
 }
 
-Error environmentError(std::int32_t code) { return Error(stringPrintf("WebView environment: %08x", hex(code))); }
+error environmentError(std::int32_t code) { return error(stringPrintf("WebView environment: %08x", hex(code))); }
 
-Error controllerError(std::int32_t code) { return Error(stringPrintf("WebView controller: %08x", hex(code))); }
+error controllerError(std::int32_t code) { return error(stringPrintf("WebView controller: %08x", hex(code))); }
 
-Error navigationFailed(int webErrorStatus) {
-  return Error(stringPrintf("navigation failed: WebErrorStatus %d", webErrorStatus));
+error navigationFailed(int webErrorStatus) {
+  return error(stringPrintf("navigation failed: WebErrorStatus %d", webErrorStatus));
 }
 
-Result<std::string> installedVersionFrom(std::int32_t code, const std::optional<std::string>& version) {
+result<std::string> installedVersionFrom(std::int32_t code, const std::optional<std::string>& version) {
   if (code == 0) return version.value_or("");
   // ERROR_FILE_NOT_FOUND in any facility: the loader found no runtime.
   if ((hex(code) & 0xFFFF) == 2) return std::string();

@@ -16,22 +16,22 @@ inline constexpr const char* kNoSettingsText = "GetSettings returned nil";
 
 // Success for a result code that is not negative; otherwise
 // "<operation>: HRESULT 0x<8 upper-case digits>".
-Status hresultError(std::string_view operation, std::int32_t code);
+result<void> hresultError(std::string_view operation, std::int32_t code);
 
 // "WebView2 runtime: <code in lower-case hex, 8 digits at least>".
-Error runtimeError(std::int32_t code);
+error runtimeError(std::int32_t code);
 // "WebView2 loader: <the loader's own error>".
-Error loaderError(const Error& cause);
+error loaderError(const error& cause);
 // The loader's environment export refused at once.
-Error createEnvironmentError(std::int32_t code);
+error createEnvironmentError(std::int32_t code);
 // The environment or controller completion reported a failure (or nothing).
-Error environmentError(std::int32_t code);
-Error controllerError(std::int32_t code);
+error environmentError(std::int32_t code);
+error controllerError(std::int32_t code);
 // A navigation that completed without success.
-Error navigationFailed(int webErrorStatus);
+error navigationFailed(int webErrorStatus);
 
 // The version read's three outcomes: a version text, an empty text (no runtime
 // installed: the loader reports a missing file), or an error.
-Result<std::string> installedVersionFrom(std::int32_t code, const std::optional<std::string>& version);
+result<std::string> installedVersionFrom(std::int32_t code, const std::optional<std::string>& version);
 
 }  // namespace qv

@@ -21,7 +21,7 @@ std::string inFolder(const std::string& folder, const std::string& name) {
   return folder + kSeparator + name;
 }
 
-Result<std::string> temporaryName(const std::string& folder) {
+result<std::string> temporaryName(const std::string& folder) {
   auto random = randomBytes(8);
   if (!random) return std::unexpected(random.error());
   std::uint64_t n = 0;
@@ -29,10 +29,10 @@ Result<std::string> temporaryName(const std::string& folder) {
   return inFolder(folder, stringPrintf("loader-%llu.tmp", static_cast<unsigned long long>(n)));
 }
 
-Status writeNew(const std::string& path, std::string_view bytes) {
+result<void> writeNew(const std::string& path, std::string_view bytes) {
   // A left-over file of the same name must not be appended to.
   if (auto gone = removeFile(path); !gone && !gone.error().is(errFileMissing)) return gone;
-  auto file = AppendFile::open(path);
+  auto file = appendFile::open(path);
   if (!file) return std::unexpected(file.error());
   if (auto written = file->write(bytes); !written) return written;
   file->close();
@@ -45,7 +45,7 @@ std::string loaderFileName(std::string_view sha256HexDigest) {
   return "WebView2Loader-" + std::string(sha256HexDigest.substr(0, 16)) + ".dll";
 }
 
-Result<loaderFile> ensureLoaderFile(const std::string& folder, std::string_view bytes) {
+result<loaderFile> ensureLoaderFile(const std::string& folder, std::string_view bytes) {
   auto digest = sha256Hex(bytes);
   if (!digest) return std::unexpected(digest.error());
   if (auto made = createPrivateDirs(folder); !made) return std::unexpected(made.error());
@@ -57,7 +57,7 @@ Result<loaderFile> ensureLoaderFile(const std::string& folder, std::string_view 
 
   auto temp = temporaryName(folder);
   if (!temp) return std::unexpected(temp.error());
-  Status done = writeNew(*temp, bytes);
+  result<void> done = writeNew(*temp, bytes);
   if (done) done = replaceFile(*temp, path);
   if (!done) {
     (void)removeFile(*temp);

@@ -25,6 +25,6 @@ struct loaderFile {
 // folder with its parents, reuses a file whose digest matches, else writes a
 // "loader-<random>.tmp" beside it and moves it over the final name (replace,
 // write through). A failed step removes the temporary file.
-[[nodiscard]] Result<loaderFile> ensureLoaderFile(const std::string& folder, std::string_view bytes);
+[[nodiscard]] result<loaderFile> ensureLoaderFile(const std::string& folder, std::string_view bytes);
 
 }  // namespace qv

@@ -20,9 +20,9 @@ loaderModule::~loaderModule() {
   if (module_ != nullptr) FreeLibrary(module_);
 }
 
-Status loaderModule::load() {
+result<void> loaderModule::load() {
   if (outcome_) return *outcome_;
-  outcome_ = [&]() -> Status {
+  outcome_ = [&]() -> result<void> {
     if (bytes_.empty()) return fail("this build carries no WebView2 loader");
     if (folder_.empty()) return fail("no folder for the WebView2 loader");
     auto file = ensureLoaderFile(folder_, bytes_);
@@ -40,14 +40,14 @@ Status loaderModule::load() {
   return *outcome_;
 }
 
-Result<FARPROC> loaderModule::symbol(const char* name) {
+result<FARPROC> loaderModule::symbol(const char* name) {
   if (auto loaded = load(); !loaded) return std::unexpected(loaded.error());
   FARPROC f = GetProcAddress(module_, name);
   if (f == nullptr) return fail(stringPrintf("%s not found in %s", name, path_.c_str()));
   return f;
 }
 
-Result<std::string> installedVersionWith(versionExport read) {
+result<std::string> installedVersionWith(versionExport read) {
   LPWSTR version = nullptr;
   const HRESULT hr = read(nullptr, &version);
   std::optional<std::string> text;
@@ -58,7 +58,7 @@ Result<std::string> installedVersionWith(versionExport read) {
   return installedVersionFrom(static_cast<std::int32_t>(hr), text);
 }
 
-Result<std::string> GetInstalledVersion(loaderModule& loader) {
+result<std::string> GetInstalledVersion(loaderModule& loader) {
   auto f = loader.symbol("GetAvailableCoreWebView2BrowserVersionString");
   if (!f) return std::unexpected(f.error());
   return installedVersionWith(reinterpret_cast<versionExport>(reinterpret_cast<void*>(*f)));

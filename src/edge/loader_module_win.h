@@ -27,9 +27,9 @@ class loaderModule {
   // Writes (or reuses) the file and loads it with LoadLibraryExW, search
   // flags 0x900 (the library's own folder, then System32). The first call
   // decides; later calls answer the same.
-  [[nodiscard]] Status load();
+  [[nodiscard]] result<void> load();
   // An export by name, after a successful load; the load's error otherwise.
-  [[nodiscard]] Result<FARPROC> symbol(const char* name);
+  [[nodiscard]] result<FARPROC> symbol(const char* name);
 
   const std::string& path() const { return path_; }
   bool written() const { return written_; }
@@ -37,7 +37,7 @@ class loaderModule {
  private:
   std::string folder_;
   std::string_view bytes_;
-  std::optional<Status> outcome_;
+  std::optional<result<void>> outcome_;
   HMODULE module_ = nullptr;
   std::string path_;
   bool written_ = false;
@@ -45,8 +45,8 @@ class loaderModule {
 
 // The installed runtime's version: "" when none is installed, or an error
 // (the loader's own, or the version export's code).
-[[nodiscard]] Result<std::string> GetInstalledVersion(loaderModule& loader);
+[[nodiscard]] result<std::string> GetInstalledVersion(loaderModule& loader);
 using versionExport = HRESULT(STDAPICALLTYPE*)(PCWSTR browserFolder, LPWSTR* version);
-[[nodiscard]] Result<std::string> installedVersionWith(versionExport read);
+[[nodiscard]] result<std::string> installedVersionWith(versionExport read);
 
 }  // namespace qv

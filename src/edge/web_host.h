@@ -22,18 +22,18 @@ enum class webSetting { scripts, messages, devTools, contextMenus, statusBar, di
 class webSettings {
  public:
   virtual ~webSettings() = default;
-  [[nodiscard]] virtual Status set(webSetting which, bool on) = 0;
+  [[nodiscard]] virtual result<void> set(webSetting which, bool on) = 0;
 };
 
 struct webHostCallbacks {
   // Creation ended: nothing when the web view is ready, else the error.
-  std::function<void(const std::optional<Error>&)> ready;
+  std::function<void(const std::optional<error>&)> ready;
   // Each diagnostic line of the host.
   std::function<void(const std::string&)> diagnostic;
   // An accepted page message.
   std::function<void(const std::string&)> message;
   // The current document's navigation completed, with its outcome.
-  std::function<void(const Status&)> navigationCompleted;
+  std::function<void(const result<void>&)> navigationCompleted;
   // A key-down before the page sees it; true when handled.
   acceleratorKeyCallback acceleratorKey;
 };
@@ -52,15 +52,15 @@ class webHost {
   // Asks for the environment under the parent window; false when the request
   // failed (the failure has then gone to the ready callback).
   virtual bool embed(std::uintptr_t parentWindow) = 0;
-  [[nodiscard]] virtual Result<std::unique_ptr<webSettings>> settings() = 0;
+  [[nodiscard]] virtual result<std::unique_ptr<webSettings>> settings() = 0;
   // The colour behind the page before it paints; ignored when the runtime
   // cannot take it.
   virtual void setDefaultBackground(std::uint8_t alpha, std::uint8_t red, std::uint8_t green, std::uint8_t blue) = 0;
   // Fits the web view to the parent's client area.
   virtual void resize() = 0;
-  [[nodiscard]] virtual Status setVisible(bool visible) = 0;
+  [[nodiscard]] virtual result<void> setVisible(bool visible) = 0;
   // Loads the document; only it may be shown from now on.
-  [[nodiscard]] virtual Status navigateToString(const std::string& html) = 0;
+  [[nodiscard]] virtual result<void> navigateToString(const std::string& html) = 0;
   // Runs a script in the page; the result is not awaited.
   virtual void eval(const std::string& script) = 0;
   // No other document may be taken for the page from now on.
@@ -74,7 +74,7 @@ class webRuntime {
  public:
   virtual ~webRuntime() = default;
   // The installed runtime's version; empty when none is installed.
-  [[nodiscard]] virtual Result<std::string> installedVersion() = 0;
+  [[nodiscard]] virtual result<std::string> installedVersion() = 0;
   virtual std::unique_ptr<webHost> newHost(webHostOptions options) = 0;
 };
 

@@ -14,7 +14,7 @@ appearance loadAppearance(const std::string& path) {
   return read;
 }
 
-Status saveAppearance(const std::string& path, int opacity, bool overlay) {
+result<void> saveAppearance(const std::string& path, int opacity, bool overlay) {
   if (!validOpacity(opacity)) return fail(errOpacityRange);
   if (const std::string folder = parentPath(path); !folder.empty()) {
     if (auto made = createPrivateDirs(folder); !made) return made;

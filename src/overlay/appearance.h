@@ -40,6 +40,6 @@ appearance loadAppearance(const std::string& path);
 
 // Writes the file whole through "<path>.tmp"; the folder is created when
 // missing. An opacity outside 50..100 writes nothing (errOpacityRange).
-[[nodiscard]] Status saveAppearance(const std::string& path, int opacity, bool overlay);
+[[nodiscard]] result<void> saveAppearance(const std::string& path, int opacity, bool overlay);
 
 }  // namespace qv

@@ -54,8 +54,8 @@ bool isAssetVersion(std::string_view version) {
   }
 }
 
-std::vector<std::uint8_t> fetchOverlayImage(std::stop_token ctx, HttpClient& client, const std::string& address) {
-  HttpRequest request;
+std::vector<std::uint8_t> fetchOverlayImage(std::stop_token ctx, httpClient& client, const std::string& address) {
+  httpRequest request;
   request.Url = address;
   request.BodyCap = kImageBodyCap;
   auto response = client.send(request, std::move(ctx));
@@ -64,7 +64,7 @@ std::vector<std::uint8_t> fetchOverlayImage(std::stop_token ctx, HttpClient& cli
   return convertOverlayImage(response->Body);
 }
 
-overlayAssets::overlayAssets(Clock now) : now_(std::move(now)) {}
+overlayAssets::overlayAssets(steadyClock now) : now_(std::move(now)) {}
 
 overlayImage overlayAssets::queueOverlayImage(std::string_view key) {
   if (!isAssetKey(key)) return {};
@@ -108,7 +108,7 @@ bool overlayAssets::isQueued(std::string_view key) const {
 }
 
 void overlayAssets::storeImage(const std::string& key, std::vector<std::uint8_t> bits) {
-  const SteadyTime at = now();
+  const steadyTime at = now();
   std::lock_guard lock(assetMutex_);
   auto it = cache_.find(key);
   if (it == cache_.end() && cache_.size() >= kImageCacheRoom) {
@@ -127,7 +127,7 @@ void overlayAssets::runOverlayAssets(std::stop_token ctx, const overlayFeed& fee
 }
 
 void overlayAssets::runOverlayAssets(std::stop_token ctx, const overlayFeed& feed, uiPoster& poster,
-                                     HttpClient client, std::string origin) {
+                                     httpClient client, std::string origin) {
   client.setTimeLimit(kAssetTimeLimit);
   std::string version = kBuiltInAssetVersion;
   bool versionChecked = false;
@@ -144,7 +144,7 @@ void overlayAssets::runOverlayAssets(std::stop_token ctx, const overlayFeed& fee
 
     if (!versionChecked) {
       // Asked once per run: a failure keeps the built-in version until restart.
-      Json versions;
+      jsonValue versions;
       if (requestJSON(ctx, client, "GET", origin + "/api/versions.json", "", nullptr, &versions) &&
           versions.is_array() && !versions.empty() && versions.front().is_string() &&
           isAssetVersion(versions.front().get_ref<const std::string&>())) {

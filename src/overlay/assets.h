@@ -49,7 +49,7 @@ struct overlayImage {
   // Empty for a failed (or not yet finished) download, else 16384 bytes:
   // 64 x 64, top row first, blue, green, red and a zero byte per pixel.
   std::vector<std::uint8_t> Bits;
-  SteadyTime At{};  // when the download finished
+  steadyTime At{};  // when the download finished
 };
 
 // "champion/" and ASCII letters and digits, or "item/" and decimal digits.
@@ -61,12 +61,12 @@ bool isAssetVersion(std::string_view version);
 // A plain GET of address; the converted bitmap, or empty bytes on any
 // failure (no answer, status other than 200, a body over 512 KiB, not a
 // PNG, a side over 512 pixels, a decoding error).
-std::vector<std::uint8_t> fetchOverlayImage(std::stop_token ctx, HttpClient& client, const std::string& address);
+std::vector<std::uint8_t> fetchOverlayImage(std::stop_token ctx, httpClient& client, const std::string& address);
 
 class overlayAssets {
  public:
-  using Clock = std::function<SteadyTime()>;
-  explicit overlayAssets(Clock now = {});
+  using steadyClock = std::function<steadyTime()>;
+  explicit overlayAssets(steadyClock now = {});
   overlayAssets(const overlayAssets&) = delete;
   overlayAssets& operator=(const overlayAssets&) = delete;
 
@@ -86,7 +86,7 @@ class overlayAssets {
   // msgOverlayChanged after every download. Ends promptly when ctx stops.
   // This overload uses cloudClient() and the build's Data Dragon origin.
   void runOverlayAssets(std::stop_token ctx, const overlayFeed& feed, uiPoster& poster);
-  void runOverlayAssets(std::stop_token ctx, const overlayFeed& feed, uiPoster& poster, HttpClient client,
+  void runOverlayAssets(std::stop_token ctx, const overlayFeed& feed, uiPoster& poster, httpClient client,
                         std::string origin);
 
   // Publishes a finished download (empty bits: a failure) and ends its
@@ -94,15 +94,15 @@ class overlayAssets {
   // entry (the oldest download).
   void storeImage(const std::string& key, std::vector<std::uint8_t> bits);
 
-  BoundedQueue<std::string>& imageQueue() { return imageQueue_; }
+  boundedQueue<std::string>& imageQueue() { return imageQueue_; }
   std::size_t cachedCount() const;
   bool isQueued(std::string_view key) const;
 
  private:
-  SteadyTime now() const { return now_ ? now_() : std::chrono::steady_clock::now(); }
+  steadyTime now() const { return now_ ? now_() : std::chrono::steady_clock::now(); }
 
-  Clock now_;
-  BoundedQueue<std::string> imageQueue_{kImageQueueRoom};
+  steadyClock now_;
+  boundedQueue<std::string> imageQueue_{kImageQueueRoom};
   mutable std::mutex assetMutex_;
   std::string version_ = kBuiltInAssetVersion;
   std::map<std::string, std::string> itemNames_;

@@ -21,9 +21,9 @@ constexpr std::string_view kRawChampionPrefix = "game_character_displayname_";
 
 namespace detail {
 
-JsonReadResult JsonCodec<itemList>::read(const Json& j, itemList& out) {
-  const Json* list = &j;
-  Json parsed;
+jsonReadResult jsonCodec<itemList>::read(const jsonValue& j, itemList& out) {
+  const jsonValue* list = &j;
+  jsonValue parsed;
   if (j.is_string()) {
     // Some replies carry the list as JSON text inside a string.
     auto inner = parseJson(j.get_ref<const std::string&>());
@@ -33,20 +33,20 @@ JsonReadResult JsonCodec<itemList>::read(const Json& j, itemList& out) {
   }
   if (!list->is_array()) return jsonMismatch(j, "an array of item ids");
   std::vector<std::int64_t> ids;
-  if (auto m = JsonCodec<std::vector<std::int64_t>>::read(*list, ids)) return m;
+  if (auto m = jsonCodec<std::vector<std::int64_t>>::read(*list, ids)) return m;
   if (ids.size() > kItemSlots) ids.resize(kItemSlots);
   out.assign(ids.begin(), ids.end());
   return std::nullopt;
 }
 
-JsonReadResult JsonCodec<numberText>::read(const Json& j, numberText& out) {
+jsonReadResult jsonCodec<numberText>::read(const jsonValue& j, numberText& out) {
   if (!j.is_number()) return jsonMismatch(j, "a number");
   const std::string text = j.dump();
   out.assign(text.begin(), text.end());
   return std::nullopt;
 }
 
-bool JsonCodec<numberText>::write(JsonWriter& w, const numberText& v) {
+bool jsonCodec<numberText>::write(jsonWriter& w, const numberText& v) {
   auto parsed = parseJson(v);
   if (!parsed || !parsed->is_number()) {
     w.null();
@@ -187,20 +187,20 @@ bool seriesMatchesGame(const overlaySeries* series, const liveGame* game, std::s
 
 namespace {
 
-HttpClient siteClientForOverlay() {
-  HttpClient c = cloudClient();
+httpClient siteClientForOverlay() {
+  httpClient c = cloudClient();
   c.setTimeLimit(std::chrono::seconds(8));
   return c;
 }
 
 // The game's interface is local: a pinned root, 3 s, never a proxy.
-HttpClient liveClient() { return HttpClient(HttpTrust::pinned(config::kLeagueRootPem), std::chrono::seconds(3)); }
+httpClient liveClient() { return httpClient(httpTrust::pinned(config::kLeagueRootPem), std::chrono::seconds(3)); }
 
 }  // namespace
 
 overlayLoader::overlayLoader(std::string origin) : overlayLoader(std::move(origin), siteClientForOverlay(), liveClient()) {}
 
-overlayLoader::overlayLoader(std::string origin, HttpClient cloud, HttpClient local)
+overlayLoader::overlayLoader(std::string origin, httpClient cloud, httpClient local)
     : Cloud(std::move(cloud)),
       Local(std::move(local)),
       Endpoint(std::move(origin)),
@@ -217,7 +217,7 @@ overlayContent overlayLoader::load(std::stop_token ctx, const overlayRequest& re
   const std::string key = request.key();
   overlayContent cached;
   if (auto it = Cache.find(key); it != Cache.end()) cached = it->second;
-  const WallTime now = Now();
+  const wallTime now = Now();
   const auto attempt = Attempts.find(key);
   const bool due =
       attempt == Attempts.end() || request.Force || now - attempt->second >= overlayLifetime(request.Tab);

@@ -24,7 +24,7 @@
 
 namespace qv {
 
-using WallTime = std::chrono::system_clock::time_point;
+using wallTime = std::chrono::system_clock::time_point;
 
 inline constexpr const char* kLiveEndpoint = "https://127.0.0.1:2999/liveclientdata/allgamedata";
 inline constexpr const char* kNoGameNote = "Niciun meci detectat";
@@ -60,16 +60,16 @@ struct numberText : std::string {
 namespace detail {
 
 template <>
-struct JsonCodec<itemList> {
-  static JsonReadResult read(const Json& j, itemList& out);
-  static bool write(JsonWriter& w, const itemList& v) { return JsonCodec<std::vector<std::int64_t>>::write(w, v); }
+struct jsonCodec<itemList> {
+  static jsonReadResult read(const jsonValue& j, itemList& out);
+  static bool write(jsonWriter& w, const itemList& v) { return jsonCodec<std::vector<std::int64_t>>::write(w, v); }
   static bool empty(const itemList& v) { return v.empty(); }
 };
 
 template <>
-struct JsonCodec<numberText> {
-  static JsonReadResult read(const Json& j, numberText& out);
-  static bool write(JsonWriter& w, const numberText& v);
+struct jsonCodec<numberText> {
+  static jsonReadResult read(const jsonValue& j, numberText& out);
+  static bool write(jsonWriter& w, const numberText& v);
   static bool empty(const numberText& v) { return v.empty(); }
 };
 
@@ -296,7 +296,7 @@ struct overlayContent {
   std::vector<historyBuild> Builds;
   std::optional<buildRecommendations> Recommendations;
   bool RecommendationsFailed = false;
-  WallTime At{};  // zero: no attempt has produced data
+  wallTime At{};  // zero: no attempt has produced data
   bool Failed = false;
   std::string Note;
 };
@@ -315,12 +315,12 @@ std::chrono::seconds overlayLifetime(overlayTab tab);
 
 class overlayLoader {
  public:
-  using Clock = std::function<WallTime()>;
+  using wallClock = std::function<wallTime()>;
 
   // Site client: 8 s. Live game client: 3 s, pinned to the local League root.
   explicit overlayLoader(std::string origin);
   // With explicit clients (tests point them at simulators).
-  overlayLoader(std::string origin, HttpClient cloud, HttpClient local);
+  overlayLoader(std::string origin, httpClient cloud, httpClient local);
 
   // Never fails: failure is reported inside the content.
   overlayContent load(std::stop_token ctx, const overlayRequest& request);
@@ -328,13 +328,13 @@ class overlayLoader {
   // Closes idle connections of both clients.
   void closeIdle();
 
-  HttpClient Cloud;
-  HttpClient Local;
+  httpClient Cloud;
+  httpClient Local;
   std::string Endpoint;
   std::string LiveEndpoint = kLiveEndpoint;
   std::map<std::string, overlayContent> Cache;
-  std::map<std::string, WallTime> Attempts;
-  Clock Now;
+  std::map<std::string, wallTime> Attempts;
+  wallClock Now;
 
  private:
   bool fetch(std::stop_token ctx, const overlayRequest& request, overlayContent& next);

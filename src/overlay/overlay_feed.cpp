@@ -5,7 +5,7 @@
 
 namespace qv {
 
-overlayFeed::overlayFeed(Clock now) : now_(std::move(now)) {}
+overlayFeed::overlayFeed(wallClock now) : now_(std::move(now)) {}
 
 bool overlayFeed::requestOverlay(const overlayWish& wish, bool force) {
   overlayRequest q;
@@ -73,18 +73,18 @@ bool overlayFeed::turn(std::stop_token ctx, overlayLoader& loader, uiPoster& pos
 }
 
 void overlayFeed::runOverlayFeed(std::stop_token stop, overlayLoader& loader, uiPoster& poster) {
-  Ticker ticker(std::chrono::seconds(5));
+  ticker feedTicker(std::chrono::seconds(5));
   while (!stop.stop_requested()) {
-    auto which = waitAny(stop, wake_, ticker);
+    auto which = waitAny(stop, wake_, feedTicker);
     if (!which) break;
     if (*which == 0) {
       (void)wake_.tryReceive();
     } else {
-      (void)ticker.tryTake();
+      (void)feedTicker.tryTake();
     }
     turn(stop, loader, poster);
   }
-  ticker.stop();
+  feedTicker.stop();
   loader.closeIdle();
 }
 
@@ -116,9 +116,9 @@ overlayRequest overlayFeed::currentRequest() const {
   return currentRequest_;
 }
 
-std::string overlayFreshness(const overlayContent& content, overlayTab currentTab, WallTime now) {
-  if (content.Failed) return content.At != WallTime{} ? "Offline · date păstrate" : "Conexiune indisponibilă";
-  if (content.At == WallTime{}) return content.Note;
+std::string overlayFreshness(const overlayContent& content, overlayTab currentTab, wallTime now) {
+  if (content.Failed) return content.At != wallTime{} ? "Offline · date păstrate" : "Conexiune indisponibilă";
+  if (content.At == wallTime{}) return content.Note;
   const auto age = std::chrono::duration_cast<std::chrono::seconds>(now - content.At);
   if (age > std::chrono::seconds(90)) {
     return stringPrintf("Actualizat acum %d min", static_cast<int>(age.count() / 60));

@@ -24,8 +24,8 @@ struct refreshState {
   std::string Key;
   bool Pending = false;
   bool Failed = false;
-  WallTime Started{};
-  WallTime Finished{};  // zero while pending and after a cancellation
+  wallTime Started{};
+  wallTime Finished{};  // zero while pending and after a cancellation
 };
 
 // What requestOverlay reads from the UI state.
@@ -38,8 +38,8 @@ struct overlayWish {
 
 class overlayFeed {
  public:
-  using Clock = std::function<WallTime()>;
-  explicit overlayFeed(Clock now = {});
+  using wallClock = std::function<wallTime()>;
+  explicit overlayFeed(wallClock now = {});
 
   // UI thread. True when a refresh was started: the caller then starts the
   // header's feedback timer and invalidates the surfaces.
@@ -56,20 +56,20 @@ class overlayFeed {
   refreshState refreshSnapshot() const;
   overlayRequest currentRequest() const;
 
-  BoundedQueue<bool>& overlayWake() { return wake_; }
+  boundedQueue<bool>& overlayWake() { return wake_; }
 
  private:
-  WallTime now() const { return now_ ? now_() : std::chrono::system_clock::now(); }
+  wallTime now() const { return now_ ? now_() : std::chrono::system_clock::now(); }
 
-  Clock now_;
+  wallClock now_;
   mutable std::mutex overlayMutex_;
   overlayRequest currentRequest_;
   overlayContent publishedContent_;
   refreshState refresh_;
-  BoundedQueue<bool> wake_{1};
+  boundedQueue<bool> wake_{1};
 };
 
 // The one-line freshness text for a content shown on currentTab.
-std::string overlayFreshness(const overlayContent& content, overlayTab currentTab, WallTime now);
+std::string overlayFreshness(const overlayContent& content, overlayTab currentTab, wallTime now);
 
 }  // namespace qv

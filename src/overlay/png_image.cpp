@@ -74,7 +74,7 @@ std::string_view withoutEmptyImageData(std::string_view png, std::string& copy) 
 
 }  // namespace
 
-Result<decodedImage> decodePng(std::string_view bytes, int maxSide) {
+result<decodedImage> decodePng(std::string_view bytes, int maxSide) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail(errImageNotPng);
   std::string cleaned;
   bytes = withoutEmptyImageData(bytes, cleaned);

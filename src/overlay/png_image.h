@@ -35,7 +35,7 @@ struct decodedImage {
 };
 
 // Decodes PNG bytes after checking the header (each side 1 to maxSide).
-[[nodiscard]] Result<decodedImage> decodePng(std::string_view bytes, int maxSide = kMaxImageSide);
+[[nodiscard]] result<decodedImage> decodePng(std::string_view bytes, int maxSide = kMaxImageSide);
 
 // Nearest-neighbour 64 x 64 and composited onto the background: 16384 bytes,
 // top row first, blue, green, red and a zero byte per pixel (what a 32-bit

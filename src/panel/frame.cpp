@@ -45,7 +45,7 @@ void drawTabStrip(painter& p, overlayTab currentTab) {
 }  // namespace
 
 bool noData(const overlayContent& content) {
-  return content.Key.empty() || (content.Failed && content.At == WallTime{});
+  return content.Key.empty() || (content.Failed && content.At == wallTime{});
 }
 
 int selectedTab(overlayTab currentTab) {

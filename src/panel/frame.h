@@ -27,7 +27,7 @@ struct panelScene {
   bool RandomBusy = false;
   std::string RandomMessage;
   bool PassThrough = false;     // the locked overlay lets the pointer through
-  WallTime Now{};               // for the freshness text
+  wallTime Now{};               // for the freshness text
   const bitmap32* Logo = nullptr;
   overlayAssets* Assets = nullptr;  // champion and item images; placeholders without
   // The web interface's note, drawn over everything else when set.

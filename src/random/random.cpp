@@ -23,7 +23,7 @@ struct randomBody {
 };
 
 // Makes a new open request for this account and writes it durably.
-Result<pendingRandom> openRequest(const std::string& account, const std::string& path) {
+result<pendingRandom> openRequest(const std::string& account, const std::string& path) {
   auto bytes = randomBytes(16);
   if (!bytes) return fail(bytes.error());
   pendingRandom p{hexLower(*bytes), account};
@@ -38,11 +38,11 @@ Result<pendingRandom> openRequest(const std::string& account, const std::string&
 
 }  // namespace
 
-randomOutcome sendRandom(std::stop_token ctx, HttpClient& client, const std::string& origin,
+randomOutcome sendRandom(std::stop_token ctx, httpClient& client, const std::string& origin,
                          const std::string& token, const std::string& path) {
   randomOutcome out;
   if (token.empty()) {
-    out.Err = Error(errExpired);
+    out.Err = error(errExpired);
     return out;
   }
   auto account = sha256Hex(token);
@@ -57,7 +57,7 @@ randomOutcome sendRandom(std::stop_token ctx, HttpClient& client, const std::str
     pendingRandom p;
     if (!decodeJson(*stored, p) || !validRequestId(p.ID)) {
       // Sending another id could make the site act twice for one press.
-      out.Err = Error(kRandomDamagedText);
+      out.Err = error(kRandomDamagedText);
       return out;
     }
     if (p.Account == *account) open = std::move(p);
@@ -82,14 +82,14 @@ randomOutcome sendRandom(std::stop_token ctx, HttpClient& client, const std::str
   }
   out.Reply = reply;
   if (!reply.OK) {
-    out.Err = Error(kRandomIncompleteText);
+    out.Err = error(kRandomIncompleteText);
   } else if (!*reply.OK) {
     // The site refused; its error text is the result. Same id next time.
   } else if (reply.ChampionshipID.empty()) {
-    out.Err = Error(kRandomIncompleteText);
+    out.Err = error(kRandomIncompleteText);
   } else if (reply.Posted || !reply.Retry) {
     if (auto removed = removeFile(path); !removed && !removed.error().is(errFileMissing)) {
-      out.Err = Error(kRandomNotClosedText);
+      out.Err = error(kRandomNotClosedText);
     }
   }
   return out;
@@ -128,24 +128,24 @@ bool randomTeams::start(std::string token) {
 
 void randomTeams::run(std::stop_token stop, const std::string& token) {
   // Quitting the program aborts the request in flight.
-  std::stop_source ctx;
-  std::jthread watcher([this, &ctx](std::stop_token own) {
+  std::stop_source cancel;
+  std::jthread watcher([this, &cancel](std::stop_token own) {
     guarded("Random watcher", [&] {
-      if (quitSignal_.wait(own)) ctx.request_stop();
+      if (quitSignal_.wait(own)) cancel.request_stop();
     });
   });
-  std::stop_callback forward(stop, [&ctx] { ctx.request_stop(); });
+  std::stop_callback forward(stop, [&cancel] { cancel.request_stop(); });
 
   randomOutcome outcome;
-  std::optional<HttpClient> client;
+  std::optional<httpClient> client;
   const bool finished = guarded("Random request", [&] {
     client.emplace(cloudClient());
-    outcome = sendRandom(ctx.get_token(), *client, settings_.siteOrigin, token,
+    outcome = sendRandom(cancel.get_token(), *client, settings_.siteOrigin, token,
                          joinPath(settings_.dataFolder, kRandomFileName));
   });
   // A request that failed on the way still ends the busy state, with the
   // line of an unconfirmed request: the same id goes out on the next press.
-  if (!finished) outcome.Err = Error(errRandomFailed);
+  if (!finished) outcome.Err = error(errRandomFailed);
   const std::string line = randomResultLine(outcome);
   {
     std::lock_guard lock(randomMutex_);
@@ -154,7 +154,7 @@ void randomTeams::run(std::stop_token stop, const std::string& token) {
   }
   poster_.post(msgRandomDone);
   if (client) client->closeIdle();
-  ctx.request_stop();
+  cancel.request_stop();
   watcher.request_stop();
 }
 

@@ -61,11 +61,11 @@ struct randomReply {
 
 struct randomOutcome {
   randomReply Reply;
-  std::optional<Error> Err;  // nothing when the request was answered and judged
+  std::optional<error> Err;  // nothing when the request was answered and judged
 };
 
 // One request, blocking. path is the data folder's random-request.json.
-randomOutcome sendRandom(std::stop_token ctx, HttpClient& client, const std::string& origin,
+randomOutcome sendRandom(std::stop_token ctx, httpClient& client, const std::string& origin,
                          const std::string& token, const std::string& path);
 
 // The line shown under the Campionat tab for an outcome.
@@ -79,7 +79,7 @@ struct randomSettings {
 // The Random state the surfaces read, and the one task that may run at a time.
 class randomTeams {
  public:
-  randomTeams(randomSettings settings, uiPoster& poster, Signal& quitSignal)
+  randomTeams(randomSettings settings, uiPoster& poster, signal& quitSignal)
       : settings_(std::move(settings)), poster_(poster), quitSignal_(quitSignal) {}
   ~randomTeams();
   randomTeams(const randomTeams&) = delete;
@@ -103,7 +103,7 @@ class randomTeams {
 
   randomSettings settings_;
   uiPoster& poster_;
-  Signal& quitSignal_;
+  signal& quitSignal_;
   mutable std::mutex randomMutex_;
   bool randomBusy_ = false;
   std::string randomMessage_;

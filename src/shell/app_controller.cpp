@@ -21,7 +21,7 @@ int highWord(std::intptr_t v) { return static_cast<std::int16_t>(static_cast<std
 
 }  // namespace
 
-appController::appController(windowOps& win, shellOps& shell, syncShared& sync, Signal& quitSignal,
+appController::appController(windowOps& win, shellOps& shell, syncShared& sync, signal& quitSignal,
                              surfaceParts& parts, shellSettings settings)
     : win_(win),
       shell_(shell),

@@ -33,7 +33,7 @@ struct shellSettings {
 
 class appController final : private windowModeHost {
  public:
-  appController(windowOps& win, shellOps& shell, syncShared& sync, Signal& quitSignal, surfaceParts& parts,
+  appController(windowOps& win, shellOps& shell, syncShared& sync, signal& quitSignal, surfaceParts& parts,
                 shellSettings settings);
   appController(const appController&) = delete;
   appController& operator=(const appController&) = delete;
@@ -85,7 +85,7 @@ class appController final : private windowModeHost {
   windowOps& win_;
   shellOps& shell_;
   syncShared& sync_;
-  Signal& quitSignal_;
+  signal& quitSignal_;
   surfaceParts& parts_;
   shellSettings settings_;
   windowModes modes_;

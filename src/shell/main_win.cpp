@@ -74,7 +74,7 @@ struct uiThread {
   win32ShellOps shell;
   windowPoster poster;
   syncShared sync{poster};
-  Signal quitSignal;
+  signal quitSignal;
   // WebView2's loader (one outcome for the run); it outlives the hosts in parts.
   loaderModule loader;
   edgeRuntime runtime;
@@ -173,7 +173,7 @@ void runWindow(uiThread& ui, const std::string& dataFolder) {
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = className.c_str();
   if (RegisterClassW(&wc) == 0) {
-    const Error cause(systemErrorText(GetLastError()));
+    const error cause(systemErrorText(GetLastError()));
     startupError(stageName(startupStage::windowClass), &cause, stageMessage(startupStage::windowClass),
                  showStartupMessage);
     return;
@@ -191,7 +191,7 @@ void runWindow(uiThread& ui, const std::string& dataFolder) {
   HWND window = CreateWindowExW(WS_EX_APPWINDOW, className.c_str(), L"Quarvelin", kWindowStyle, x, y, width, height,
                                 nullptr, nullptr, instance, &ui);
   if (window == nullptr) {
-    const Error cause(systemErrorText(GetLastError()));
+    const error cause(systemErrorText(GetLastError()));
     startupError(stageName(startupStage::createWindow), &cause, stageMessage(startupStage::createWindow),
                  showStartupMessage);
     destroyTheme(ui.look);
@@ -262,7 +262,7 @@ int run() {
   // Held for the whole run; its existence is what a second copy looks for.
   uniqueHandle mutex(CreateMutexW(nullptr, FALSE, mutexName.c_str()));
   if (!mutex) {
-    const Error cause(systemErrorText(GetLastError()));
+    const error cause(systemErrorText(GetLastError()));
     startupError(stageName(startupStage::mutex), &cause, stageMessage(startupStage::mutex), showStartupMessage);
     closeLog();
     return 0;

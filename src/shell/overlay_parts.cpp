@@ -14,8 +14,8 @@ constexpr unsigned kFeedbackPeriodMs = 80;
 
 }  // namespace
 
-overlayParts::overlayParts(windowOps& win, syncShared& sync, uiPoster& poster, Signal& quitSignal,
-                           shellSettings settings, overlayFeed::Clock now)
+overlayParts::overlayParts(windowOps& win, syncShared& sync, uiPoster& poster, signal& quitSignal,
+                           shellSettings settings, overlayFeed::wallClock now)
     : win_(win),
       sync_(sync),
       poster_(poster),
@@ -71,7 +71,7 @@ void overlayParts::stopOverlayFeed() { context_.request_stop(); }
 
 void overlayParts::tickHeaderFeedback() {
   const refreshState r = feed_.refreshSnapshot();
-  const bool showingOutcome = r.Finished != WallTime{} && now() - r.Finished < kFeedbackWindow;
+  const bool showingOutcome = r.Finished != wallTime{} && now() - r.Finished < kFeedbackWindow;
   if (!r.Pending && !showingOutcome) win_.killTimer(headerFeedbackTimer);
   if (controller_ != nullptr) controller_->invalidateSurfaces();
 }

@@ -30,8 +30,8 @@ class overlayParts : public surfaceParts {
   // test puts something in its place.
   using companionTask = std::function<void(std::stop_token)>;
 
-  overlayParts(windowOps& win, syncShared& sync, uiPoster& poster, Signal& quitSignal, shellSettings settings,
-               overlayFeed::Clock now = {});
+  overlayParts(windowOps& win, syncShared& sync, uiPoster& poster, signal& quitSignal, shellSettings settings,
+               overlayFeed::wallClock now = {});
   ~overlayParts() override;
   overlayParts(const overlayParts&) = delete;
   overlayParts& operator=(const overlayParts&) = delete;
@@ -54,7 +54,7 @@ class overlayParts : public surfaceParts {
   randomTeams& random() { return random_; }
 
  protected:
-  WallTime now() const { return now_ ? now_() : std::chrono::system_clock::now(); }
+  wallTime now() const { return now_ ? now_() : std::chrono::system_clock::now(); }
   appController* controller() const { return controller_; }
   windowOps& window() { return win_; }
   syncShared& sync() { return sync_; }
@@ -63,9 +63,9 @@ class overlayParts : public surfaceParts {
   windowOps& win_;
   syncShared& sync_;
   uiPoster& poster_;
-  Signal& quitSignal_;
+  signal& quitSignal_;
   shellSettings settings_;
-  overlayFeed::Clock now_;
+  overlayFeed::wallClock now_;
   appController* controller_ = nullptr;
   loaderFactory makeLoader_;
   companionTask companion_;

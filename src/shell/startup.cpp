@@ -13,7 +13,7 @@ std::string dataFolderFrom(std::string_view localAppData, const std::optional<st
   return kDataFolderName;
 }
 
-std::function<void()> openStartupLog(const std::string& dataFolder, Log& log) {
+std::function<void()> openStartupLog(const std::string& dataFolder, logWriter& log) {
   if (!createPrivateDirs(dataFolder)) return [] {};
   const std::string path = joinPath(dataFolder, kStartupLogName);
   if (auto size = fileSize(path); size && *size > kStartupLogLimit) {
@@ -53,8 +53,8 @@ const char* stageMessage(startupStage stage) {
   return "";
 }
 
-void startupError(std::string_view stage, const Error* error, std::string_view message,
-                  const std::function<void(const std::string&)>& showMessage, Log& log) {
+void startupError(std::string_view stage, const error* error, std::string_view message,
+                  const std::function<void(const std::string&)>& showMessage, logWriter& log) {
   log.logf("%.*s: %s", static_cast<int>(stage.size()), stage.data(), error ? error->text().c_str() : "<nil>");
   if (showMessage) showMessage(std::string(message));
 }

@@ -15,6 +15,10 @@
 
 namespace qv {
 
+// "Tessomardel", not the program's name: existing installs keep their state,
+// token and logs in this folder, and a second copy finds the running one by
+// this mutex and window class. The names are fixed by those installs and
+// running copies; renaming them would orphan the data and allow two copies.
 inline constexpr const char* kDataFolderName = "Tessomardel";
 inline constexpr const char* kMutexName = "Local\\Tessomardel";
 inline constexpr const char* kWindowClassName = "TessomardelWindow";
@@ -38,7 +42,7 @@ std::string appDataDir();
 // "startup.log.previous", attaches the log and writes "start <version>".
 // Never fails: without a file the log keeps discarding. The returned function
 // writes "exit" and closes the file.
-std::function<void()> openStartupLog(const std::string& dataFolder, Log& log = startupLog());
+std::function<void()> openStartupLog(const std::string& dataFolder, logWriter& log = startupLog());
 
 enum class startupStage { mutex, activationTimeout, windowClass, createWindow };
 
@@ -47,8 +51,8 @@ const char* stageName(startupStage stage);
 const char* stageMessage(startupStage stage);
 
 // Logs "<stage>: <error>" ("<nil>" without one) and shows the message.
-void startupError(std::string_view stage, const Error* error, std::string_view message,
-                  const std::function<void(const std::string&)>& showMessage, Log& log = startupLog());
+void startupError(std::string_view stage, const error* error, std::string_view message,
+                  const std::function<void(const std::string&)>& showMessage, logWriter& log = startupLog());
 
 // Calls attempt until it succeeds or the limit has passed, sleeping at most
 // 100 ms between tries. Time and sleeping come from the caller.

@@ -4,8 +4,8 @@
 
 namespace qv {
 
-webParts::webParts(windowOps& win, syncShared& sync, uiPoster& poster, Signal& quitSignal, shellSettings settings,
-                   shellOps& shell, overlayFeed::Clock now)
+webParts::webParts(windowOps& win, syncShared& sync, uiPoster& poster, signal& quitSignal, shellSettings settings,
+                   shellOps& shell, overlayFeed::wallClock now)
     : panelParts(win, sync, poster, quitSignal, std::move(settings), std::move(now)),
       win_(win),
       poster_(poster),

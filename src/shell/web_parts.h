@@ -17,8 +17,8 @@ namespace qv {
 
 class webParts final : public panelParts, private webUIShell {
  public:
-  webParts(windowOps& win, syncShared& sync, uiPoster& poster, Signal& quitSignal, shellSettings settings,
-           shellOps& shell, overlayFeed::Clock now = {});
+  webParts(windowOps& win, syncShared& sync, uiPoster& poster, signal& quitSignal, shellSettings settings,
+           shellOps& shell, overlayFeed::wallClock now = {});
 
   // Joins the web interface; once, after attach(controller) and before the window's messages.
   void attachWeb(appController& controller, webRuntime& runtime, webUISettings settings);

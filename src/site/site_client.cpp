@@ -16,27 +16,27 @@ struct siteError {
   static constexpr auto jsonFields() { return std::tuple{jsonField("error", &siteError::Message)}; }
 };
 
-Error failedStatus(int status, std::string_view body) {
+error failedStatus(int status, std::string_view body) {
   siteError e;
-  if (decodeJson(body, e) && !e.Message.empty() && e.Message.size() < 200) return Error(std::move(e.Message));
-  return Error(errServerUnavailable, stringPrintf("Server indisponibil (%d); reîncerc automat.", status));
+  if (decodeJson(body, e) && !e.Message.empty() && e.Message.size() < 200) return error(std::move(e.Message));
+  return error(errServerUnavailable, stringPrintf("Server indisponibil (%d); reîncerc automat.", status));
 }
 
 }  // namespace
 
-HttpTrust siteTrust() {
+httpTrust siteTrust() {
   const std::string_view pem = config::kSiteRootPem;
-  if (pem.empty()) return HttpTrust::systemRoots();
-  return HttpTrust::pinned(std::string(pem));
+  if (pem.empty()) return httpTrust::systemRoots();
+  return httpTrust::pinned(std::string(pem));
 }
 
-HttpClient cloudClient() { return HttpClient(siteTrust(), kSiteTimeLimit); }
+httpClient cloudClient() { return httpClient(siteTrust(), kSiteTimeLimit); }
 
 namespace detail {
 
-Status requestJSONEncoded(std::stop_token ctx, HttpClient& http, std::string_view method, const std::string& url,
-                          std::string_view token, std::optional<std::string> body, const ReplyDecoder& decode) {
-  HttpRequest request;
+result<void> requestJSONEncoded(std::stop_token ctx, httpClient& http, std::string_view method, const std::string& url,
+                          std::string_view token, std::optional<std::string> body, const replyDecoder& decode) {
+  httpRequest request;
   request.Method = std::string(method);
   request.Url = url;
   request.BodyCap = kReplyCap;

@@ -31,23 +31,23 @@ inline constexpr std::chrono::seconds kSiteTimeLimit{20};
 inline constexpr std::size_t kReplyCap = 8u << 20;
 
 // The site's trust: the pinned root of a local build, else the system's roots.
-HttpTrust siteTrust();
+httpTrust siteTrust();
 
 // A client for the site: 20 seconds per request, redirects never followed.
 // Callers that need another limit set it on the client.
-HttpClient cloudClient();
+httpClient cloudClient();
 
 namespace detail {
-using ReplyDecoder = std::function<Status(std::string_view body)>;
-[[nodiscard]] Status requestJSONEncoded(std::stop_token ctx, HttpClient& http, std::string_view method,
+using replyDecoder = std::function<result<void>(std::string_view body)>;
+[[nodiscard]] result<void> requestJSONEncoded(std::stop_token ctx, httpClient& http, std::string_view method,
                                         const std::string& url, std::string_view token,
-                                        std::optional<std::string> body, const ReplyDecoder& decode);
+                                        std::optional<std::string> body, const replyDecoder& decode);
 }  // namespace detail
 
 // One request: body encoded as JSON when given (nullptr: none), the reply
 // decoded into target when given. An empty token sends no Authorization.
 template <typename Body = std::nullptr_t, typename Target = std::nullptr_t>
-[[nodiscard]] Status requestJSON(std::stop_token ctx, HttpClient& http, std::string_view method,
+[[nodiscard]] result<void> requestJSON(std::stop_token ctx, httpClient& http, std::string_view method,
                                  const std::string& url, std::string_view token, const Body& body = nullptr,
                                  Target* target = nullptr) {
   std::optional<std::string> encoded;
@@ -56,7 +56,7 @@ template <typename Body = std::nullptr_t, typename Target = std::nullptr_t>
     if (!text) return fail(text.error());
     encoded = std::move(*text);
   }
-  detail::ReplyDecoder decode;
+  detail::replyDecoder decode;
   if constexpr (!std::is_same_v<Target, std::nullptr_t>) {
     if (target != nullptr) decode = [target](std::string_view reply) { return decodeJson(reply, *target); };
   }

@@ -12,7 +12,7 @@ constexpr auto kConfigMaxAge = std::chrono::seconds(300);
 
 }  // namespace
 
-Status engine::cycle() {
+result<void> engine::cycle() {
   if (token.empty()) {
     report(kNotPairedText);
     return {};
@@ -21,7 +21,7 @@ Status engine::cycle() {
   return leaguePass();
 }
 
-Status engine::refreshConfig() {
+result<void> engine::refreshConfig() {
   if (now() - configTime <= kConfigMaxAge) return {};
   // Decoded over what is held: absent fields keep their values, and aliases
   // are added to the known ones rather than replacing them.

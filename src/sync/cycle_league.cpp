@@ -39,15 +39,15 @@ std::int64_t idNumber(const std::string& id) {
 }
 
 // The games of a history page: either "games" itself or "games" inside it.
-const Json* pageGames(const Json& page) {
-  const Json* games = jsonAt(&page, "games");
+const jsonValue* pageGames(const jsonValue& page) {
+  const jsonValue* games = jsonAt(&page, "games");
   if (games && games->is_object()) games = jsonAt(games, "games");
   return games && games->is_array() ? games : nullptr;
 }
 
 // The same instant one calendar year earlier (UTC calendar; 29 February rolls
 // over to 1 March, as a calendar would).
-TimePoint oneYearBefore(TimePoint t) {
+timePoint oneYearBefore(timePoint t) {
   using namespace std::chrono;
   const auto day = floor<days>(t);
   const year_month_day ymd{day};
@@ -58,7 +58,7 @@ TimePoint oneYearBefore(TimePoint t) {
 
 }  // namespace
 
-Result<std::string> rosterSignature(const remoteConfig& config) {
+result<std::string> rosterSignature(const remoteConfig& config) {
   std::vector<std::string> players = config.Players;
   std::sort(players.begin(), players.end());
   std::string joined;
@@ -82,7 +82,7 @@ std::vector<std::string> pendingOrder(const std::map<std::string, std::int64_t>&
   return ids;
 }
 
-Status engine::leaguePass() {
+result<void> engine::leaguePass() {
   auto found = discover ? discover() : noLeagueDiscovery();
   if (!found) {
     report(kWaitingForLeagueText);
@@ -95,12 +95,12 @@ Status engine::leaguePass() {
   return result;
 }
 
-Status engine::leaguePassWith(const leagueClient& client) {
-  Json summoner;
+result<void> engine::leaguePassWith(const leagueClient& client) {
+  jsonValue summoner;
   if (auto got = client.get("/lol-summoner/v1/current-summoner", summoner); !got) return got;
   const std::string name = firstPresentString({jsonAt(&summoner, "gameName"), jsonAt(&summoner, "displayName")});
-  const Json* puuidValue = jsonAt(&summoner, "puuid");
-  const Json* tagValue = jsonAt(&summoner, "tagLine");
+  const jsonValue* puuidValue = jsonAt(&summoner, "puuid");
+  const jsonValue* tagValue = jsonAt(&summoner, "tagLine");
   const std::string puuid = puuidValue && puuidValue->is_string() ? puuidValue->get<std::string>() : "";
   const std::string tag = tagValue && tagValue->is_string() ? tagValue->get<std::string>() : "";
   if (name.empty() || puuid.empty() || tag.empty()) return fail(errSummonerUnknown);
@@ -125,24 +125,24 @@ Status engine::leaguePassWith(const leagueClient& client) {
   }
 
   std::string liveGameID;
-  Json phase;
+  jsonValue phase;
   if (client.get("/lol-gameflow/v1/gameflow-phase", phase) && phase.is_string() && playing(phase.get<std::string>())) {
-    Json session;
+    jsonValue session;
     if (client.get("/lol-gameflow/v1/session", session)) {
-      const Json* id = jsonAt(jsonAt(&session, "gameData"), "gameId");
+      const jsonValue* id = jsonAt(jsonAt(&session, "gameData"), "gameId");
       if (id && num(*id) > 0) liveGameID = gameIdText(id);
     }
   }
 
   if (champions.empty()) {
-    Json summary;
+    jsonValue summary;
     if (auto got = client.get("/lol-game-data/assets/v1/champion-summary.json", summary); !got) return got;
     if (summary.is_array()) {
-      for (const Json& entry : summary) {
-        const Json* id = jsonAt(&entry, "id");
+      for (const jsonValue& entry : summary) {
+        const jsonValue* id = jsonAt(&entry, "id");
         const std::int64_t key = truncateNumber(id ? num(*id) : 0);
         if (key <= 0) continue;
-        const Json* alias = jsonAt(&entry, "alias");
+        const jsonValue* alias = jsonAt(&entry, "alias");
         champions.insert_or_assign(key, alias && alias->is_string() ? alias->get<std::string>() : "");
       }
     }
@@ -164,21 +164,21 @@ Status engine::leaguePassWith(const leagueClient& client) {
   return {};
 }
 
-Status engine::scanHistory(const leagueClient& client, const std::string& puuid, const std::string& signature) {
-  const bool deep = historyTime == TimePoint{} || now() - historyTime > kDeepScanInterval;
+result<void> engine::scanHistory(const leagueClient& client, const std::string& puuid, const std::string& signature) {
+  const bool deep = historyTime == timePoint{} || now() - historyTime > kDeepScanInterval;
   const int pages = deep ? kDeepScanPages : 1;
   report(kCheckingHistoryText);
   for (int p = 0; p < pages; ++p) {
     const std::string query =
         stringPrintf("?begIndex=%d&endIndex=%d", p * kHistoryPageSize, p * kHistoryPageSize + kHistoryPageSize - 1);
-    Json page;
+    jsonValue page;
     auto got = client.get("/lol-match-history/v1/products/lol/" + escapePathSegment(puuid) + "/matches" + query, page);
     if (!got) {
-      page = Json();
+      page = jsonValue();
       got = client.get("/lol-match-history/v1/products/lol/current-summoner/matches" + query, page);
       if (!got) return got;
     }
-    const Json* games = pageGames(page);
+    const jsonValue* games = pageGames(page);
     const std::size_t count = games ? games->size() : 0;
     for (std::size_t i = 0; i < count; ++i) {
       const std::string id = gameIdText(jsonAt(&(*games)[i], "gameId"));
@@ -195,7 +195,7 @@ Status engine::scanHistory(const leagueClient& client, const std::string& puuid,
   return persist();
 }
 
-Status engine::syncPending(const leagueClient& client, const std::string& liveGameID, const std::string& signature) {
+result<void> engine::syncPending(const leagueClient& client, const std::string& liveGameID, const std::string& signature) {
   int fetched = 0;
   for (const std::string& id : pendingOrder(state.Pending)) {
     if (ctx.stop_requested()) return fail(errNoConnection);
@@ -203,7 +203,7 @@ Status engine::syncPending(const leagueClient& client, const std::string& liveGa
     if (id == liveGameID) continue;
     state.Pending[id] = unixSeconds(now());
     ++fetched;
-    Json game;
+    jsonValue game;
     if (auto got = client.get("/lol-match-history/v1/games/" + id, game); !got) {
       if (isLcuHTTPError(got.error(), 404)) continue;
       return got;

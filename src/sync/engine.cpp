@@ -2,7 +2,7 @@
 
 namespace qv {
 
-Status engine::persist() {
+result<void> engine::persist() {
   if (auto saved = saveState(path, state); !saved) return saved;
   notify();
   return {};

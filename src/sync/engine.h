@@ -42,7 +42,7 @@ inline constexpr std::size_t kDoneLimit = 5000;
 
 // The key under which ineligible games are remembered: SHA-256 of the sorted
 // roster joined with NUL, followed by the owner's name key.
-[[nodiscard]] Result<std::string> rosterSignature(const remoteConfig& config);
+[[nodiscard]] result<std::string> rosterSignature(const remoteConfig& config);
 
 // The order in which pending games are tried: oldest attempt first, equal
 // attempts by numeric id.
@@ -64,38 +64,38 @@ struct engine {
   std::string token;         // in memory only; empty = not paired or refused
   std::string endpoint;      // site origin, no trailing slash
   ::qv::state state;         // its four maps are never null
-  HttpClient http = cloudClient();
+  httpClient http = cloudClient();
   remoteConfig config;
-  TimePoint configTime{};    // zero: fetch on the next pass
-  TimePoint historyTime{};   // zero: deep history scan on the next pass
+  timePoint configTime{};    // zero: fetch on the next pass
+  timePoint historyTime{};   // zero: deep history scan on the next pass
   std::map<std::int64_t, std::string> champions;
   leagueDiscovery discover = noLeagueDiscovery;
   std::function<void(const std::string&)> status;
   std::function<void(const ::qv::state&, bool connected)> changed;  // may be empty
-  Clock now = systemClock();
+  wallClock now = systemClock();
 
   // One sync pass; an error ends it and becomes the status line.
-  [[nodiscard]] Status cycle();
+  [[nodiscard]] result<void> cycle();
   // Exchanges a one-time code for the token and stores it.
-  [[nodiscard]] Status pair(const std::string& code);
+  [[nodiscard]] result<void> pair(const std::string& code);
   // Saves the state and, on success, tells the surface.
-  [[nodiscard]] Status persist();
+  [[nodiscard]] result<void> persist();
   // Tells the surface the state and whether a token is held.
   void notify();
   // Sends one game to the site and, on a clear confirmation, marks it done.
-  [[nodiscard]] Status upload(const Match& match);
+  [[nodiscard]] result<void> upload(const Match& match);
 
  private:
   void report(const std::string& text) {
     if (status) status(text);
   }
   // Pass steps that need no League client.
-  [[nodiscard]] Status refreshConfig();
+  [[nodiscard]] result<void> refreshConfig();
   // The rest of the pass, from finding the League client on.
-  [[nodiscard]] Status leaguePass();
-  [[nodiscard]] Status leaguePassWith(const leagueClient& client);
-  [[nodiscard]] Status scanHistory(const leagueClient& client, const std::string& puuid, const std::string& signature);
-  [[nodiscard]] Status syncPending(const leagueClient& client, const std::string& liveGameID,
+  [[nodiscard]] result<void> leaguePass();
+  [[nodiscard]] result<void> leaguePassWith(const leagueClient& client);
+  [[nodiscard]] result<void> scanHistory(const leagueClient& client, const std::string& puuid, const std::string& signature);
+  [[nodiscard]] result<void> syncPending(const leagueClient& client, const std::string& liveGameID,
                                    const std::string& signature);
   void prune();
 };

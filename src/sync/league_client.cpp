@@ -9,19 +9,19 @@
 
 namespace qv {
 
-Result<leagueClient> noLeagueDiscovery() { return fail(errLeagueClosed); }
+result<leagueClient> noLeagueDiscovery() { return fail(errLeagueClosed); }
 
-Error lcuHTTPError(int status) {
-  return Error(errLcuHTTP, stringPrintf("Clientul League încă nu are datele disponibile (%d).", status), status);
+error lcuHTTPError(int status) {
+  return error(errLcuHTTP, stringPrintf("Clientul League încă nu are datele disponibile (%d).", status), status);
 }
 
-bool isLcuHTTPError(const Error& err, int status) { return err.is(errLcuHTTP) && err.code() == status; }
+bool isLcuHTTPError(const error& err, int status) { return err.is(errLcuHTTP) && err.code() == status; }
 
-Result<leagueClient> clientFromLockfile(std::string_view bytes) {
+result<leagueClient> clientFromLockfile(std::string_view bytes) {
   return clientFromLockfile(bytes, config::kLeagueRootPem);
 }
 
-Result<leagueClient> clientFromLockfile(std::string_view bytes, const std::string& rootPem) {
+result<leagueClient> clientFromLockfile(std::string_view bytes, const std::string& rootPem) {
   const std::string_view text = trimSpace(bytes);
   std::vector<std::string_view> fields;
   std::size_t start = 0;
@@ -44,13 +44,13 @@ Result<leagueClient> clientFromLockfile(std::string_view bytes, const std::strin
   leagueClient client;
   client.endpoint = stringPrintf("https://127.0.0.1:%d", port);
   client.password = std::string(fields[3]);
-  client.http = std::make_shared<HttpClient>(HttpTrust::pinned(rootPem), kLeagueTimeLimit);
+  client.http = std::make_shared<httpClient>(httpTrust::pinned(rootPem), kLeagueTimeLimit);
   return client;
 }
 
-Result<std::string> leagueClient::getBody(std::string_view path) const {
+result<std::string> leagueClient::getBody(std::string_view path) const {
   if (!http) return fail(errLeagueUnreachable);
-  HttpRequest request;
+  httpRequest request;
   request.Method = "GET";
   request.Url = endpoint + std::string(path);
   request.Headers = {{"Authorization", "Basic " + base64Encode("riot:" + password)},
@@ -68,7 +68,7 @@ Result<std::string> leagueClient::getBody(std::string_view path) const {
   return body;
 }
 
-Result<leagueClient> clientFromCandidates(const std::vector<std::string>& paths) {
+result<leagueClient> clientFromCandidates(const std::vector<std::string>& paths) {
   for (const auto& path : paths) {
     auto bytes = readFile(path);
     if (!bytes) continue;
@@ -77,6 +77,6 @@ Result<leagueClient> clientFromCandidates(const std::vector<std::string>& paths)
   return fail(errLeagueClosed);
 }
 
-Result<leagueClient> discoverLeague() { return clientFromCandidates(leagueLockfileCandidates()); }
+result<leagueClient> discoverLeague() { return clientFromCandidates(leagueLockfileCandidates()); }
 
 }  // namespace qv

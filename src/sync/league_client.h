@@ -31,22 +31,22 @@ inline constexpr std::size_t kLeagueReplyCap = 8u << 20;
 
 // lcuHTTPError: the interface's status code as an error value; the status is
 // its code() and appears in its text.
-Error lcuHTTPError(int status);
+error lcuHTTPError(int status);
 // Whether err is lcuHTTPError(status): the kind and the code both match.
-bool isLcuHTTPError(const Error& err, int status);
+bool isLcuHTTPError(const error& err, int status);
 
 struct leagueClient {
   std::stop_token ctx;                // bound to every request
-  std::shared_ptr<HttpClient> http;   // 10 s, redirects never followed, the League root
+  std::shared_ptr<httpClient> http;   // 10 s, redirects never followed, the League root
   std::string endpoint;               // "https://127.0.0.1:<port>"
   std::string password;               // from the lockfile
 
   // GET endpoint + path with Basic auth "riot", the reply's body on 200.
-  [[nodiscard]] Result<std::string> getBody(std::string_view path) const;
+  [[nodiscard]] result<std::string> getBody(std::string_view path) const;
 
   // GET endpoint + path, decoding the JSON reply into target.
   template <typename T>
-  [[nodiscard]] Status get(std::string_view path, T& target) const {
+  [[nodiscard]] result<void> get(std::string_view path, T& target) const {
     auto body = getBody(path);
     if (!body) return fail(body.error());
     return decodeJson(*body, target);
@@ -54,24 +54,24 @@ struct leagueClient {
 };
 
 // How the engine finds the running client.
-using leagueDiscovery = std::function<Result<leagueClient>()>;
+using leagueDiscovery = std::function<result<leagueClient>()>;
 
 // The discovery of a build that cannot look for the client: never finds one.
-Result<leagueClient> noLeagueDiscovery();
+result<leagueClient> noLeagueDiscovery();
 
 // Reads the lockfile "name:pid:port:password:https" into a client trusting
 // the League root of this build.
-[[nodiscard]] Result<leagueClient> clientFromLockfile(std::string_view bytes);
+[[nodiscard]] result<leagueClient> clientFromLockfile(std::string_view bytes);
 // The same with a root of the caller's choosing (tests, fuzzing).
-[[nodiscard]] Result<leagueClient> clientFromLockfile(std::string_view bytes, const std::string& rootPem);
+[[nodiscard]] result<leagueClient> clientFromLockfile(std::string_view bytes, const std::string& rootPem);
 
 // Finds the running client: the lockfiles beside the running client
 // processes first, then the fixed installation folders.
-[[nodiscard]] Result<leagueClient> discoverLeague();
+[[nodiscard]] result<leagueClient> discoverLeague();
 
 // The lockfiles discoverLeague tries, in order (platform part).
 std::vector<std::string> leagueLockfileCandidates();
 // Tries the candidates in order; the first readable lockfile that parses wins.
-[[nodiscard]] Result<leagueClient> clientFromCandidates(const std::vector<std::string>& paths);
+[[nodiscard]] result<leagueClient> clientFromCandidates(const std::vector<std::string>& paths);
 
 }  // namespace qv

@@ -25,7 +25,7 @@ QV_FIXED_ERROR(errIncomplete, "Scoreboard încă incomplet; reîncerc automat.")
 QV_FIXED_ERROR(errChampionsMissing, "Lista eroilor nu este încă disponibilă.");
 
 // One player of a game; a map so that its keys are written in sorted order.
-using matchParticipant = std::map<std::string, Json>;
+using matchParticipant = std::map<std::string, jsonValue>;
 
 struct Match {
   std::string ID;                 // decimal gameId
@@ -51,25 +51,25 @@ struct Match {
 
 // The member of an object, or nullptr when the value is not an object or
 // lacks the key.
-const Json* jsonAt(const Json* object, std::string_view key) noexcept;
+const jsonValue* jsonAt(const jsonValue* object, std::string_view key) noexcept;
 
 // The first value that is present: absent (nullptr), null and the empty
 // string are not. nullptr when none is.
-const Json* firstPresent(std::initializer_list<const Json*> values) noexcept;
+const jsonValue* firstPresent(std::initializer_list<const jsonValue*> values) noexcept;
 // The same, wanted as a string: a chosen value that is not a string gives ""
 // (no later value is tried).
-std::string firstPresentString(std::initializer_list<const Json*> values);
+std::string firstPresentString(std::initializer_list<const jsonValue*> values);
 
 // A number truncated toward zero, clamped to the 64-bit range (NaN gives 0).
 std::int64_t truncateNumber(double value) noexcept;
 
 // The decimal text of a game id as the client gives it.
-std::string gameIdText(const Json* value);
+std::string gameIdText(const jsonValue* value);
 
 // Turns one League client game into the site's record, or says why it does
 // not count (errIneligible), is not ready (errIncomplete) or cannot be named
 // (errChampionsMissing). now is the present time, for the "game over" test.
-[[nodiscard]] Result<Match> normalize(const Json& game, const std::map<std::int64_t, std::string>& champions,
-                                      const remoteConfig& config, TimePoint now);
+[[nodiscard]] result<Match> normalize(const jsonValue& game, const std::map<std::int64_t, std::string>& champions,
+                                      const remoteConfig& config, timePoint now);
 
 }  // namespace qv

@@ -17,33 +17,33 @@ constexpr double kLongestGameMinutes = 240;
 // A game counts as over once its end is at most this far ahead of our clock.
 constexpr double kClockSlackMs = 60000;
 
-enum class Result3 { won, lost, undecided };
+enum class teamResult { won, lost, undecided };
 
-Result3 winOf(const Json* v) {
-  if (v == nullptr) return Result3::undecided;
-  if (v->is_boolean()) return v->get<bool>() ? Result3::won : Result3::lost;
+teamResult winOf(const jsonValue* v) {
+  if (v == nullptr) return teamResult::undecided;
+  if (v->is_boolean()) return v->get<bool>() ? teamResult::won : teamResult::lost;
   if (v->is_number()) {
     const double n = num(*v);
-    if (n == 1) return Result3::won;
-    if (n == 0) return Result3::lost;
-    return Result3::undecided;
+    if (n == 1) return teamResult::won;
+    if (n == 0) return teamResult::lost;
+    return teamResult::undecided;
   }
   if (v->is_string()) {
     const auto& s = v->get_ref<const std::string&>();
-    if (s == "1" || s == "Win" || s == "WIN") return Result3::won;
-    if (s == "0" || s == "Fail" || s == "FAIL" || s == "Loss" || s == "LOSE") return Result3::lost;
+    if (s == "1" || s == "Win" || s == "WIN") return teamResult::won;
+    if (s == "0" || s == "Fail" || s == "FAIL" || s == "Loss" || s == "LOSE") return teamResult::lost;
   }
-  return Result3::undecided;
+  return teamResult::undecided;
 }
 
-double numAt(const Json* object, std::string_view key) {
-  const Json* v = jsonAt(object, key);
+double numAt(const jsonValue* object, std::string_view key) {
+  const jsonValue* v = jsonAt(object, key);
   return v ? num(*v) : 0;
 }
 
-std::int64_t intAt(const Json* object, std::string_view key) { return truncateNumber(numAt(object, key)); }
+std::int64_t intAt(const jsonValue* object, std::string_view key) { return truncateNumber(numAt(object, key)); }
 
-std::string stringOf(const Json* v) { return v && v->is_string() ? v->get<std::string>() : std::string(); }
+std::string stringOf(const jsonValue* v) { return v && v->is_string() ? v->get<std::string>() : std::string(); }
 
 // Name key -> roster name, players first, then the aliases that point at one.
 std::map<std::string, std::string> buildRoster(const remoteConfig& config) {
@@ -61,14 +61,14 @@ std::map<std::string, std::string> buildRoster(const remoteConfig& config) {
 
 }  // namespace
 
-const Json* jsonAt(const Json* object, std::string_view key) noexcept {
+const jsonValue* jsonAt(const jsonValue* object, std::string_view key) noexcept {
   if (object == nullptr || !object->is_object()) return nullptr;
   auto it = object->find(key);
   return it == object->end() ? nullptr : &*it;
 }
 
-const Json* firstPresent(std::initializer_list<const Json*> values) noexcept {
-  for (const Json* v : values) {
+const jsonValue* firstPresent(std::initializer_list<const jsonValue*> values) noexcept {
+  for (const jsonValue* v : values) {
     if (v == nullptr || v->is_null()) continue;
     if (v->is_string() && v->get_ref<const std::string&>().empty()) continue;
     return v;
@@ -76,7 +76,7 @@ const Json* firstPresent(std::initializer_list<const Json*> values) noexcept {
   return nullptr;
 }
 
-std::string firstPresentString(std::initializer_list<const Json*> values) {
+std::string firstPresentString(std::initializer_list<const jsonValue*> values) {
   return stringOf(firstPresent(values));
 }
 
@@ -89,13 +89,13 @@ std::int64_t truncateNumber(double value) noexcept {
   return static_cast<std::int64_t>(value);
 }
 
-std::string gameIdText(const Json* value) {
+std::string gameIdText(const jsonValue* value) {
   return std::to_string(truncateNumber(value ? num(*value) : 0));
 }
 
-Result<Match> normalize(const Json& game, const std::map<std::int64_t, std::string>& champions,
-                        const remoteConfig& config, TimePoint now) {
-  const Json* g = &game;
+result<Match> normalize(const jsonValue& game, const std::map<std::int64_t, std::string>& champions,
+                        const remoteConfig& config, timePoint now) {
+  const jsonValue* g = &game;
   Match m;
   m.ID = gameIdText(jsonAt(g, "gameId"));
   const double creation = numAt(g, "gameCreation");
@@ -113,16 +113,16 @@ Result<Match> normalize(const Json& game, const std::map<std::int64_t, std::stri
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
   if (endMs - nowMs > kClockSlackMs) return fail(errIncomplete);
 
-  const Json* participants = jsonAt(g, "participants");
+  const jsonValue* participants = jsonAt(g, "participants");
   if (participants == nullptr || !participants->is_array() || participants->size() < 2 || participants->size() > 10) {
     return fail(errIncomplete);
   }
 
-  static const Json kEmpty = Json::object();
-  std::map<std::int64_t, const Json*> identities;
-  if (const Json* list = jsonAt(g, "participantIdentities"); list && list->is_array()) {
-    for (const Json& entry : *list) {
-      const Json* player = jsonAt(&entry, "player");
+  static const jsonValue kEmpty = jsonValue::object();
+  std::map<std::int64_t, const jsonValue*> identities;
+  if (const jsonValue* list = jsonAt(g, "participantIdentities"); list && list->is_array()) {
+    for (const jsonValue& entry : *list) {
+      const jsonValue* player = jsonAt(&entry, "player");
       identities.insert_or_assign(intAt(&entry, "participantId"),
                                   player && player->is_object() ? player : &kEmpty);
     }
@@ -133,16 +133,16 @@ Result<Match> normalize(const Json& game, const std::map<std::int64_t, std::stri
   std::map<std::int64_t, bool> teams;  // team -> won
 
   for (std::size_t i = 0; i < participants->size(); ++i) {
-    const Json& entry = (*participants)[i];
-    const Json* p = entry.is_object() ? &entry : &kEmpty;
-    const Json* statsObject = jsonAt(p, "stats");
+    const jsonValue& entry = (*participants)[i];
+    const jsonValue* p = entry.is_object() ? &entry : &kEmpty;
+    const jsonValue* statsObject = jsonAt(p, "stats");
     // Newer clients put the statistics at the top level of the participant.
-    const Json* s = statsObject && statsObject->is_object() && !statsObject->empty() ? statsObject : p;
+    const jsonValue* s = statsObject && statsObject->is_object() && !statsObject->empty() ? statsObject : p;
 
     std::int64_t pid = intAt(p, "participantId");
     if (pid == 0) pid = static_cast<std::int64_t>(i) + 1;
     auto idFound = identities.find(pid);
-    const Json* identity = idFound != identities.end() ? idFound->second : &kEmpty;
+    const jsonValue* identity = idFound != identities.end() ? idFound->second : &kEmpty;
 
     const std::string name = firstPresentString({jsonAt(identity, "gameName"), jsonAt(identity, "summonerName"),
                                                  jsonAt(p, "riotIdGameName"), jsonAt(p, "summonerName")});
@@ -154,14 +154,14 @@ Result<Match> normalize(const Json& game, const std::map<std::int64_t, std::stri
 
     const std::string tag = firstPresentString({jsonAt(identity, "tagLine"), jsonAt(p, "riotIdTagline")});
 
-    const Json* teamValue = firstPresent({jsonAt(p, "teamId"), jsonAt(s, "teamId")});
+    const jsonValue* teamValue = firstPresent({jsonAt(p, "teamId"), jsonAt(s, "teamId")});
     const std::int64_t team = truncateNumber(teamValue ? num(*teamValue) : 0);
-    const Result3 win = winOf(jsonAt(s, "win"));
-    if (win == Result3::undecided || (team != 100 && team != 200)) return fail(errIncomplete);
-    const bool won = win == Result3::won;
+    const teamResult win = winOf(jsonAt(s, "win"));
+    if (win == teamResult::undecided || (team != 100 && team != 200)) return fail(errIncomplete);
+    const bool won = win == teamResult::won;
     if (auto [it, added] = teams.try_emplace(team, won); !added && it->second != won) return fail(errIncomplete);
 
-    const Json* championValue = firstPresent({jsonAt(p, "championId"), jsonAt(s, "championId")});
+    const jsonValue* championValue = firstPresent({jsonAt(p, "championId"), jsonAt(s, "championId")});
     const std::int64_t championId = truncateNumber(championValue ? num(*championValue) : 0);
     std::string champion;
     if (auto alias = champions.find(championId); alias != champions.end()) champion = alias->second;
@@ -171,15 +171,15 @@ Result<Match> normalize(const Json& game, const std::map<std::int64_t, std::stri
     const double kills = numAt(s, "kills");
     const double deaths = numAt(s, "deaths");
     const double assists = numAt(s, "assists");
-    const Json* cc = firstPresent({jsonAt(s, "totalTimeCCDealt"), jsonAt(s, "totalTimeCrowdControlDealt")});
+    const jsonValue* cc = firstPresent({jsonAt(s, "totalTimeCCDealt"), jsonAt(s, "totalTimeCrowdControlDealt")});
 
-    Json items = Json::array();
+    jsonValue items = jsonValue::array();
     char key[32];
     for (int k = 0; k <= 6; ++k) {
       std::snprintf(key, sizeof key, "item%d", k);
       items.push_back(intAt(s, key));
     }
-    Json augments = Json::array();
+    jsonValue augments = jsonValue::array();
     for (int k = 1; k <= 6; ++k) {
       std::snprintf(key, sizeof key, "playerAugment%d", k);
       if (const auto v = intAt(s, key); v >= 1) augments.push_back(v);

@@ -28,7 +28,7 @@ struct pairReply {
 
 }  // namespace
 
-Status engine::pair(const std::string& code) {
+result<void> engine::pair(const std::string& code) {
   pairReply reply;
   // No token: the code is the credential here.
   if (auto got = requestJSON(ctx, http, "POST", endpoint + "/api/sync/pair", "", pairRequest{code}, &reply); !got) {
@@ -36,7 +36,7 @@ Status engine::pair(const std::string& code) {
     return got;
   }
   if (reply.Token.size() != kTokenSize) return fail(errPairReply);
-  auto blob = crypt(reply.Token, false);
+  auto blob = protect(reply.Token);
   if (!blob) return fail(errPairProtect);
 
   ::qv::state previousState = state;

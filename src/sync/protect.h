@@ -14,8 +14,10 @@ namespace qv {
 QV_FIXED_ERROR(errEmptyKey, "Cheie goală.");
 QV_FIXED_ERROR(errProtectedKey, "Windows nu a putut accesa cheia protejată. Reconectează aplicația cu /sync.");
 
-// Protects (unprotect false) or unprotects (true) the bytes for the current
-// user.
-[[nodiscard]] Result<std::string> crypt(std::string_view bytes, bool unprotect);
+// Protects the bytes for the current user: the blob unprotects for that user only.
+[[nodiscard]] result<std::string> protect(std::string_view bytes);
+// The bytes protect() was given, back from its blob; errProtectedKey for a
+// blob of another user or key, or a damaged one.
+[[nodiscard]] result<std::string> unprotect(std::string_view blob);
 
 }  // namespace qv

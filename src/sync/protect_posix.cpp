@@ -51,8 +51,8 @@ std::string keyFolder() {
 
 // The key, or nothing when there is no key file yet. A key file that another
 // user could read, or that is not exactly a key, is refused.
-Result<std::optional<std::string>> readKey(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+result<std::optional<std::string>> readKey(const std::string& path) {
+  uniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!fd.ok()) {
     if (errno == ENOENT) return std::optional<std::string>{};
     return fail(errProtectedKey);
@@ -76,14 +76,14 @@ Result<std::optional<std::string>> readKey(const std::string& path) {
 // Creates the key once. Two processes may race here: each writes a private
 // temporary file and links it to the final name, which only one link wins;
 // the loser reads the winner's key.
-Result<std::string> createKey(const std::string& folder, const std::string& path) {
+result<std::string> createKey(const std::string& folder, const std::string& path) {
   if (auto made = createPrivateDirs(folder); !made) return fail(errProtectedKey);
   auto key = randomBytes(kKeySize);
   auto tag = randomBytes(8);
   if (!key || !tag) return fail(errProtectedKey);
   const std::string tmp = path + "." + hexLower(*tag) + ".tmp";
   {
-    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    uniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd.ok()) return fail(errProtectedKey);
     const bool written = ::write(fd.get(), key->data(), key->size()) == static_cast<ssize_t>(key->size()) &&
                          ::fsync(fd.get()) == 0;
@@ -101,12 +101,12 @@ Result<std::string> createKey(const std::string& folder, const std::string& path
     if (!existing || !*existing) return fail(errProtectedKey);
     return std::move(**existing);
   }
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  uniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.ok()) ::fsync(dir.get());
   return std::move(*key);
 }
 
-Result<std::string> userKey(bool create) {
+result<std::string> userKey(bool create) {
   const std::string folder = keyFolder();
   if (folder.empty()) return fail(errProtectedKey);
   const std::string path = folder + "/" + kKeyName;
@@ -117,18 +117,18 @@ Result<std::string> userKey(bool create) {
   return createKey(folder, path);
 }
 
-struct CipherFree {
+struct cipherFree {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
-using Cipher = std::unique_ptr<EVP_CIPHER_CTX, CipherFree>;
+using uniqueCipher = std::unique_ptr<EVP_CIPHER_CTX, cipherFree>;
 
 const unsigned char* bytesOf(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 unsigned char* bytesOf(std::string& s) { return reinterpret_cast<unsigned char*>(s.data()); }
 
-Result<std::string> seal(const std::string& key, std::string_view clear) {
+result<std::string> seal(const std::string& key, std::string_view clear) {
   auto nonce = randomBytes(kNonceSize);
   if (!nonce) return fail(errProtectedKey);
-  Cipher c(EVP_CIPHER_CTX_new());
+  uniqueCipher c(EVP_CIPHER_CTX_new());
   std::string blob(1, static_cast<char>(kBlobVersion));
   blob += *nonce;
   const std::size_t head = blob.size();
@@ -146,7 +146,7 @@ Result<std::string> seal(const std::string& key, std::string_view clear) {
   return blob;
 }
 
-Result<std::string> unseal(const std::string& key, std::string_view blob) {
+result<std::string> unseal(const std::string& key, std::string_view blob) {
   if (blob.size() < 1 + kNonceSize + kTagSize || static_cast<unsigned char>(blob[0]) != kBlobVersion) {
     return fail(errProtectedKey);
   }
@@ -154,7 +154,7 @@ Result<std::string> unseal(const std::string& key, std::string_view blob) {
   const std::string_view sealed = blob.substr(1 + kNonceSize, blob.size() - 1 - kNonceSize - kTagSize);
   std::string tag(blob.substr(blob.size() - kTagSize));
   std::string clear(sealed.size(), '\0');
-  Cipher c(EVP_CIPHER_CTX_new());
+  uniqueCipher c(EVP_CIPHER_CTX_new());
   int n = 0, m = 0;
   unsigned char last[16];
   const bool ok =
@@ -170,14 +170,18 @@ Result<std::string> unseal(const std::string& key, std::string_view blob) {
   return clear;
 }
 
-}  // namespace
-
-Result<std::string> crypt(std::string_view bytes, bool unprotect) {
+result<std::string> withUserKey(std::string_view bytes, bool unprotect) {
   if (bytes.empty()) return fail(errEmptyKey);
   if (bytes.size() > (1u << 30)) return fail(errProtectedKey);
   auto key = userKey(!unprotect);
   if (!key) return fail(key.error());
   return unprotect ? unseal(*key, bytes) : seal(*key, bytes);
 }
+
+}  // namespace
+
+result<std::string> protect(std::string_view bytes) { return withUserKey(bytes, false); }
+
+result<std::string> unprotect(std::string_view blob) { return withUserKey(blob, true); }
 
 }  // namespace qv

@@ -15,7 +15,9 @@ using dataBlob = DATA_BLOB;
 
 }  // namespace
 
-Result<std::string> crypt(std::string_view bytes, bool unprotect) {
+namespace {
+
+result<std::string> callDpapi(std::string_view bytes, bool unprotect) {
   if (bytes.empty()) return fail(errEmptyKey);
   if (bytes.size() > MAXDWORD) return fail(errProtectedKey);
   dataBlob in{static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()))};
@@ -31,5 +33,11 @@ Result<std::string> crypt(std::string_view bytes, bool unprotect) {
   SecureZeroMemory(out.pbData, out.cbData);
   return output;
 }
+
+}  // namespace
+
+result<std::string> protect(std::string_view bytes) { return callDpapi(bytes, false); }
+
+result<std::string> unprotect(std::string_view blob) { return callDpapi(blob, true); }
 
 }  // namespace qv

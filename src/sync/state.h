@@ -60,7 +60,7 @@ inline state freshState() { return state{}; }
 struct loadedState {
   state State;                // always usable, even with an error
   std::string Token;          // the token in clear text; empty when there is none
-  std::optional<Error> Err;   // why the state or the token could not be read; nothing when all was read
+  std::optional<error> Err;   // why the state or the token could not be read; nothing when all was read
 };
 
 // Reads state.json. A missing file is a first run (fresh state, no error).
@@ -71,12 +71,12 @@ loadedState loadState(const std::string& path);
 
 // The state as the file holds it: compact JSON, fields in declared order,
 // map keys ascending.
-[[nodiscard]] Result<std::string> encodeState(const state& s);
+[[nodiscard]] result<std::string> encodeState(const state& s);
 
 // Writes the state whole to "<path>.tmp" and moves it over path, creating
 // the folder (owner-only) first. beforeReplace is for tests: it runs between
 // the two steps.
-[[nodiscard]] Status saveState(const std::string& path, const state& s,
+[[nodiscard]] result<void> saveState(const std::string& path, const state& s,
                                const std::function<void()>& beforeReplace = {});
 
 }  // namespace qv

@@ -31,7 +31,7 @@ loadedState loadState(const std::string& path) {
   state read = freshState();
   read.Version = 0;
   if (auto decoded = decodeJson(*bytes, read); !decoded) {
-    out.Err = Error(kStateDamagedText);
+    out.Err = error(kStateDamagedText);
     return out;
   }
   migrate(read);
@@ -43,7 +43,7 @@ loadedState loadState(const std::string& path) {
     out.Err = blob.error();
     return out;
   }
-  auto token = crypt(*blob, true);
+  auto token = unprotect(*blob);
   if (!token) {
     out.Err = token.error();
     return out;
@@ -52,9 +52,9 @@ loadedState loadState(const std::string& path) {
   return out;
 }
 
-Result<std::string> encodeState(const state& s) { return encodeJson(s); }
+result<std::string> encodeState(const state& s) { return encodeJson(s); }
 
-Status saveState(const std::string& path, const state& s, const std::function<void()>& beforeReplace) {
+result<void> saveState(const std::string& path, const state& s, const std::function<void()>& beforeReplace) {
   if (auto made = createPrivateDirs(parentPath(path)); !made) return made;
   auto bytes = encodeState(s);
   if (!bytes) return fail(bytes.error());

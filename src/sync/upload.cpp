@@ -31,7 +31,7 @@ struct uploadReply {
 
 }  // namespace
 
-Status engine::upload(const Match& match) {
+result<void> engine::upload(const Match& match) {
   uploadReply reply;
   const uploadRequest body{{match}};
   if (auto sent = requestJSON(ctx, http, "POST", endpoint + "/api/sync", token, body, &reply); !sent) return sent;
@@ -45,7 +45,7 @@ Status engine::upload(const Match& match) {
 
   // The first verdict the site gave for a game is the one kept.
   state.Receipts.try_emplace(match.ID, verdict);
-  const TimePoint at = now();
+  const timePoint at = now();
   state.Done[match.ID] = unixSeconds(at);
   state.Pending.erase(match.ID);
   state.Total = static_cast<std::int64_t>(state.Receipts.size());

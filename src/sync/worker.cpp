@@ -42,7 +42,7 @@ void runCommand(engine& e, uiChannel& ui, const std::string& command) {
   runPass(e, ui);
 }
 
-void work(const workerSettings& settings, syncShared& shared, Signal& quitSignal, std::stop_source& ctx) {
+void work(const workerSettings& settings, syncShared& shared, signal& quitSignal, std::stop_source& cancel) {
   uiChannel& ui = shared.ui;
   loadedState loaded = loadState(settings.statePath);
   if (loaded.Err) {
@@ -55,7 +55,7 @@ void work(const workerSettings& settings, syncShared& shared, Signal& quitSignal
   }
 
   engine e;
-  e.ctx = ctx.get_token();
+  e.ctx = cancel.get_token();
   e.path = settings.statePath;
   e.state = std::move(loaded.State);
   e.token = std::move(loaded.Token);
@@ -71,17 +71,17 @@ void work(const workerSettings& settings, syncShared& shared, Signal& quitSignal
   e.notify();
   if (!loaded.Err) runPass(e, ui);
 
-  Ticker ticker(kPassPeriod);
+  ticker passTicker(kPassPeriod);
   for (;;) {
-    const auto ready = waitAny(e.ctx, quitSignal, shared.commandQueue, ticker);
+    const auto ready = waitAny(e.ctx, quitSignal, shared.commandQueue, passTicker);
     if (!ready || *ready == 0) break;
     if (*ready == 1) {
       if (auto command = shared.commandQueue.tryReceive()) runCommand(e, ui, *command);
-    } else if (ticker.tryTake()) {
+    } else if (passTicker.tryTake()) {
       runPass(e, ui);
     }
   }
-  ticker.stop();
+  passTicker.stop();
   e.http.closeIdle();
 }
 
@@ -97,18 +97,18 @@ void enqueue(syncShared& shared, std::string command) {
   shared.ui.setStatus(kQueueFullText);
 }
 
-void worker(const workerSettings& settings, syncShared& shared, Signal& quitSignal) {
-  std::stop_source ctx;
+void worker(const workerSettings& settings, syncShared& shared, signal& quitSignal) {
+  std::stop_source cancel;
   {
     // Closing the window cancels the context, which aborts a request in flight.
-    std::jthread watcher([&quitSignal, token = ctx.get_token(), &ctx] {
+    std::jthread watcher([&quitSignal, token = cancel.get_token(), &cancel] {
       guarded("sync watcher", [&] {
-        if (quitSignal.wait(token)) ctx.request_stop();
+        if (quitSignal.wait(token)) cancel.request_stop();
       });
     });
     startupLog().log("sync worker start");
-    guarded("sync worker", [&] { work(settings, shared, quitSignal, ctx); });
-    ctx.request_stop();
+    guarded("sync worker", [&] { work(settings, shared, quitSignal, cancel); });
+    cancel.request_stop();
   }  // the watcher has ended here
   startupLog().log("sync worker end");
   shared.workerDone.close();

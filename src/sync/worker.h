@@ -23,8 +23,8 @@ inline constexpr std::size_t kCommandRoom = 4;
 struct syncShared {
   explicit syncShared(uiPoster& poster) : ui(poster) {}
 
-  BoundedQueue<std::string> commandQueue{kCommandRoom};  // UI thread -> worker
-  Signal workerDone;                                     // closed by the worker as it ends
+  boundedQueue<std::string> commandQueue{kCommandRoom};  // UI thread -> worker
+  signal workerDone;                                     // closed by the worker as it ends
   uiChannel ui;                                          // statusText and dashboard
 };
 
@@ -45,6 +45,6 @@ inline constexpr std::chrono::seconds kPassPeriod{30};
 // The task body. Returns when quitSignal closes, or at once when the state
 // file exists but cannot be used (the file is then left untouched). Closes
 // workerDone last, on every path.
-void worker(const workerSettings& settings, syncShared& shared, Signal& quitSignal);
+void worker(const workerSettings& settings, syncShared& shared, signal& quitSignal);
 
 }  // namespace qv

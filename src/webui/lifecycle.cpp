@@ -46,10 +46,10 @@ webHostOptions webUI::hostOptions() {
   webHostOptions o;
   o.dataPath = settings_.dataPath;
   o.globalPermission = permissionDeny;  // the page needs no permission at all
-  o.callbacks.ready = [this](const std::optional<Error>& error) { onReady(error); };
+  o.callbacks.ready = [this](const std::optional<error>& error) { onReady(error); };
   o.callbacks.diagnostic = [this](const std::string& line) { logLine(line); };
   o.callbacks.message = [this](const std::string& text) { page_.message(text); };
-  o.callbacks.navigationCompleted = [this](const Status& result) { onNavigationCompleted(result); };
+  o.callbacks.navigationCompleted = [this](const result<void>& result) { onNavigationCompleted(result); };
   o.callbacks.acceleratorKey = [this](unsigned key) { return page_.key(key); };
   return o;
 }
@@ -81,10 +81,10 @@ void webUI::startWebUI() {
   win_.setTimer(webStartTimer, kWebStartLimitMs);
   // A failure inside embed may already have ended the attempt through the
   // ready callback; only a silent refusal is reported here.
-  if (!host_->embed(ui_.mainWindow) && ui_.webStarting) failWebUI("controller", Error(kEmbedFailedText));
+  if (!host_->embed(ui_.mainWindow) && ui_.webStarting) failWebUI("controller", error(kEmbedFailedText));
 }
 
-void webUI::onReady(const std::optional<Error>& error) {
+void webUI::onReady(const std::optional<error>& error) {
   if (ui_.shuttingDown) return;
   if (error) {
     failWebUI("controller", *error);
@@ -104,7 +104,7 @@ void webUI::loadWebUI() {
   }
   for (const namedSetting& s : kPageSettings) {
     if (auto done = (*settings)->set(s.which, s.on); !done) {
-      failWebUI("settings", Error(std::string(s.name) + ": " + done.error().text()));
+      failWebUI("settings", error(std::string(s.name) + ": " + done.error().text()));
       return;
     }
   }
@@ -125,7 +125,7 @@ void webUI::loadWebUI() {
   logLine("CSS HTML navigation submitted");
 }
 
-void webUI::onNavigationCompleted(const Status& result) {
+void webUI::onNavigationCompleted(const result<void>& result) {
   if (!ui_.webStarting) return;
   if (!result) {
     failWebUI("navigation", result.error());
@@ -158,7 +158,7 @@ void webUI::goLive() {
   shell_.overlayRepaint();
 }
 
-void webUI::failWebUI(const std::string& stage, const Error& error) {
+void webUI::failWebUI(const std::string& stage, const error& error) {
   if (ui_.shuttingDown) return;
   ui_.webStarting = false;
   ui_.webActive = false;
@@ -193,7 +193,7 @@ void webUI::retryWebUI() {
 
 void webUI::timeoutWebUI() {
   win_.killTimer(webStartTimer);
-  if (ui_.webStarting) failWebUI(stage_, Error(kTimeoutText));
+  if (ui_.webStarting) failWebUI(stage_, error(kTimeoutText));
 }
 
 void webUI::syncWebUI() {

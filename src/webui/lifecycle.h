@@ -76,7 +76,7 @@ class webUI {
   // The page's first valid "ready" (handleWebAction).
   void goLive();
   // Ends the attempt with the stage's note; the host is retired on msgDisposeWeb.
-  void failWebUI(const std::string& stage, const Error& error);
+  void failWebUI(const std::string& stage, const error& error);
   // msgDisposeWeb.
   void disposeFailedWebUI();
   // A click on the note.
@@ -103,8 +103,8 @@ class webUI {
 
  private:
   webHostOptions hostOptions();
-  void onReady(const std::optional<Error>& error);
-  void onNavigationCompleted(const Status& result);
+  void onReady(const std::optional<error>& error);
+  void onNavigationCompleted(const result<void>& result);
   void logLine(const std::string& text) const {
     if (log_) log_(text);
   }

@@ -13,7 +13,7 @@ namespace qv {
 namespace {
 
 // The page's argument as JSON, or nothing when it gave none or it is not JSON.
-std::optional<Json> parsedValue(std::string_view raw) {
+std::optional<jsonValue> parsedValue(std::string_view raw) {
   if (raw.empty()) return std::nullopt;
   auto parsed = parseJson(raw);
   if (!parsed) return std::nullopt;
@@ -21,7 +21,7 @@ std::optional<Json> parsedValue(std::string_view raw) {
 }
 
 // The argument as text: only a JSON string counts.
-std::string valueText(const std::optional<Json>& value) {
+std::string valueText(const std::optional<jsonValue>& value) {
   if (!value || !value->is_string()) return {};
   return value->get<std::string>();
 }
@@ -37,7 +37,7 @@ std::optional<int> decimalInteger(std::string_view text) {
 }
 
 // An integer member of the error report; anything else counts as 0.
-long long reportNumber(const Json& report, const char* key) {
+long long reportNumber(const jsonValue& report, const char* key) {
   if (!report.is_object()) return 0;
   const auto it = report.find(key);
   if (it == report.end()) return 0;
@@ -60,12 +60,12 @@ std::optional<webAction> decodeWebAction(std::string_view text) {
   // The members of the outer object in the order written, so that a later
   // duplicate (in any letter case) wins.
   std::vector<std::string> order;
-  Json parsed;
+  jsonValue parsed;
   try {
-    parsed = Json::parse(
+    parsed = jsonValue::parse(
         text.begin(), text.end(),
-        [&order](int depth, Json::parse_event_t event, Json& parsedKey) {
-          if (depth == 1 && event == Json::parse_event_t::key) order.push_back(parsedKey.get<std::string>());
+        [&order](int depth, jsonValue::parse_event_t event, jsonValue& parsedKey) {
+          if (depth == 1 && event == jsonValue::parse_event_t::key) order.push_back(parsedKey.get<std::string>());
           return true;
         },
         false);
@@ -73,8 +73,8 @@ std::optional<webAction> decodeWebAction(std::string_view text) {
     return std::nullopt;
   }
   if (!parsed.is_object()) return std::nullopt;
-  const Json* action = nullptr;
-  const Json* value = nullptr;
+  const jsonValue* action = nullptr;
+  const jsonValue* value = nullptr;
   for (const auto& key : order) {
     const auto it = parsed.find(key);
     if (it == parsed.end()) continue;
@@ -127,7 +127,7 @@ bool webActionQueue::onWebKey(unsigned virtualKey, bool ctrlDown) {
 
 void handleWebAction(uiState& ui, webActionHost& host, std::string_view action, std::string_view value) {
   if (ui.shuttingDown) return;
-  const std::optional<Json> parsed = parsedValue(value);
+  const std::optional<jsonValue> parsed = parsedValue(value);
   const std::string text = valueText(parsed);
 
   if (action == "tab") {
@@ -199,7 +199,7 @@ void handleWebAction(uiState& ui, webActionHost& host, std::string_view action, 
     if (ui.webStarting && host.webHostHasController()) host.goLive();
   } else if (action == "uiError") {
     if (!ui.webStarting) return;
-    const Json report = parsed.value_or(Json());
+    const jsonValue report = parsed.value_or(jsonValue());
     host.failWebUI("script", stringPrintf(kScriptFailedFormat, reportNumber(report, "line"),
                                           reportNumber(report, "column")));
   }

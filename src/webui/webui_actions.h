@@ -67,7 +67,7 @@ class webActionQueue {
   void offer(webAction action);
 
   uiPoster& poster_;
-  BoundedQueue<webAction> queue_{kWebActionRoom};
+  boundedQueue<webAction> queue_{kWebActionRoom};
 };
 
 // Everything an action may do, as the rest of the program offers it.

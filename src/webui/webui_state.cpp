@@ -55,7 +55,7 @@ webState buildWebState(const uiState& ui, const webSnapshots& s) {
   w.RandomMessage = s.RandomMessage;
   w.Loaded = !c.Key.empty();
   w.Failed = c.Failed;
-  w.HasData = c.At != WallTime{};
+  w.HasData = c.At != wallTime{};
   w.Players = boardRows(c.Players, ui.currentTab);
   w.Profile = ownFigures(c.Players, d.PlayerKey);
   w.Series = c.Series;
@@ -86,8 +86,8 @@ webState buildWebState(const uiState& ui, const webSnapshots& s) {
   return w;
 }
 
-Result<std::string> writeWebState(const webState& state) {
-  return encodeJson(state, JsonWriteOptions{.escapeLineSeparators = true});
+result<std::string> writeWebState(const webState& state) {
+  return encodeJson(state, jsonWriteOptions{.escapeLineSeparators = true});
 }
 
 std::string webUpdateScript(const std::string& stateText) {

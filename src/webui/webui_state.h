@@ -151,7 +151,7 @@ webState buildWebState(const uiState& ui, const webSnapshots& s);
 
 // Compact JSON with the page's settings (sorted keys, record order, < > &
 // and U+2028/U+2029 escaped). Fails for a number that is not finite.
-Result<std::string> writeWebState(const webState& state);
+result<std::string> writeWebState(const webState& state);
 
 // The script that hands a state text to the page; a page without the hook
 // ignores it.

@@ -13,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(BoundedQueue, RefusesWhenFullAndKeepsOrder) {
-  BoundedQueue<std::string> q(4);
+  boundedQueue<std::string> q(4);
   for (const char* s : {"a", "b", "c", "d"}) EXPECT_TRUE(q.trySend(s));
   EXPECT_FALSE(q.trySend("e"));  // a fifth is refused, the sender does not wait
   EXPECT_EQ(q.size(), 4u);
@@ -24,7 +24,7 @@ TEST(BoundedQueue, RefusesWhenFullAndKeepsOrder) {
 }
 
 TEST(BoundedQueue, ReceiveWaitsForASender) {
-  BoundedQueue<int> q(1);
+  boundedQueue<int> q(1);
   std::optional<int> got;
   std::jthread receiver([&](std::stop_token st) { got = q.receive(st); });
   EXPECT_TRUE(q.trySend(7));
@@ -33,7 +33,7 @@ TEST(BoundedQueue, ReceiveWaitsForASender) {
 }
 
 TEST(BoundedQueue, ReceiveEndsOnStop) {
-  BoundedQueue<int> q(1);
+  boundedQueue<int> q(1);
   std::optional<int> got = 1;
   std::jthread receiver([&](std::stop_token st) { got = q.receive(st); });
   receiver.request_stop();
@@ -42,7 +42,7 @@ TEST(BoundedQueue, ReceiveEndsOnStop) {
 }
 
 TEST(Signal, ClosesOnceAndWakesEveryWaiter) {
-  Signal s;
+  signal s;
   std::atomic<int> woken{0};
   std::vector<std::jthread> waiters;
   for (int i = 0; i < 3; ++i) {
@@ -61,7 +61,7 @@ TEST(Signal, ClosesOnceAndWakesEveryWaiter) {
 }
 
 TEST(Signal, WaitEndsOnStop) {
-  Signal s;
+  signal s;
   bool result = true;
   std::jthread waiter([&](std::stop_token st) { result = s.wait(st); });
   waiter.request_stop();
@@ -73,15 +73,15 @@ TEST(Signal, WaitEndsOnStop) {
 
 // A ticker on a clock the test moves by hand.
 struct ManualTime {
-  SteadyTime now{};
-  Ticker::TimeSource source() {
+  steadyTime now{};
+  ticker::timeSource source() {
     return [this] { return now; };
   }
 };
 
 TEST(Ticker, KeepsAtMostOnePendingTick) {
   ManualTime time;
-  Ticker t(10s, time.source());
+  ticker t(10s, time.source());
   EXPECT_FALSE(t.tryTake());
   time.now += 9s;
   EXPECT_FALSE(t.ready());
@@ -104,7 +104,7 @@ TEST(Ticker, KeepsAtMostOnePendingTick) {
 
 TEST(Ticker, StopEndsTicks) {
   ManualTime time;
-  Ticker t(1s, time.source());
+  ticker t(1s, time.source());
   time.now += 3s;
   t.stop();
   EXPECT_FALSE(t.ready());
@@ -113,9 +113,9 @@ TEST(Ticker, StopEndsTicks) {
 }
 
 TEST(WaitAny, ReportsTheSourceThatIsReady) {
-  Signal quit;
-  BoundedQueue<std::string> commands(4);
-  Ticker ticker(1h);
+  signal quit;
+  boundedQueue<std::string> commands(4);
+  ticker ticker(1h);
 
   ASSERT_TRUE(commands.trySend("sync"));
   EXPECT_EQ(waitAny(std::stop_token{}, quit, commands, ticker), 1u);
@@ -129,9 +129,9 @@ TEST(WaitAny, ReportsTheSourceThatIsReady) {
 }
 
 TEST(WaitAny, WakesOnASendFromAnotherThread) {
-  Signal quit;
-  BoundedQueue<int> q(4);
-  Ticker ticker(1h);
+  signal quit;
+  boundedQueue<int> q(4);
+  ticker ticker(1h);
   std::optional<std::size_t> which;
   std::jthread waiter([&](std::stop_token st) { which = waitAny(st, quit, q, ticker); });
   ASSERT_TRUE(q.trySend(1));
@@ -140,8 +140,8 @@ TEST(WaitAny, WakesOnASendFromAnotherThread) {
 }
 
 TEST(WaitAny, WakesOnClose) {
-  Signal quit;
-  BoundedQueue<int> q(4);
+  signal quit;
+  boundedQueue<int> q(4);
   std::optional<std::size_t> which;
   std::jthread waiter([&](std::stop_token st) { which = waitAny(st, q, quit); });
   quit.close();
@@ -150,17 +150,17 @@ TEST(WaitAny, WakesOnClose) {
 }
 
 TEST(WaitAny, WakesWhenATickFallsDue) {
-  Signal quit;
-  BoundedQueue<int> q(4);
-  Ticker ticker(2ms);
+  signal quit;
+  boundedQueue<int> q(4);
+  ticker ticker(2ms);
   EXPECT_EQ(waitAny(std::stop_token{}, quit, q, ticker), 2u);
   EXPECT_TRUE(ticker.tryTake());
 }
 
 TEST(WaitAny, EndsOnStop) {
-  Signal quit;
-  BoundedQueue<int> q(4);
-  Ticker ticker(1h);
+  signal quit;
+  boundedQueue<int> q(4);
+  ticker ticker(1h);
   std::optional<std::size_t> which = 99;
   std::jthread waiter([&](std::stop_token st) { which = waitAny(st, quit, q, ticker); });
   waiter.request_stop();
@@ -173,8 +173,8 @@ TEST(WaitAny, EndsOnStop) {
 }
 
 TEST(WaitAny, GivesUpAtTheDeadline) {
-  Signal quit;
-  BoundedQueue<int> q(4);
+  signal quit;
+  boundedQueue<int> q(4);
   EXPECT_EQ(waitAnyUntil(std::stop_token{}, std::chrono::steady_clock::now() + 1ms, quit, q), std::nullopt);
   ASSERT_TRUE(q.trySend(3));
   EXPECT_EQ(waitAnyUntil(std::stop_token{}, std::chrono::steady_clock::now() - 1s, quit, q), 1u);
@@ -183,9 +183,9 @@ TEST(WaitAny, GivesUpAtTheDeadline) {
 // The sync worker's loop: a tick, a command or quit, whichever comes first;
 // commands arriving during a pass wait for the next round.
 TEST(WaitAny, WorkerLoop) {
-  Signal quit;
-  BoundedQueue<std::string> commands(4);
-  Ticker ticker(1h);
+  signal quit;
+  boundedQueue<std::string> commands(4);
+  ticker ticker(1h);
   std::vector<std::string> handled;
   std::jthread worker([&](std::stop_token st) {
     for (;;) {

@@ -72,7 +72,7 @@ TEST_F(Files, FailedWriteLeavesTheOldFile) {
   ASSERT_TRUE(writeFileAtomic(path, "old"));
   // A folder where the .tmp file should go makes the write fail.
   ASSERT_TRUE(createPrivateDirs(path + ".tmp"));
-  const Status s = writeFileAtomic(path, "new");
+  const result<void> s = writeFileAtomic(path, "new");
   ASSERT_FALSE(s);
   EXPECT_FALSE(s.error().is(errFileMissing));
   EXPECT_NE(s.error().text().find("state.json.tmp"), std::string::npos) << s.error().text();
@@ -87,7 +87,7 @@ TEST_F(Files, ReplaceFile) {
   EXPECT_EQ(readFile(b), "first");
   EXPECT_FALSE(exists(a));
 
-  const Status missing = replaceFile(dir.file("none"), b);
+  const result<void> missing = replaceFile(dir.file("none"), b);
   EXPECT_FALSE(missing);
   EXPECT_EQ(readFile(b), "first");
 }
@@ -135,28 +135,28 @@ TEST_F(Files, SizeAndRemove) {
   writeRaw(path, std::string(262145, 'x'));
   EXPECT_EQ(fileSize(path), 262145u);
   ASSERT_TRUE(removeFile(path));
-  const Status again = removeFile(path);
+  const result<void> again = removeFile(path);
   ASSERT_FALSE(again);
   EXPECT_TRUE(again.error().is(errFileMissing));
 }
 
-TEST_F(Files, AppendFile) {
+TEST_F(Files, appendFile) {
   const std::string path = dir.file("log.txt");
   {
-    auto f = AppendFile::open(path);
+    auto f = appendFile::open(path);
     ASSERT_TRUE(f);
     ASSERT_TRUE(f->write("one\n"));
   }
-  auto f = AppendFile::open(path);
+  auto f = appendFile::open(path);
   ASSERT_TRUE(f);
   ASSERT_TRUE(f->write("two\n"));
-  AppendFile moved = std::move(*f);
+  appendFile moved = std::move(*f);
   EXPECT_FALSE(f->isOpen());
   ASSERT_TRUE(moved.write("three\n"));
   moved.close();
   EXPECT_FALSE(moved.write("lost\n"));
   EXPECT_EQ(readFile(path), "one\ntwo\nthree\n");
-  EXPECT_FALSE(AppendFile::open(dir.file("no/folder/log.txt")));
+  EXPECT_FALSE(appendFile::open(dir.file("no/folder/log.txt")));
 }
 
 TEST(FilePaths, ParentPath) {
@@ -191,7 +191,7 @@ TEST_F(Files, OwnerOnlyPermissions) {
   EXPECT_EQ(modeOf(path), 0600u);
 
   const std::string log = folder + "/startup.log";
-  ASSERT_TRUE(AppendFile::open(log));
+  ASSERT_TRUE(appendFile::open(log));
   EXPECT_EQ(modeOf(log), 0600u);
   ::umask(oldMask);
 }

@@ -17,7 +17,7 @@ namespace {
 class GuardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetStartupLog([] { return TimePoint{}; }, 7);
+    resetStartupLog([] { return timePoint{}; }, 7);
     ASSERT_TRUE(startupLog().attachPath(path));
   }
   void TearDown() override { resetStartupLog(); }
@@ -47,7 +47,7 @@ TEST_F(GuardTest, WhateverEscapesIsLoggedByKind) {
       {[] { throw 42; }, "int"},
   };
   for (const auto& c : cases) {
-    resetStartupLog([] { return TimePoint{}; }, 7);
+    resetStartupLog([] { return timePoint{}; }, 7);
     (void)removeFile(path);
     ASSERT_TRUE(startupLog().attachPath(path));
     EXPECT_FALSE(guarded("overlay feed", c.body)) << c.kind;

@@ -28,7 +28,7 @@ class ScriptedWire final : public HttpWire {
   std::string written;
   int reads = 0;
 
-  Result<Read> readMore(std::string& into) override {
+  result<Read> readMore(std::string& into) override {
     ++reads;
     if (onRead) onRead(reads);
     if (sent_ < answer.size()) {
@@ -44,7 +44,7 @@ class ScriptedWire final : public HttpWire {
     return end;
   }
 
-  Status write(std::string_view bytes) override {
+  result<void> write(std::string_view bytes) override {
     written += bytes;
     return {};
   }
@@ -62,12 +62,12 @@ std::string repeated(std::string_view piece, int times) {
 HttpLimits roomy() { return HttpLimits{std::chrono::steady_clock::now() + 60s, {}}; }
 
 struct Outcome {
-  Result<HttpResponse> response;
+  result<httpResponse> response;
   HttpExchangeNotes notes;
 };
 
 Outcome readFrom(ScriptedWire& wire, HttpLimits limits, bool bodyless = false, std::size_t cap = 1 << 20) {
-  Outcome o{HttpResponse{}, {}};
+  Outcome o{httpResponse{}, {}};
   o.response = readHttpAnswer(wire, limits, bodyless, cap, o.notes);
   return o;
 }
@@ -397,29 +397,29 @@ TEST(HttpFraming, ChunkSizesAreReadStrictly) {
 // ---------------------------------------------------------------- requests
 
 TEST(HttpFraming, TheRequestHead) {
-  HttpRequest r;
+  httpRequest r;
   r.Method = "POST";
   r.Headers = {{"Authorization", "Basic cmlvdDpwdw=="}, {"X-Empty", ""}};
   r.Body = "{}";
-  HttpsUrl url{"127.0.0.1", 2999, "/liveclientdata/allgamedata?x=1"};
+  httpsUrl url{"127.0.0.1", 2999, "/liveclientdata/allgamedata?x=1"};
   EXPECT_EQ(httpRequestHead(r, url),
             "POST /liveclientdata/allgamedata?x=1 HTTP/1.1\r\nHost: 127.0.0.1:2999\r\n"
             "Authorization: Basic cmlvdDpwdw==\r\nX-Empty: \r\nContent-Length: 2\r\n\r\n");
   r.Body.reset();
   r.Headers.clear();
-  EXPECT_EQ(httpRequestHead(r, HttpsUrl{"::1", 443, "/"}), "POST / HTTP/1.1\r\nHost: [::1]\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(httpRequestHead(r, httpsUrl{"::1", 443, "/"}), "POST / HTTP/1.1\r\nHost: [::1]\r\nContent-Length: 0\r\n\r\n");
   r.Method = "GET";
-  EXPECT_EQ(httpRequestHead(r, HttpsUrl{"example.org", 443, "/a"}), "GET /a HTTP/1.1\r\nHost: example.org\r\n\r\n");
+  EXPECT_EQ(httpRequestHead(r, httpsUrl{"example.org", 443, "/a"}), "GET /a HTTP/1.1\r\nHost: example.org\r\n\r\n");
 }
 
 TEST(HttpFraming, AnExchangeWritesTheRequestThenReadsTheAnswer) {
   ScriptedWire wire;
   wire.answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
-  HttpRequest r;
+  httpRequest r;
   r.Method = "PUT";
   r.Body = "body";
   HttpExchangeNotes notes;
-  auto res = exchangeHttp(wire, r, HttpsUrl{"h", 8443, "/p"}, roomy(), notes);
+  auto res = exchangeHttp(wire, r, httpsUrl{"h", 8443, "/p"}, roomy(), notes);
   ASSERT_TRUE(res) << res.error().text();
   EXPECT_EQ(res->Body, "ok");
   EXPECT_EQ(wire.written, "PUT /p HTTP/1.1\r\nHost: h:8443\r\nContent-Length: 4\r\n\r\nbody");

@@ -46,12 +46,12 @@ std::string pem(const char* root) {
   return text.value_or("");
 }
 
-HttpClient pinnedClient(const char* root, std::chrono::milliseconds limit = 20s) {
-  return HttpClient(HttpTrust::pinned(pem(root)), limit);
+httpClient pinnedClient(const char* root, std::chrono::milliseconds limit = 20s) {
+  return httpClient(httpTrust::pinned(pem(root)), limit);
 }
 
-HttpRequest get(const Sim& s, const std::string& target) {
-  HttpRequest r;
+httpRequest get(const Sim& s, const std::string& target) {
+  httpRequest r;
   r.Url = s.Url + target;
   return r;
 }
@@ -94,9 +94,9 @@ std::vector<Mode> modes() {
 class HttpModes : public ::testing::TestWithParam<Mode> {
  protected:
   Sim server() const { return GetParam().root ? sim(GetParam().sim) : byName(sim(GetParam().sim)); }
-  HttpClient client(std::chrono::milliseconds limit = 20s) const {
+  httpClient client(std::chrono::milliseconds limit = 20s) const {
     if (GetParam().root) return pinnedClient(GetParam().root, limit);
-    return HttpClient(HttpTrust::systemRoots(), limit);
+    return httpClient(httpTrust::systemRoots(), limit);
   }
 };
 
@@ -164,7 +164,7 @@ TEST(HttpsUrl, RejectsEverythingElse) {
 }
 
 TEST(HttpRequestChecks, RefuseHeadersThatWouldSplitTheRequest) {
-  const HttpHeader bad[] = {
+  const httpHeader bad[] = {
       {"", "x"},
       {"X Y", "1"},
       {"X:Y", "1"},
@@ -174,7 +174,7 @@ TEST(HttpRequestChecks, RefuseHeadersThatWouldSplitTheRequest) {
       {"content-length", "1"},
       {"Transfer-Encoding", "chunked"},
   };
-  for (const HttpHeader& h : bad) {
+  for (const httpHeader& h : bad) {
     auto ok = checkHttpHeader(h);
     ASSERT_FALSE(ok) << h.Name;
     EXPECT_TRUE(ok.error().is(errHttpRequestInvalid));
@@ -190,8 +190,8 @@ TEST(HttpRequestChecks, RefuseHeadersThatWouldSplitTheRequest) {
 TEST(HttpRequestChecks, AnInvalidRequestNeverReachesTheServer) {
   Sim s = sim("site");
   const int before = s.events().Accepted;
-  HttpClient client = pinnedClient("site-root");
-  HttpRequest r = get(s, "/_sim/x");
+  httpClient client = pinnedClient("site-root");
+  httpRequest r = get(s, "/_sim/x");
   r.Headers.push_back({"X-Evil", "a\nb"});
   auto res = client.send(r);
   ASSERT_FALSE(res);
@@ -211,7 +211,7 @@ TEST(HttpTrust, PinnedLeagueRootAcceptsTheLeagueKindsOfChain) {
   // leaf is itself SHA-1 signed. Neither carries the name 127.0.0.1 as its CN.
   for (const char* label : {"league", "game"}) {
     Sim s = sim(label);
-    HttpClient client = pinnedClient("league-root");
+    httpClient client = pinnedClient("league-root");
     auto res = client.send(get(s, "/_sim/ok?body=hello"));
     ASSERT_TRUE(res) << label << ": " << res.error().text();
     EXPECT_EQ(res->Status, 200) << label;
@@ -222,7 +222,7 @@ TEST(HttpTrust, PinnedLeagueRootAcceptsTheLeagueKindsOfChain) {
 
 TEST(HttpTrust, PinnedSiteRootAcceptsItsServer) {
   Sim s = sim("site");
-  HttpClient client = pinnedClient("site-root");
+  httpClient client = pinnedClient("site-root");
   auto res = client.send(get(s, "/_sim/ok?body=fine"));
   ASSERT_TRUE(res) << res.error().text();
   EXPECT_EQ(res->Body, "fine");
@@ -248,8 +248,8 @@ TEST(HttpTrust, AChainToAnotherRootGetsNoRequestAtAll) {
   for (const Case& c : cases) {
     Sim s = sim(c.server);
     const test::SimEvents before = s.events();
-    HttpClient client = pinnedClient(c.pinned);
-    HttpRequest r = get(s, "/_sim/secret");
+    httpClient client = pinnedClient(c.pinned);
+    httpRequest r = get(s, "/_sim/secret");
     r.Headers.push_back({"Authorization", "Basic cmlvdDpzZWNyZXQ="});
     auto res = client.send(r);
     if (res) {
@@ -269,7 +269,7 @@ TEST(HttpTrust, PinnedSiteRootAcceptsSoundChainsOfOtherShapes) {
   // leaf that does not restrict its use at all.
   for (const char* label : {"chain", "bare"}) {
     Sim s = sim(label);
-    HttpClient client = pinnedClient("site-root");
+    httpClient client = pinnedClient("site-root");
     auto res = client.send(get(s, "/_sim/ok?body=fine"));
     ASSERT_TRUE(res) << label << ": " << res.error().text();
     EXPECT_EQ(res->Body, "fine") << label;
@@ -280,8 +280,8 @@ TEST(HttpTrust, SystemRootsRefuseAPrivateRoot) {
   for (const char* label : {"site", "league"}) {
     Sim s = sim(label);
     const std::size_t before = s.events().Requests.size();
-    HttpClient client(HttpTrust::systemRoots(), 20s);
-    HttpRequest r = get(s, "/_sim/ok");
+    httpClient client(httpTrust::systemRoots(), 20s);
+    httpRequest r = get(s, "/_sim/ok");
     r.Headers.push_back({"Authorization", "Bearer token"});
     auto res = client.send(r);
     ASSERT_FALSE(res) << label;
@@ -296,7 +296,7 @@ TEST(HttpTrust, AMalformedPinnedRootTrustsNothing) {
   const std::size_t before = s.events().Requests.size();
   for (std::string root : {std::string("not a certificate"),
                            std::string("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n")}) {
-    HttpClient client(HttpTrust::pinned(root), 20s);
+    httpClient client(httpTrust::pinned(root), 20s);
     auto res = client.send(get(s, "/_sim/ok"));
     ASSERT_FALSE(res);
     EXPECT_TRUE(res.error().is(errTransport)) << res.error().text();
@@ -309,7 +309,7 @@ TEST(HttpTrust, AMalformedPinnedRootTrustsNothing) {
 
 TEST_P(HttpModes, StatusAndBodyComeBackAsSent) {
   Sim s = server();
-  HttpClient client = this->client();
+  httpClient client = this->client();
   struct Case {
     const char* target;
     int status;
@@ -331,7 +331,7 @@ TEST_P(HttpModes, StatusAndBodyComeBackAsSent) {
 
 TEST_P(HttpModes, ARedirectIsTheAnswer) {
   Sim s = server();
-  HttpClient client = this->client();
+  httpClient client = this->client();
   const int before = static_cast<int>(s.events().Requests.size());
   auto res = client.send(get(s, "/_sim/r?status=302&location=/_sim/elsewhere&body=moved"));
   ASSERT_TRUE(res) << res.error().text();
@@ -344,7 +344,7 @@ TEST_P(HttpModes, ARedirectIsTheAnswer) {
 
 TEST_P(HttpModes, TheCapPlusOneByteTellsFullFromTooLarge) {
   Sim s = server();
-  HttpClient client = this->client();
+  httpClient client = this->client();
   constexpr std::size_t mib8 = 8u << 20;
   struct Case {
     std::size_t cap;
@@ -357,7 +357,7 @@ TEST_P(HttpModes, TheCapPlusOneByteTellsFullFromTooLarge) {
       {0, 1, 1, true},       {mib8, mib8, mib8, false}, {mib8, mib8 + 1, mib8 + 1, true},
   };
   for (const Case& c : cases) {
-    HttpRequest r = get(s, "/_sim/big?size=" + std::to_string(c.size));
+    httpRequest r = get(s, "/_sim/big?size=" + std::to_string(c.size));
     r.BodyCap = c.cap;
     auto res = client.send(r);
     ASSERT_TRUE(res) << "cap " << c.cap << " size " << c.size << ": " << res.error().text();
@@ -373,8 +373,8 @@ TEST_P(HttpModes, TheCapPlusOneByteTellsFullFromTooLarge) {
 
 TEST_P(HttpModes, PostArrivesExactlyAsSent) {
   Sim s = server();
-  HttpClient client = this->client();
-  HttpRequest r;
+  httpClient client = this->client();
+  httpRequest r;
   r.Method = "POST";
   r.Url = s.Url + "/_sim/echo?status=201&body=ok";
   r.Headers = {{"User-Agent", "Quarvelin/1.0.0-beta.15"},
@@ -404,9 +404,9 @@ TEST_P(HttpModes, PostArrivesExactlyAsSent) {
 
 TEST_P(HttpModes, OnlyTheCallersHeadersGoOut) {
   Sim s = server();
-  HttpClient client = this->client();
+  httpClient client = this->client();
   for (const char* method : {"GET", "DELETE"}) {
-    HttpRequest r = get(s, "/_sim/plain");
+    httpRequest r = get(s, "/_sim/plain");
     r.Method = method;
     auto res = client.send(r);
     ASSERT_TRUE(res) << method << ": " << res.error().text();
@@ -425,7 +425,7 @@ TEST_P(HttpModes, OnlyTheCallersHeadersGoOut) {
 // closing a session there does not end them.
 TEST(HttpAnswers, ConnectionsAreReusedUntilClosedIdle) {
   Sim s = sim("site");
-  HttpClient client = pinnedClient("site-root");
+  httpClient client = pinnedClient("site-root");
   auto connOfLast = [&] { return s.events().Requests.back().first; };
   ASSERT_TRUE(client.send(get(s, "/_sim/one")));
   const int first = connOfLast();
@@ -438,8 +438,8 @@ TEST(HttpAnswers, ConnectionsAreReusedUntilClosedIdle) {
 
 TEST_P(HttpModes, SeveralThreadsShareOneClient) {
   Sim s = server();
-  HttpClient client = this->client();
-  std::vector<std::future<Result<HttpResponse>>> running;
+  httpClient client = this->client();
+  std::vector<std::future<result<httpResponse>>> running;
   for (int i = 0; i < 4; ++i) {
     running.push_back(std::async(std::launch::async, [&, i] {
       return client.send(get(s, "/_sim/t?delay=0.3&body=" + std::to_string(i)));
@@ -456,7 +456,7 @@ TEST_P(HttpModes, SeveralThreadsShareOneClient) {
 
 TEST_P(HttpModes, NoAnswerIsTheTransportError) {
   Sim s = server();
-  HttpClient client = this->client(10s);
+  httpClient client = this->client(10s);
   const std::string cases[] = {
       s.Url + "/_sim/a?drop=1",                       // closed without answering
       s.Url + "/_sim/a?size=1000&cut=10",             // lost in the middle of the body
@@ -464,7 +464,7 @@ TEST_P(HttpModes, NoAnswerIsTheTransportError) {
       "https://quarvelin-test.invalid/",              // no such name
   };
   for (const std::string& url : cases) {
-    HttpRequest r;
+    httpRequest r;
     r.Url = url;
     auto res = client.send(r);
     ASSERT_FALSE(res) << url << " answered " << res->Status;
@@ -482,7 +482,7 @@ TEST_P(HttpModes, TheTimeLimitCoversTheWholeRequest) {
       "/_sim/slow?size=64&trickle=16&interval=0.5",
   };
   for (const char* target : cases) {
-    HttpClient client = this->client(2s);
+    httpClient client = this->client(2s);
     const auto start = std::chrono::steady_clock::now();
     auto res = client.send(get(s, target));
     const auto took = std::chrono::steady_clock::now() - start;
@@ -499,7 +499,7 @@ TEST_P(HttpModes, CancellingAbortsARequestInFlight) {
       "/_sim/cancel?size=4000&stall=120",   // in the middle of the body
   };
   for (const char* target : cases) {
-    HttpClient client = this->client(300s);
+    httpClient client = this->client(300s);
     const std::size_t before = s.events().Requests.size();
     std::stop_source stop;
     auto running = std::async(std::launch::async, [&] { return client.send(get(s, target), stop.get_token()); });
@@ -518,7 +518,7 @@ TEST_P(HttpModes, CancellingAbortsARequestInFlight) {
 TEST_P(HttpModes, AStoppedTokenSendsNothing) {
   Sim s = server();
   const int before = s.events().Accepted;
-  HttpClient client = this->client();
+  httpClient client = this->client();
   std::stop_source stop;
   stop.request_stop();
   auto res = client.send(get(s, "/_sim/never"), stop.get_token());
@@ -532,17 +532,17 @@ TEST(HttpFailures, AHandshakeThatNeverEndsIsAbortedToo) {
   Sim s = sim("stall");
   for (bool pinned : {true, false}) {
     auto make = [&](std::chrono::milliseconds limit) {
-      return pinned ? pinnedClient("site-root", limit) : HttpClient(HttpTrust::systemRoots(), limit);
+      return pinned ? pinnedClient("site-root", limit) : httpClient(httpTrust::systemRoots(), limit);
     };
     const char* kind = pinned ? "pinned" : "system";
     {
-      HttpClient client = make(2s);
+      httpClient client = make(2s);
       auto res = client.send(get(s, "/_sim/x"));
       ASSERT_FALSE(res) << kind;
       EXPECT_TRUE(res.error().is(errTransport)) << kind << ": " << res.error().text();
     }
     {
-      HttpClient client = make(300s);
+      httpClient client = make(300s);
       const int before = s.events().Accepted;
       std::stop_source stop;
       auto running = std::async(std::launch::async, [&] { return client.send(get(s, "/_sim/x"), stop.get_token()); });
@@ -598,7 +598,7 @@ TEST(HttpHostileAnswers, EachEndsInTheTransportErrorWithinTheLimit) {
   };
   constexpr auto kLimit = 8s;
   for (const Case& c : cases) {
-    HttpClient client = pinnedClient("site-root", kLimit);
+    httpClient client = pinnedClient("site-root", kLimit);
     const auto start = std::chrono::steady_clock::now();
     auto res = client.send(get(s, c.target));
     const auto took = std::chrono::steady_clock::now() - start;
@@ -634,7 +634,7 @@ TEST(HttpHostileAnswers, OddButSoundFramingStillArrives) {
       {"HTTP/1.0 without length", rawQuery("HTTP/1.0 404 Not Found\r\n\r\nnope"), 404, "nope"},
   };
   for (const Case& c : cases) {
-    HttpClient client = pinnedClient("site-root", 20s);
+    httpClient client = pinnedClient("site-root", 20s);
     auto res = client.send(get(s, c.target));
     ASSERT_TRUE(res) << c.what << ": " << res.error().text();
     EXPECT_EQ(res->Status, c.status) << c.what;
@@ -662,10 +662,10 @@ TEST(HttpResend, OnlyIdempotentRequestsAreSentAgainAfterAKeptConnectionDies) {
       {"DELETE", "/_sim/del?drop_reused=1&body=again", 2, true},
   };
   for (const Case& c : cases) {
-    HttpClient client = pinnedClient("site-root");
+    httpClient client = pinnedClient("site-root");
     ASSERT_TRUE(client.send(get(s, "/_sim/warm"))) << c.method;  // leaves a kept connection
     const std::size_t before = s.requests().size();
-    HttpRequest r = get(s, c.target);
+    httpRequest r = get(s, c.target);
     r.Method = c.method;
     if (r.Method == "POST" || r.Method == "PATCH" || r.Method == "PUT") r.Body = "{\"n\":1}";
     auto res = client.send(r);

@@ -68,10 +68,10 @@ TEST(HttpSystemRoots, TheHostNameMustMatch) {
   auto good = test::findSim("sys");
   auto wrongName = test::findSim("sysname");
   ASSERT_TRUE(good && wrongName) << "run this test through ctest";
-  HttpClient client(HttpTrust::systemRoots(), 20s);
+  httpClient client(httpTrust::systemRoots(), 20s);
 
   // By name: Wine's check matches DNS names only, not addresses.
-  HttpRequest r;
+  httpRequest r;
   r.Url = "https://localhost:" + std::to_string(good->Port) + "/_sim/ok?body=yes";
   auto res = client.send(r);
   ASSERT_TRUE(res) << res.error().text();
@@ -151,9 +151,9 @@ TEST(HttpNameLookup, NamesAndAddressesStillResolve) {
 TEST(HttpNameLookup, ThePinnedClientsRequestKeepsItsLimitsThroughTheLookup) {
   auto pem = test::readWholeFile(test::hostPath(std::string(QV_PKI_DIR) + "/site-root.pem"));
   ASSERT_TRUE(pem);
-  detail::PinnedTransport transport(std::make_shared<detail::CertContext>(detail::certificateFromPem(*pem)),
+  detail::pinnedTransport transport(std::make_shared<detail::certContext>(detail::certificateFromPem(*pem)),
                                     &hangingResolver);
-  HttpRequest r;
+  httpRequest r;
   r.Url = "https://slow.quarvelin.test/api/sync/config";
   auto url = parseHttpsUrl(r.Url);
   ASSERT_TRUE(url);

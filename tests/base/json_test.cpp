@@ -28,7 +28,7 @@ struct Sample {
   std::vector<std::string> Players;
   Inner In;
   std::vector<Inner> Rows;
-  Json Raw;
+  jsonValue Raw;
   std::optional<int> Maybe;
   std::string Sir;     // non-ASCII key
   std::string Kelvin;  // folds from U+212A KELVIN SIGN
@@ -70,7 +70,7 @@ class JsonDecode : public ::testing::TestWithParam<DecodeCase> {};
 TEST_P(JsonDecode, Reads) {
   const DecodeCase& c = GetParam();
   Sample s;
-  const Status st = decodeJson(c.input, s);
+  const result<void> st = decodeJson(c.input, s);
   if (!c.check) {
     ASSERT_FALSE(st) << "decoded without error: " << c.input;
     EXPECT_NE(st.error().text().find(c.errorMentions), std::string::npos) << st.error().text();
@@ -183,16 +183,16 @@ TEST(Json, NullDocumentLeavesTargetAlone) {
 }
 
 TEST(Json, NumReadsOnlyNumbers) {
-  EXPECT_EQ(num(Json(42)), 42.0);
-  EXPECT_EQ(num(Json(-7)), -7.0);
-  EXPECT_EQ(num(Json(std::uint64_t{18000000000000000000u})), 18000000000000000000.0);
-  EXPECT_EQ(num(Json(2.5)), 2.5);
+  EXPECT_EQ(num(jsonValue(42)), 42.0);
+  EXPECT_EQ(num(jsonValue(-7)), -7.0);
+  EXPECT_EQ(num(jsonValue(std::uint64_t{18000000000000000000u})), 18000000000000000000.0);
+  EXPECT_EQ(num(jsonValue(2.5)), 2.5);
   EXPECT_EQ(num(*parseJson("1e3")), 1000.0);
-  EXPECT_EQ(num(Json("12")), 0.0);
-  EXPECT_EQ(num(Json(true)), 0.0);
-  EXPECT_EQ(num(Json()), 0.0);
-  EXPECT_EQ(num(Json::object()), 0.0);
-  EXPECT_EQ(num(Json::array({1})), 0.0);
+  EXPECT_EQ(num(jsonValue("12")), 0.0);
+  EXPECT_EQ(num(jsonValue(true)), 0.0);
+  EXPECT_EQ(num(jsonValue()), 0.0);
+  EXPECT_EQ(num(jsonValue::object()), 0.0);
+  EXPECT_EQ(num(jsonValue::array({1})), 0.0);
 }
 
 TEST(Json, WritesRecordsInDeclaredOrderAndOmitsEmpty) {
@@ -206,7 +206,7 @@ TEST(Json, WritesRecordsInDeclaredOrderAndOmitsEmpty) {
   s.Players = {"b", "a"};
   s.Rows = {Inner{1, "t"}};
   s.Maybe = 0;
-  s.Raw = Json::object({{"z", 1}, {"a", Json::array({true, nullptr})}});
+  s.Raw = jsonValue::object({{"z", 1}, {"a", jsonValue::array({true, nullptr})}});
   EXPECT_EQ(*encodeJson(s),
             R"({"name":"n","count":-3,"on":true,"ratio":0.5,"done":{},"players":["b","a"],)"
             R"("in":{"level":0},"rows":[{"level":1,"tag":"t"}],"raw":{"a":[true,null],"z":1},"maybe":0})");
@@ -255,7 +255,7 @@ TEST(Json, EscapesStrings) {
   }
   // Keys of maps and of raw objects go through the same escaping.
   EXPECT_EQ(*encodeJson(std::map<std::string, int>{{"<k>", 1}}), R"({"\u003ck\u003e":1})");
-  EXPECT_EQ(*encodeJson(Json::object({{"&", "\xFF"}})), "{\"\\u0026\":\"\xEF\xBF\xBD\"}");
+  EXPECT_EQ(*encodeJson(jsonValue::object({{"&", "\xFF"}})), "{\"\\u0026\":\"\xEF\xBF\xBD\"}");
 }
 
 TEST(Json, WritesShortestNumbers) {
@@ -294,7 +294,7 @@ TEST(Json, NonFiniteNumbersAreAnError) {
   const auto r = encodeJson(s);
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().text().find("finite"), std::string::npos);
-  EXPECT_FALSE(encodeJson(Json::array({1.0, std::nan("")})));
+  EXPECT_FALSE(encodeJson(jsonValue::array({1.0, std::nan("")})));
 }
 
 TEST(Json, RoundTrip) {

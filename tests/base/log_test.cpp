@@ -15,9 +15,9 @@ namespace qv {
 namespace {
 
 // 2026-03-07 21:05:09.123456 in UTC.
-TimePoint sample() {
+timePoint sample() {
   using namespace std::chrono;
-  return TimePoint(seconds(1772917509)) + microseconds(123456);
+  return timePoint(seconds(1772917509)) + microseconds(123456);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -35,7 +35,7 @@ class LogTest : public ::testing::Test {
 };
 
 TEST_F(LogTest, LineFormat) {
-  Log log([] { return sample(); }, 4242);
+  logWriter log([] { return sample(); }, 4242);
   ASSERT_TRUE(log.attachPath(path));
   log.log("start 1.0.0-beta.15");
   log.logf("%s: %s", "mutex", "<nil>");
@@ -47,7 +47,7 @@ TEST_F(LogTest, LineFormat) {
 }
 
 TEST_F(LogTest, DiscardsUntilOpenedAndAfterClosing) {
-  Log log([] { return sample(); }, 1);
+  logWriter log([] { return sample(); }, 1);
   EXPECT_FALSE(log.attached());
   log.log("lost before");
   ASSERT_TRUE(log.attachPath(path));
@@ -60,9 +60,9 @@ TEST_F(LogTest, DiscardsUntilOpenedAndAfterClosing) {
 
 TEST_F(LogTest, AppendsToAnExistingFile) {
   ASSERT_TRUE(writeFileAtomic(path, "earlier\n"));
-  auto file = AppendFile::open(path);
+  auto file = appendFile::open(path);
   ASSERT_TRUE(file);
-  Log log([] { return sample(); }, 7);
+  logWriter log([] { return sample(); }, 7);
   log.attach(std::move(*file));
   log.log("exit");
   log.detach();
@@ -70,14 +70,14 @@ TEST_F(LogTest, AppendsToAnExistingFile) {
 }
 
 TEST_F(LogTest, FailedOpenKeepsDiscarding) {
-  Log log([] { return sample(); }, 1);
+  logWriter log([] { return sample(); }, 1);
   EXPECT_FALSE(log.attachPath(dir.file("missing/startup.log")));
   EXPECT_FALSE(log.attached());
   log.log("nowhere");  // must not fail or crash
 }
 
 TEST_F(LogTest, LinesFromManyThreadsNeverInterleave) {
-  Log log(systemClock(), 99);
+  logWriter log(systemClock(), 99);
   ASSERT_TRUE(log.attachPath(path));
   constexpr int kThreads = 8, kLines = 300;
   {

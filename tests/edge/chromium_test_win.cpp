@@ -29,7 +29,7 @@ class Host : public ::testing::Test {
  public:
   Host()
       : host([this](const std::wstring& folder, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
-                 -> Result<HRESULT> {
+                 -> result<HRESULT> {
           folders.push_back(fromWide(folder));
           envHandler = handler;
           if (loaderFails) return fail("LoadLibraryExW x: error 126");
@@ -37,7 +37,7 @@ class Host : public ::testing::Test {
         }) {
     test::unexpectedCalls().clear();
     host.DataPath = "C:\\data\\WebView2";
-    host.ReadyCallback = [this](const std::optional<Error>& e) { ready.push_back(e ? e->text() : "ready"); };
+    host.ReadyCallback = [this](const std::optional<error>& e) { ready.push_back(e ? e->text() : "ready"); };
     host.DiagnosticCallback = [this](const std::string& line) { traces.push_back(line); };
     host.MessageCallback = [this](const std::string& text) { messages.push_back(text); };
     host.NavigationCompletedCallback = [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {

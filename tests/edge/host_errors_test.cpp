@@ -18,7 +18,7 @@ TEST(HostErrors, Texts) {
             "register NavigationStarting: HRESULT 0x8007000E");
   EXPECT_EQ(runtimeError(static_cast<std::int32_t>(0x80004005)).text(), "WebView2 runtime: 80004005");
   EXPECT_EQ(runtimeError(5).text(), "WebView2 runtime: 00000005");
-  EXPECT_EQ(loaderError(Error("LoadLibraryExW x: error 193")).text(), "WebView2 loader: LoadLibraryExW x: error 193");
+  EXPECT_EQ(loaderError(error("LoadLibraryExW x: error 193")).text(), "WebView2 loader: LoadLibraryExW x: error 193");
   EXPECT_EQ(createEnvironmentError(static_cast<std::int32_t>(0x80070002)).text(),
             "CreateEnvironment: HRESULT 0x80070002");
   EXPECT_EQ(environmentError(static_cast<std::int32_t>(0x8000ffff)).text(), "WebView environment: 8000ffff");

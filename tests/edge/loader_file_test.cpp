@@ -47,7 +47,7 @@ TEST(EnsureLoaderFile, WritesOnceReusesAndRepairs) {
   for (const std::string& damaged : {bytes.substr(0, 1000), std::string(5000, 'x'), std::string()}) {
     fs::resize_file(fs::u8path(first->path), 0);
     {
-      auto f = AppendFile::open(first->path);
+      auto f = appendFile::open(first->path);
       ASSERT_TRUE(f);
       ASSERT_TRUE(f->write(damaged));
     }

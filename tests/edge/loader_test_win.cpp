@@ -69,7 +69,7 @@ TEST(RealLoader, TheEnvironmentRequestIsRefusedAtOnce) {
   Chromium host(loaderEnvironment(loader));
   host.DataPath = temp.file("WebView2");
   std::vector<std::string> ready;
-  host.ReadyCallback = [&](const std::optional<Error>& e) { ready.push_back(e ? e->text() : "ready"); };
+  host.ReadyCallback = [&](const std::optional<error>& e) { ready.push_back(e ? e->text() : "ready"); };
   EXPECT_FALSE(host.Embed(nullptr));
   EXPECT_EQ(ready, std::vector<std::string>{"CreateEnvironment: HRESULT 0x80070002"});
 }
@@ -77,7 +77,7 @@ TEST(RealLoader, TheEnvironmentRequestIsRefusedAtOnce) {
 TEST(LoaderModule, OneOutcomePerLoader) {
   test::TempFolder temp;
   loaderModule loader(temp.path(), "not a library");
-  const Status first = loader.load();
+  const result<void> first = loader.load();
   ASSERT_FALSE(first);
   EXPECT_TRUE(first.error().text().starts_with("LoadLibraryExW ")) << first.error().text();
   // The file is put right, but the outcome stays.

@@ -36,11 +36,11 @@ struct Shell final : webUIShell {
 // The runtime: a version, and Chromium hosts whose environment is the case's fake.
 struct Runtime final : webRuntime {
   explicit Runtime(FakeSdk& s) : sdk(s) {}
-  Result<std::string> installedVersion() override { return std::string("120.0.2210.91"); }
+  result<std::string> installedVersion() override { return std::string("120.0.2210.91"); }
   std::unique_ptr<webHost> newHost(webHostOptions options) override {
     auto h = std::make_unique<chromiumHost>(
         [this](const std::wstring&, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
-            -> Result<HRESULT> {
+            -> result<HRESULT> {
           envHandler = handler;
           return createEnvironment;
         },

@@ -94,7 +94,7 @@ TEST(AssetKeys, PatternAndVersion) {
 class AssetCache : public ::testing::Test {
  protected:
   overlayAssets assets{[this] { return now_; }};
-  SteadyTime now_ = SteadyTime{} + 1000h;
+  steadyTime now_ = steadyTime{} + 1000h;
 };
 
 TEST_F(AssetCache, InvalidKeysAreNeverQueued) {
@@ -325,7 +325,7 @@ class AssetTask : public ::testing::Test {
     }
   }
 
-  HttpClient client() const { return HttpClient(HttpTrust::pinned(sim_->rootPem()), 20s); }
+  httpClient client() const { return httpClient(httpTrust::pinned(sim_->rootPem()), 20s); }
   void show(bool visible) {
     overlayWish wish;
     wish.surfaceVisible = visible;
@@ -400,7 +400,7 @@ TEST_F(AssetTask, BadDownloadsAreCachedAsFailures) {
 }
 
 TEST_F(AssetTask, FetchOverlayImageRefusals) {
-  HttpClient http = client();
+  httpClient http = client();
   struct fetchCase {
     const char* Key;
     bool Ok;

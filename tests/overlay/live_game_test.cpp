@@ -25,7 +25,7 @@ class LiveGameTest : public ::testing::Test {
   bool liveSeed(bool running, double speed) const {
     auto text = test::readWholeFile(liveSeed_);
     if (!text) return false;
-    Json seed = Json::parse(*text);
+    jsonValue seed = jsonValue::parse(*text);
     seed["running"] = running;
     seed["speed"] = speed;
     return test::replaceSimFile(liveSeed_, seed.dump());

@@ -11,9 +11,9 @@
 namespace qv::test {
 
 inline overlayLoader siteOnlyLoader(const std::string& siteUrl) {
-  HttpClient cloud = cloudClient();
+  httpClient cloud = cloudClient();
   cloud.setTimeLimit(std::chrono::seconds(8));
-  overlayLoader l(siteUrl, std::move(cloud), HttpClient(HttpTrust::systemRoots(), std::chrono::seconds(3)));
+  overlayLoader l(siteUrl, std::move(cloud), httpClient(httpTrust::systemRoots(), std::chrono::seconds(3)));
   l.LiveEndpoint = "https://127.0.0.1:1/liveclientdata/allgamedata";
   return l;
 }

@@ -32,7 +32,7 @@ class LoaderTest : public ::testing::Test {
   int players() const { return sim_->count("/api/players"); }
 
   std::optional<test::SiteSim> sim_;
-  WallTime now_ = WallTime{} + 1'000'000s;
+  wallTime now_ = wallTime{} + 1'000'000s;
 };
 
 TEST_F(LoaderTest, CacheLifetimeForceAndFailure) {
@@ -52,7 +52,7 @@ TEST_F(LoaderTest, CacheLifetimeForceAndFailure) {
   (void)l.load({}, {.Tab = overlayTab::last10, .Force = true});
   EXPECT_EQ(players(), before + 3);
 
-  const WallTime good = now_;
+  const wallTime good = now_;
   ASSERT_TRUE(sim_->rules(R"([{"path": "/api/players", "status": 500}])"));
   now_ += 1s;
   auto failed = l.load({}, {.Tab = overlayTab::last10, .Force = true});
@@ -107,7 +107,7 @@ TEST_F(LoaderTest, CacheBound) {
 TEST_F(LoaderTest, FeedRefreshRules) {
   auto l = loader();
   nullPoster poster;
-  WallTime now = WallTime{} + 5000s;
+  wallTime now = wallTime{} + 5000s;
   overlayFeed feed([&] { return now; });
   const overlayWish ranks{.currentTab = overlayTab::last10, .surfaceVisible = true};
 
@@ -150,7 +150,7 @@ TEST_F(LoaderTest, FeedRefreshRules) {
 }
 
 TEST(Freshness, Texts) {
-  const WallTime now = std::chrono::system_clock::now();
+  const wallTime now = std::chrono::system_clock::now();
   overlayContent c;
   c.At = now - 30s;
   EXPECT_EQ(overlayFreshness(c, overlayTab::live, now), "Date locale · 5 sec");

@@ -8,7 +8,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const WallTime kLoadedAt = WallTime{} + 1'760'000'000s;
+const wallTime kLoadedAt = wallTime{} + 1'760'000'000s;
 
 boardPlayer boardRow(const char* name, double r10, double r100, int g10, int w10, int g100, int w100,
                      const char* c10, const char* c100) {
@@ -259,7 +259,7 @@ std::vector<situation> situations() {
 
   situation unreachable = base("unreachable", "the site never answered", overlayTab::last10);
   unreachable.Content.Failed = true;
-  unreachable.Content.At = WallTime{};
+  unreachable.Content.At = wallTime{};
   all.push_back(unreachable);
 
   situation hostile = base("hostile-name", "a player named like markup", overlayTab::last10);

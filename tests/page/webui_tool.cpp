@@ -33,7 +33,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const WallTime kNow = WallTime{} + 1'760'000'030s;
+const wallTime kNow = wallTime{} + 1'760'000'030s;
 
 // The host's side of start-up, as far as the page can see it.
 class toolLifecycle : public webLifecycle {
@@ -150,20 +150,20 @@ class program {
   // What the actions did, as one JSON object.
   std::string report(const std::string& before) {
     const uiState& ui = app_->ui();
-    Json out = Json::object();
+    jsonValue out = jsonValue::object();
     out["ui"] = {{"tab", ui.currentTab},           {"buildPlayer", ui.buildPlayer}, {"pageIndex", ui.pageIndex},
                  {"showPair", ui.showPair},        {"collapsed", ui.collapsed},     {"overlayMode", ui.overlayMode},
                  {"overlayAlpha", ui.overlayAlpha}, {"surfaceVisible", ui.surfaceVisible},
                  {"webActive", ui.webActive},      {"webStarting", ui.webStarting}};
     const overlayRequest r = parts_->feed().currentRequest();
     out["request"] = {{"key", r.key()}, {"force", r.Force}};
-    out["commands"] = Json::array();
+    out["commands"] = jsonValue::array();
     while (auto c = sync_.commandQueue.tryReceive()) out["commands"].push_back(*c);
-    out["shell"] = Json::array();
+    out["shell"] = jsonValue::array();
     for (const auto& c : shell_.calls) {
       if (c.rfind("shellOpen", 0) == 0) out["shell"].push_back(c);
     }
-    out["window"] = Json::array();
+    out["window"] = jsonValue::array();
     for (const auto& c : win_.calls) {
       if (c.rfind("dragByCaption", 0) == 0 || c.rfind("showWindow", 0) == 0 || c.rfind("setLayeredAlpha", 0) == 0) {
         out["window"].push_back(c);
@@ -179,7 +179,7 @@ class program {
     publish();
     const std::string& now = bridge_->publisher().lastWebState();
     out["sent"] = scripts_.size() - sentBefore_;
-    out["state"] = now.empty() ? Json() : *parseJson(now);
+    out["state"] = now.empty() ? jsonValue() : *parseJson(now);
     out["stateChanged"] = before != now;
     return *encodeJson(out);
   }
@@ -193,7 +193,7 @@ class program {
   FakeShell shell_;
   CountingPoster poster_;
   syncShared sync_{poster_};
-  Signal quit_;
+  signal quit_;
   overlayLoader loader_{"https://127.0.0.1:1"};
   std::vector<std::string> scripts_;
   std::size_t sentBefore_ = 0;

@@ -15,7 +15,7 @@
 #include "shell/messages.h"
 #include "shell/panel_parts.h"
 #include "support/sim_env.h"
-#include "sync/site_env.h"
+#include "support/site_env.h"
 #include "sync/state.h"
 
 
@@ -63,8 +63,8 @@ class PanelPartsTest : public testing::Test {
   test::FakeShell shell;
   test::CountingPoster poster;
   syncShared sync{poster};
-  Signal quit;
-  WallTime now_ = WallTime{} + 1'000'000s;
+  signal quit;
+  wallTime now_ = wallTime{} + 1'000'000s;
   panelParts parts{win, sync, poster, quit, {dir.path(), "https://127.0.0.1:1"}, [this] { return now_; }};
   appController app{win, shell, sync, quit, parts, {dir.path(), "https://127.0.0.1:1"}};
 };

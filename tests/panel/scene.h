@@ -63,7 +63,7 @@ inline overlaySeries series(std::string id, std::int64_t s1, std::int64_t s2, st
 inline overlayContent loaded(std::string key = "board") {
   overlayContent c;
   c.Key = std::move(key);
-  c.At = WallTime{} + std::chrono::hours(480000);
+  c.At = wallTime{} + std::chrono::hours(480000);
   return c;
 }
 

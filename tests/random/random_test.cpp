@@ -38,7 +38,7 @@ class RandomTest : public ::testing::Test {
   }
 
   randomOutcome press(const std::string& token) {
-    HttpClient client = cloudClient();
+    httpClient client = cloudClient();
     return sendRandom({}, client, sim_->url(), token, file());
   }
 
@@ -173,7 +173,7 @@ TEST_F(RandomTest, TwoQuickPressesSendOneRequest) {
   ASSERT_TRUE(sim_->rules(R"([{"path": "/api/sync/random", "delay": 1}])"));
 
   countingPoster poster;
-  Signal quit;
+  signal quit;
   randomTeams random({dir_.file("data"), sim_->url()}, poster, quit);
   EXPECT_EQ(startRandom(random, true, token), randomStart::started);
   EXPECT_EQ(random.randomSnapshot(), std::make_pair(true, std::string(kRandomWorkingText)));

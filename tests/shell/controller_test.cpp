@@ -50,7 +50,7 @@ class ControllerTest : public testing::Test {
   test::FakeParts parts;
   test::CountingPoster poster;
   syncShared sync{poster};
-  Signal quit;
+  signal quit;
   appController app{win, shell, sync, quit, parts, {dir.path(), "https://site.example"}};
 };
 

@@ -45,8 +45,8 @@ class OverlayPartsTest : public testing::Test {
   test::FakeShell shell;
   test::CountingPoster poster;
   syncShared sync{poster};
-  Signal quit;
-  WallTime now_ = WallTime{} + 1'000'000s;
+  signal quit;
+  wallTime now_ = wallTime{} + 1'000'000s;
   overlayParts parts{win, sync, poster, quit, {dir.path(), "https://127.0.0.1:1"}, [this] { return now_; }};
   appController app{win, shell, sync, quit, parts, {dir.path(), "https://127.0.0.1:1"}};
 };
@@ -112,7 +112,7 @@ TEST_F(OverlayPartsTest, FeedLoadsAnnouncesAndEndsWithQuit) {
   ASSERT_TRUE(test::waitFor([&] { return !parts.feed().refreshSnapshot().Pending; }, 20s));
   const refreshState done = parts.feed().refreshSnapshot();
   EXPECT_FALSE(done.Failed);
-  EXPECT_NE(done.Finished, WallTime{});
+  EXPECT_NE(done.Finished, wallTime{});
   EXPECT_GE(poster.count(msgOverlayChanged), 1);
   const overlayContent shown = parts.feed().overlayData();
   EXPECT_EQ(shown.Key, "ranks");

@@ -33,7 +33,7 @@ class StartupLogTest : public testing::Test {
  protected:
   StartupLogTest() : log(fixedClock(), 4242) {}
 
-  static Clock fixedClock() {
+  static wallClock fixedClock() {
     return [] { return std::chrono::system_clock::from_time_t(1772913909) + 123456us; };
   }
 
@@ -41,7 +41,7 @@ class StartupLogTest : public testing::Test {
   std::string logPath() const { return folder() + "/startup.log"; }
 
   test::TempFolder dir;
-  Log log;
+  logWriter log;
 };
 
 TEST_F(StartupLogTest, CreatesTheFolderAndLogsStartAndExit) {
@@ -93,7 +93,7 @@ TEST_F(StartupLogTest, StartupErrorLogsTheStageAndShowsTheMessage) {
   const auto show = [&](const std::string& m) { shown.push_back(m); };
   startupError(stageName(startupStage::activationTimeout), nullptr, stageMessage(startupStage::activationTimeout),
                show, log);
-  const Error cause("Access is denied.");
+  const error cause("Access is denied.");
   startupError(stageName(startupStage::mutex), &cause, stageMessage(startupStage::mutex), show, log);
   close();
   const std::string text = readFile(logPath()).value();

@@ -53,7 +53,7 @@ class WebPartsTest : public testing::Test {
   test::FakeShell shell;
   Poster poster;
   syncShared sync{poster};
-  Signal quit;
+  signal quit;
   test::CallLog hostCalls;
   test::FakeRuntime runtime{hostCalls};
   webParts parts{win, sync, poster, quit, {dir.path(), "https://127.0.0.1:1"}, shell};

@@ -13,7 +13,7 @@ namespace {
 
 struct LockfileCase {
   const char* text;
-  const ErrorKind* expected;  // nullptr: accepted
+  const errorKind* expected;  // nullptr: accepted
   const char* endpoint = "";
 };
 
@@ -50,10 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LockfileCase{"", &errLockfileInvalid}));
 
 TEST(LcuHttpError, IsComparedByItsCode) {
-  const Error e = lcuHTTPError(404);
+  const error e = lcuHTTPError(404);
   EXPECT_TRUE(isLcuHTTPError(e, 404));
   EXPECT_FALSE(isLcuHTTPError(e, 500));
-  EXPECT_FALSE(isLcuHTTPError(Error("Clientul League încă nu are datele disponibile (404)."), 404));
+  EXPECT_FALSE(isLcuHTTPError(error("Clientul League încă nu are datele disponibile (404)."), 404));
   EXPECT_EQ(e.text(), "Clientul League încă nu are datele disponibile (404).");
 }
 
@@ -80,7 +80,7 @@ class LeagueClientTest : public ::testing::Test {
 
 TEST_F(LeagueClientTest, GetsWithBasicAuthOverThePinnedRoot) {
   const auto c = client(sim().Base.rootPem());
-  Json summoner;
+  jsonValue summoner;
   ASSERT_TRUE(c.get("/lol-summoner/v1/current-summoner", summoner));
   EXPECT_EQ(summoner["puuid"], "puuid-ana/1");
   const auto requests = sim().Base.requests();
@@ -91,7 +91,7 @@ TEST_F(LeagueClientTest, GetsWithBasicAuthOverThePinnedRoot) {
 
 TEST_F(LeagueClientTest, OtherStatusesAreLcuErrorsAndTheWrongPasswordIsRefused) {
   auto c = client(sim().Base.rootPem());
-  Json game;
+  jsonValue game;
   auto gone = c.get("/lol-match-history/v1/games/1008", game);
   ASSERT_FALSE(gone);
   EXPECT_TRUE(isLcuHTTPError(gone.error(), 404)) << gone.error().text();
@@ -107,7 +107,7 @@ TEST_F(LeagueClientTest, RedirectIsNotFollowedAndBadJsonIsTheDecodersError) {
       R"([{"path":"/lol-gameflow/v1/session","status":302,"location":"https://127.0.0.1:1/"},
           {"path":"/lol-gameflow/v1/gameflow-phase","status":200,"body":"{not json"}])"));
   const auto c = client(sim().Base.rootPem());
-  Json value;
+  jsonValue value;
   auto moved = c.get("/lol-gameflow/v1/session", value);
   ASSERT_FALSE(moved);
   EXPECT_TRUE(isLcuHTTPError(moved.error(), 302));
@@ -120,7 +120,7 @@ TEST_F(LeagueClientTest, AnUntrustedCertificateIsLikeAClosedClient) {
   auto otherRoot = test::readWholeFile(test::hostPath(std::string(QV_PKI_DIR) + "/other-root.pem"));
   ASSERT_TRUE(otherRoot);
   const auto c = client(*otherRoot);
-  Json value;
+  jsonValue value;
   auto refused = c.get("/lol-summoner/v1/current-summoner", value);
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().is(errLeagueUnreachable)) << refused.error().text();
@@ -131,7 +131,7 @@ TEST_F(LeagueClientTest, TimeLimitAndClosedPortSayTheClientIsAwaited) {
   ASSERT_TRUE(sim().Base.setRules(R"([{"path":"/lol-gameflow/v1/session","delay":30}])"));
   auto c = client(sim().Base.rootPem());
   c.http->setTimeLimit(std::chrono::milliseconds(500));
-  Json value;
+  jsonValue value;
   auto slow = c.get("/lol-gameflow/v1/session", value);
   ASSERT_FALSE(slow);
   EXPECT_TRUE(slow.error().is(errLeagueUnreachable));
@@ -149,7 +149,7 @@ TEST_F(LeagueClientTest, DiscoveryFindsTheLockfileWhereTheClientWritesIt) {
   ASSERT_TRUE(found) << found.error().text();
   EXPECT_EQ(found->endpoint, sim().Base.Url);
   EXPECT_EQ(found->password, "quarvelin-league-password");
-  Json phase;
+  jsonValue phase;
   EXPECT_TRUE(found->get("/lol-gameflow/v1/gameflow-phase", phase));  // the build's own League root
   EXPECT_EQ(phase, "InProgress");
 }

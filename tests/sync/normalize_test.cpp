@@ -12,7 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // 2026-03-07 20:00 UTC, and a game created an hour before it.
-const TimePoint kNow = fromUnixSeconds(1772913600);
+const timePoint kNow = fromUnixSeconds(1772913600);
 constexpr std::int64_t kCreated = 1772910000000;
 
 remoteConfig roster() {
@@ -26,8 +26,8 @@ remoteConfig roster() {
 const std::map<std::int64_t, std::string> kChampions = {{1, "Annie"}, {2, "Olaf"}};
 
 // A finished custom game in the old shape: identities apart, stats nested.
-Json customGame() {
-  return Json::parse(R"({
+jsonValue customGame() {
+  return jsonValue::parse(R"({
     "gameId": 7001, "gameCreation": 1772910000000, "gameDuration": 1800,
     "gameType": "CUSTOM_GAME", "gameMode": "CLASSIC",
     "participantIdentities": [
@@ -48,7 +48,7 @@ Json customGame() {
   })");
 }
 
-Result<Match> run(const Json& game, const remoteConfig& config = roster(), TimePoint now = kNow) {
+result<Match> run(const jsonValue& game, const remoteConfig& config = roster(), timePoint now = kNow) {
   return normalize(game, kChampions, config, now);
 }
 
@@ -67,13 +67,13 @@ TEST(Normalize, BuildsTheSiteRecordOfAFinishedCustomGame) {
   EXPECT_EQ(ana.at("cs"), 171);  // 150.5 + 20.6, added before truncation
   EXPECT_EQ(ana.at("cc_score"), 12.5);
   EXPECT_EQ(ana.at("kda"), "7.00");
-  EXPECT_EQ(ana.at("items"), Json::parse("[3020,0,6655,0,0,0,3340]"));
-  EXPECT_EQ(ana.at("augments"), Json::parse("[12,7]"));
+  EXPECT_EQ(ana.at("items"), jsonValue::parse("[3020,0,6655,0,0,0,3340]"));
+  EXPECT_EQ(ana.at("augments"), jsonValue::parse("[12,7]"));
   EXPECT_EQ(ana.at("win"), true);
   const auto& bogdan = m->Participants[1];
   EXPECT_EQ(bogdan.at("summoner_name"), "Bogdan#EUNE");  // the game's tag replaces the roster's, never doubled
   EXPECT_EQ(bogdan.at("kda"), "0.67");
-  EXPECT_EQ(bogdan.at("augments"), Json::array());
+  EXPECT_EQ(bogdan.at("augments"), jsonValue::array());
 
   // Participants are written with their keys sorted, the record in field order.
   auto text = encodeJson(*m);
@@ -85,11 +85,11 @@ TEST(Normalize, BuildsTheSiteRecordOfAFinishedCustomGame) {
 }
 
 TEST(Normalize, ReadsTheNewShapeWithStatisticsAtTheTopLevel) {
-  Json g = customGame();
+  jsonValue g = customGame();
   g.erase("participantIdentities");
   for (auto& p : g["participants"]) {
     for (auto& [k, v] : p["stats"].items()) p[k] = v;
-    p["stats"] = Json::object();  // an empty stats object counts as absent
+    p["stats"] = jsonValue::object();  // an empty stats object counts as absent
   }
   g["participants"][0]["riotIdGameName"] = "Ana";
   g["participants"][0]["riotIdTagline"] = "EUW";
@@ -98,7 +98,7 @@ TEST(Normalize, ReadsTheNewShapeWithStatisticsAtTheTopLevel) {
   ASSERT_TRUE(m) << m.error().text();
   EXPECT_EQ(m->Participants[0].at("summoner_name"), "Ana#EUW");
   EXPECT_EQ(m->Participants[0].at("kills"), 3);
-  EXPECT_EQ(m->Participants[0].at("augments"), Json::parse("[12,7]"));
+  EXPECT_EQ(m->Participants[0].at("augments"), jsonValue::parse("[12,7]"));
   EXPECT_EQ(m->Participants[1].at("summoner_name"), "Bogdan#EUNE");
 }
 
@@ -116,18 +116,18 @@ TEST(Normalize, TheGamesTagLineReplacesTheRosterNamesTag) {
 
 struct Case {
   const char* name;
-  std::function<void(Json&, remoteConfig&)> change;
-  const ErrorKind* expected;  // nullptr: accepted
-  TimePoint now = kNow;
+  std::function<void(jsonValue&, remoteConfig&)> change;
+  const errorKind* expected;  // nullptr: accepted
+  timePoint now = kNow;
 };
 
-void setStat(Json& g, int i, const char* key, Json v) { g["participants"][i]["stats"][key] = std::move(v); }
+void setStat(jsonValue& g, int i, const char* key, jsonValue v) { g["participants"][i]["stats"][key] = std::move(v); }
 
 class NormalizeCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(NormalizeCases, DecideTheOutcome) {
   const Case& c = GetParam();
-  Json g = customGame();
+  jsonValue g = customGame();
   remoteConfig config = roster();
   c.change(g, config);
   auto m = normalize(g, kChampions, config, c.now);
@@ -140,96 +140,96 @@ TEST_P(NormalizeCases, DecideTheOutcome) {
 }
 
 // The game ends at creation + 30 minutes.
-const TimePoint kEnd = fromUnixSeconds(kCreated / 1000) + 30min;
+const timePoint kEnd = fromUnixSeconds(kCreated / 1000) + 30min;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NormalizeCases,
     ::testing::Values(
         Case{"RankedIsIneligibleBeforeAnythingElse",
-             [](Json& g, remoteConfig&) {
+             [](jsonValue& g, remoteConfig&) {
                g["gameType"] = "MATCHED_GAME";
                g["gameId"] = 0;
-               g["participants"] = Json::array();
+               g["participants"] = jsonValue::array();
              },
              &errIneligible},
-        Case{"KiwiModeCounts", [](Json& g, remoteConfig&) { g["gameType"] = "MATCHED_GAME", g["gameMode"] = "KIWI"; },
+        Case{"KiwiModeCounts", [](jsonValue& g, remoteConfig&) { g["gameType"] = "MATCHED_GAME", g["gameMode"] = "KIWI"; },
              nullptr},
-        Case{"IdZero", [](Json& g, remoteConfig&) { g["gameId"] = 0; }, &errIncomplete},
-        Case{"CreatedBefore2010", [](Json& g, remoteConfig&) { g["gameCreation"] = 1262303999999; }, &errIncomplete},
-        Case{"NoDuration", [](Json& g, remoteConfig&) { g.erase("gameDuration"); }, &errIncomplete},
-        Case{"DurationOf240MinutesCounts", [](Json& g, remoteConfig&) { g["gameDuration"] = 14400; }, nullptr,
+        Case{"IdZero", [](jsonValue& g, remoteConfig&) { g["gameId"] = 0; }, &errIncomplete},
+        Case{"CreatedBefore2010", [](jsonValue& g, remoteConfig&) { g["gameCreation"] = 1262303999999; }, &errIncomplete},
+        Case{"NoDuration", [](jsonValue& g, remoteConfig&) { g.erase("gameDuration"); }, &errIncomplete},
+        Case{"DurationOf240MinutesCounts", [](jsonValue& g, remoteConfig&) { g["gameDuration"] = 14400; }, nullptr,
              kNow + 4h},
-        Case{"DurationAbove240Minutes", [](Json& g, remoteConfig&) { g["gameDuration"] = 14401; }, &errIncomplete,
+        Case{"DurationAbove240Minutes", [](jsonValue& g, remoteConfig&) { g["gameDuration"] = 14401; }, &errIncomplete,
              kNow + 5h},
-        Case{"EndsIn59Seconds", [](Json&, remoteConfig&) {}, nullptr, kEnd - 59s},
-        Case{"EndsIn61Seconds", [](Json&, remoteConfig&) {}, &errIncomplete, kEnd - 61s},
-        Case{"OneParticipant", [](Json& g, remoteConfig&) { g["participants"].erase(1); }, &errIncomplete},
+        Case{"EndsIn59Seconds", [](jsonValue&, remoteConfig&) {}, nullptr, kEnd - 59s},
+        Case{"EndsIn61Seconds", [](jsonValue&, remoteConfig&) {}, &errIncomplete, kEnd - 61s},
+        Case{"OneParticipant", [](jsonValue& g, remoteConfig&) { g["participants"].erase(1); }, &errIncomplete},
         Case{"ElevenParticipants",
-             [](Json& g, remoteConfig&) {
+             [](jsonValue& g, remoteConfig&) {
                for (int i = 0; i < 9; ++i) g["participants"].push_back(g["participants"][1]);
              },
              &errIncomplete},
         Case{"ParticipantIdZeroUsesIndexPlusOne",
-             [](Json& g, remoteConfig&) {
+             [](jsonValue& g, remoteConfig&) {
                g["participants"][1]["participantId"] = 0;
                g["participantIdentities"][1]["player"]["gameName"] = "Cezar";
              },
              nullptr},
         Case{"EmptyGameNameFallsToSummonerName",
-             [](Json& g, remoteConfig&) {
+             [](jsonValue& g, remoteConfig&) {
                g["participantIdentities"][1]["player"] = {{"gameName", ""}, {"summonerName", "Cezar"}};
              },
              nullptr},
         Case{"NumericGameNameGivesNoName",
-             [](Json& g, remoteConfig&) {
+             [](jsonValue& g, remoteConfig&) {
                g["participantIdentities"][1]["player"] = {{"gameName", 5}, {"summonerName", "Cezar"}};
              },
              &errIncomplete},
         Case{"OutsiderIsIneligible",
-             [](Json& g, remoteConfig&) { g["participantIdentities"][1]["player"]["gameName"] = "Stranger"; },
+             [](jsonValue& g, remoteConfig&) { g["participantIdentities"][1]["player"]["gameName"] = "Stranger"; },
              &errIneligible},
         Case{"AliasAndItsPlayerInOneGameAreADuplicate",
-             [](Json& g, remoteConfig&) { g["participantIdentities"][1]["player"]["gameName"] = "ANI"; },
+             [](jsonValue& g, remoteConfig&) { g["participantIdentities"][1]["player"]["gameName"] = "ANI"; },
              &errIncomplete},
-        Case{"OwnerAbsentIsIneligible", [](Json&, remoteConfig& c) { c.Owner = "Cezar"; }, &errIneligible},
-        Case{"WinAsTextAgainstFalse", [](Json& g, remoteConfig&) { setStat(g, 0, "win", "Win"); }, nullptr},
+        Case{"OwnerAbsentIsIneligible", [](jsonValue&, remoteConfig& c) { c.Owner = "Cezar"; }, &errIneligible},
+        Case{"WinAsTextAgainstFalse", [](jsonValue& g, remoteConfig&) { setStat(g, 0, "win", "Win"); }, nullptr},
         Case{"WinAsNumbersAndCodes",
-             [](Json& g, remoteConfig&) {
+             [](jsonValue& g, remoteConfig&) {
                setStat(g, 0, "win", 1);
                setStat(g, 1, "win", "LOSE");
              },
              nullptr},
-        Case{"UndecidedWin", [](Json& g, remoteConfig&) { setStat(g, 0, "win", "Victory"); }, &errIncomplete},
-        Case{"NullWin", [](Json& g, remoteConfig&) { setStat(g, 1, "win", nullptr); }, &errIncomplete},
-        Case{"TeamNot100Or200", [](Json& g, remoteConfig&) { g["participants"][1]["teamId"] = 300; }, &errIncomplete},
+        Case{"UndecidedWin", [](jsonValue& g, remoteConfig&) { setStat(g, 0, "win", "Victory"); }, &errIncomplete},
+        Case{"NullWin", [](jsonValue& g, remoteConfig&) { setStat(g, 1, "win", nullptr); }, &errIncomplete},
+        Case{"TeamNot100Or200", [](jsonValue& g, remoteConfig&) { g["participants"][1]["teamId"] = 300; }, &errIncomplete},
         Case{"TeamFromStats",
-             [](Json& g, remoteConfig&) {
+             [](jsonValue& g, remoteConfig&) {
                g["participants"][1].erase("teamId");
                setStat(g, 1, "teamId", 200);
              },
              nullptr},
         Case{"OneTeamTwoResults",
-             [](Json& g, remoteConfig&) {
+             [](jsonValue& g, remoteConfig&) {
                g["participants"].push_back(g["participants"][0]);
                g["participants"][2]["participantId"] = 3;
                g["participants"][2]["stats"]["win"] = false;
                g["participantIdentities"].push_back({{"participantId", 3}, {"player", {{"gameName", "Cezar"}}}});
              },
              &errIncomplete},
-        Case{"OnlyOneTeam", [](Json& g, remoteConfig&) { g["participants"][1]["teamId"] = 100; }, &errIncomplete},
-        Case{"BothTeamsWon", [](Json& g, remoteConfig&) { setStat(g, 1, "win", true); }, &errIncomplete},
+        Case{"OnlyOneTeam", [](jsonValue& g, remoteConfig&) { g["participants"][1]["teamId"] = 100; }, &errIncomplete},
+        Case{"BothTeamsWon", [](jsonValue& g, remoteConfig&) { setStat(g, 1, "win", true); }, &errIncomplete},
         Case{"ChampionByNameWhenTheListLacksIt",
-             [](Json& g, remoteConfig&) {
+             [](jsonValue& g, remoteConfig&) {
                g["participants"][1]["championId"] = 99;
                g["participants"][1]["championName"] = "Zac";
              },
              nullptr},
-        Case{"ChampionWithoutAliasOrName", [](Json& g, remoteConfig&) { g["participants"][1]["championId"] = 99; },
+        Case{"ChampionWithoutAliasOrName", [](jsonValue& g, remoteConfig&) { g["participants"][1]["championId"] = 99; },
              &errChampionsMissing}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Normalize, AliasWithTagBecomesTheRosterName) {
-  Json g = customGame();
+  jsonValue g = customGame();
   g["participantIdentities"][0]["player"] = {{"gameName", "ANI"}, {"tagLine", "T1"}};
   auto m = run(g);
   ASSERT_TRUE(m) << m.error().text();
@@ -237,7 +237,7 @@ TEST(Normalize, AliasWithTagBecomesTheRosterName) {
 }
 
 TEST(Normalize, ChampionFromAParticipantIdInTheStatsAndNoIdentities) {
-  Json g = customGame();
+  jsonValue g = customGame();
   g.erase("participantIdentities");
   g["participants"][0]["summonerName"] = "Ana";
   g["participants"][1]["summonerName"] = "Cezar";
@@ -250,14 +250,14 @@ TEST(Normalize, ChampionFromAParticipantIdInTheStatsAndNoIdentities) {
 }
 
 TEST(NormalizeHelpers, NumReadsOnlyJsonNumbers) {
-  EXPECT_EQ(num(Json::parse("12")), 12);
-  EXPECT_EQ(num(Json::parse("-2.5")), -2.5);
-  EXPECT_EQ(num(Json::parse("18446744073709551615")), 18446744073709551615.0);
-  for (const char* other : {"\"12\"", "true", "null", "[1]", "{\"a\":1}"}) EXPECT_EQ(num(Json::parse(other)), 0) << other;
+  EXPECT_EQ(num(jsonValue::parse("12")), 12);
+  EXPECT_EQ(num(jsonValue::parse("-2.5")), -2.5);
+  EXPECT_EQ(num(jsonValue::parse("18446744073709551615")), 18446744073709551615.0);
+  for (const char* other : {"\"12\"", "true", "null", "[1]", "{\"a\":1}"}) EXPECT_EQ(num(jsonValue::parse(other)), 0) << other;
 }
 
 TEST(NormalizeHelpers, FirstPresentSkipsAbsentNullAndEmpty) {
-  const Json empty = "", null = nullptr, number = 5, text = "x";
+  const jsonValue empty = "", null = nullptr, number = 5, text = "x";
   EXPECT_EQ(firstPresent({nullptr, &null, &empty, &text}), &text);
   EXPECT_EQ(firstPresent({nullptr, &null, &empty}), nullptr);
   EXPECT_EQ(firstPresentString({&empty, &number, &text}), "");  // a number is chosen, and is no string

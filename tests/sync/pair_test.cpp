@@ -43,8 +43,8 @@ TEST_F(PairTest, StoresTheTokenProtectedAndResetsTheSchedule) {
   EXPECT_EQ(e.state.Discord, "Ana.discord");
   EXPECT_EQ(e.state.RiotName, "");
   EXPECT_EQ(e.identitySignature, "");
-  EXPECT_EQ(e.configTime, TimePoint{});
-  EXPECT_EQ(e.historyTime, TimePoint{});
+  EXPECT_EQ(e.configTime, timePoint{});
+  EXPECT_EQ(e.historyTime, timePoint{});
   EXPECT_EQ(notified, 1);
   EXPECT_TRUE(lastConnected);
 

@@ -26,18 +26,18 @@ mode_t modeOf(const std::string& path) {
 
 TEST_F(KeyFileTest, KeyIsCreatedOwnerOnlyAndReused) {
   useKeys("a/keys");
-  auto blob = crypt("secret", false);
+  auto blob = protect("secret");
   ASSERT_TRUE(blob) << blob.error().text();
   EXPECT_EQ(modeOf(dir.file("a/keys")), 0700u);
   EXPECT_EQ(modeOf(dir.file("a/keys/token.key")), 0600u);
   EXPECT_EQ(blob->find("secret"), std::string::npos);
-  EXPECT_EQ(crypt(*blob, true).value(), "secret");
-  EXPECT_NE(crypt("secret", false).value(), *blob);  // a fresh nonce each time
+  EXPECT_EQ(unprotect(*blob).value(), "secret");
+  EXPECT_NE(protect("secret").value(), *blob);  // a fresh nonce each time
 }
 
 TEST_F(KeyFileTest, BlobFromAnotherKeyOrDamagedFails) {
   useKeys("one");
-  const std::string blob = crypt("secret", false).value();
+  const std::string blob = protect("secret").value();
   std::vector<std::string> bad;
   for (std::size_t i : {std::size_t{0}, std::size_t{5}, blob.size() - 1}) {
     std::string b = blob;
@@ -47,26 +47,26 @@ TEST_F(KeyFileTest, BlobFromAnotherKeyOrDamagedFails) {
   bad.push_back(blob.substr(0, blob.size() - 1));
   bad.push_back("x");
   for (const auto& b : bad) {
-    auto r = crypt(b, true);
+    auto r = unprotect(b);
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().is(errProtectedKey));
   }
 
   useKeys("two");
-  auto other = crypt(blob, true);  // no key yet: none is made for reading
+  auto other = unprotect(blob);  // no key yet: none is made for reading
   ASSERT_FALSE(other);
   EXPECT_EQ(other.error().text(), "Windows nu a putut accesa cheia protejată. Reconectează aplicația cu /sync.");
-  ASSERT_TRUE(crypt("something else", false));  // now "two" has its own key
-  other = crypt(blob, true);
+  ASSERT_TRUE(protect("something else"));  // now "two" has its own key
+  other = unprotect(blob);
   ASSERT_FALSE(other);
   EXPECT_TRUE(other.error().is(errProtectedKey));
 }
 
 TEST_F(KeyFileTest, KeyOthersCanReadIsRefused) {
   useKeys("k");
-  const std::string blob = crypt("secret", false).value();
+  const std::string blob = protect("secret").value();
   ASSERT_EQ(::chmod(dir.file("k/token.key").c_str(), 0644), 0);
-  auto r = crypt(blob, true);
+  auto r = unprotect(blob);
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().is(errProtectedKey));
 }

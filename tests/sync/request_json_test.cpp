@@ -20,7 +20,7 @@ constexpr const char* kConfigPath = "/api/sync/config";
 
 class RequestJsonTest : public SiteTest {
  protected:
-  HttpClient http = cloudClient();
+  httpClient http = cloudClient();
   std::string url(std::string_view path) const { return site().url() + std::string(path); }
 };
 
@@ -63,7 +63,7 @@ TEST_F(RequestJsonTest, StatusesBecomeTheirTexts) {
   struct Case {
     std::string rule;  // fields of the rule on the config path
     std::string want;
-    const ErrorKind* kind;
+    const errorKind* kind;
   };
   const Case cases[] = {
       {R"("status":401)", "Conectarea a expirat. Generează un cod nou cu /sync în Discord.", &errExpired},
@@ -121,15 +121,15 @@ TEST_F(RequestJsonTest, CancellingARequestInFlight) {
   ASSERT_TRUE(site().rules(R"([{"path":"/api/sync/config","delay":60}])"));
   const int before = site().count(kConfigPath);
   std::stop_source cancel;
-  Status result;
-  std::thread call([&] { result = requestJSON(cancel.get_token(), http, "GET", url(kConfigPath), ""); });
+  result<void> answer;
+  std::thread call([&] { answer = requestJSON(cancel.get_token(), http, "GET", url(kConfigPath), ""); });
   const bool arrived = test::waitFor([&] { return site().count(kConfigPath) > before; }, std::chrono::seconds(20));
   cancel.request_stop();
   call.join();
   ASSERT_TRUE(arrived);
-  ASSERT_FALSE(result);
-  EXPECT_TRUE(result.error().is(errNoConnection));
-  EXPECT_EQ(result.error().text(), "Conexiune indisponibilă; reîncerc automat.");
+  ASSERT_FALSE(answer);
+  EXPECT_TRUE(answer.error().is(errNoConnection));
+  EXPECT_EQ(answer.error().text(), "Conexiune indisponibilă; reîncerc automat.");
 }
 
 // The site acts, then the answer is lost: the caller sees no connection, and
@@ -138,7 +138,7 @@ TEST_F(RequestJsonTest, LostAnswer) {
   seedAccount("LOST-1", test::tokenFor("lost"), "Ana");
   ASSERT_TRUE(site().rules(R"([{"path":"/api/sync/pair","lost":1}])"));
   const std::string body = R"({"code":"LOST-1"})";
-  Json reply;
+  jsonValue reply;
   auto r = requestJSON({}, http, "POST", url("/api/sync/pair"), "", parseJson(body).value(), &reply);
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().is(errNoConnection));

@@ -155,7 +155,7 @@ TEST_F(StateFileTest, TokenThatIsNotBase64KeepsTheRestOfTheState) {
 
 TEST_F(StateFileTest, DamagedProtectedTokenGivesTheReconnectText) {
   const std::string token(64, 'k');
-  auto blob = crypt(token, false);
+  auto blob = protect(token);
   ASSERT_TRUE(blob) << blob.error().text();
   std::string damaged = *blob;
   damaged[damaged.size() / 2] ^= 0x5a;
@@ -172,8 +172,8 @@ TEST_F(StateFileTest, DamagedProtectedTokenGivesTheReconnectText) {
 }
 
 TEST(CryptTest, EmptyInputIsRefusedBothWays) {
-  for (bool unprotect : {false, true}) {
-    auto r = crypt("", unprotect);
+  for (auto direction : {protect, unprotect}) {
+    auto r = direction("");
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().is(errEmptyKey));
     EXPECT_EQ(r.error().text(), "Cheie goală.");
@@ -213,7 +213,7 @@ TEST_F(StateFileTest, CrashBetweenTempWriteAndReplaceKeepsTheOldFile) {
 }
 
 QV_CHILD_STEP(protectAndSave) {
-  auto blob = crypt(test::childEnv("QV_TEST_TOKEN"), false);
+  auto blob = protect(test::childEnv("QV_TEST_TOKEN"));
   if (!blob) return 2;
   state s = sample();
   s.ProtectedToken = base64Encode(*blob);

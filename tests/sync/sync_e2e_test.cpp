@@ -16,7 +16,7 @@
 namespace qv {
 namespace {
 
-std::set<std::string> keysOf(const Json& object) {
+std::set<std::string> keysOf(const jsonValue& object) {
   std::set<std::string> keys;
   for (const auto& [k, v] : object.items()) keys.insert(k);
   return keys;
@@ -36,14 +36,14 @@ class SyncEndToEnd : public test::SiteTest {
     ASSERT_TRUE(league_) << "needs the League client simulator: run through ctest";
     auto text = test::readWholeFile(league_->ExpectedPath);
     ASSERT_TRUE(text);
-    expected_ = Json::parse(*text);
+    expected_ = jsonValue::parse(*text);
   }
-  Json store() const { return Json::parse(test::readWholeFile(site().StorePath).value_or("{}")); }
+  jsonValue store() const { return jsonValue::parse(test::readWholeFile(site().StorePath).value_or("{}")); }
   state saved() const { return loadState(statePath).State; }
   int uploads() const { return site().count("/api/sync"); }
 
   std::optional<test::LeagueSim> league_;
-  Json expected_;
+  jsonValue expected_;
 };
 
 TEST_F(SyncEndToEnd, EligibleGamesReachTheSiteOnceAndTheRestWaits) {
@@ -74,7 +74,7 @@ TEST_F(SyncEndToEnd, EligibleGamesReachTheSiteOnceAndTheRestWaits) {
   enqueue(w.shared, "sync");
   ASSERT_TRUE(w.waitStatus("3 meciuri în așteptare; reîncerc automat.")) << w.status();
 
-  const Json stored = store();
+  const jsonValue stored = store();
   EXPECT_EQ(keysOf(stored), eligible);
   for (const auto& id : eligible) EXPECT_EQ(stored[id], expected_["records"][id]) << id;
 

@@ -58,7 +58,7 @@ class WorkerRun {
 
   RecordingPoster poster;
   syncShared shared{poster};
-  Signal quit;
+  signal quit;
 
  private:
   std::thread thread_;  // last: starts once everything above exists
@@ -73,7 +73,7 @@ class DiscoveryGate {
       ++self->calls;
       self->changed.notify_all();
       self->changed.wait(lock, [&] { return self->open; });
-      return Result<leagueClient>(fail(errLeagueClosed));
+      return result<leagueClient>(fail(errLeagueClosed));
     };
   }
   void release() {

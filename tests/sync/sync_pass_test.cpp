@@ -13,14 +13,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const TimePoint kStart = fromUnixSeconds(1772913600);  // 2026-03-07 20:00 UTC
+const timePoint kStart = fromUnixSeconds(1772913600);  // 2026-03-07 20:00 UTC
 const std::string kGames = "/lol-match-history/v1/games/";
 
 // A finished custom game of Ana (the user, winning) against another player.
-Json game(int id, const std::string& other = "Cezar") {
-  Json g = {{"gameId", id}, {"gameCreation", 1772900000000 + id}, {"gameDuration", 1500},
+jsonValue game(int id, const std::string& other = "Cezar") {
+  jsonValue g = {{"gameId", id}, {"gameCreation", 1772900000000 + id}, {"gameDuration", 1500},
             {"gameType", "CUSTOM_GAME"}, {"gameMode", "CLASSIC"}};
-  g["participants"] = Json::array();
+  g["participants"] = jsonValue::array();
   int seat = 0;
   for (const auto& name : {std::string("Ana"), other}) {
     g["participants"].push_back({{"participantId", seat + 1}, {"teamId", seat ? 200 : 100}, {"championId", 1},
@@ -51,11 +51,11 @@ class SyncPass : public test::SiteTest {
                             R"(":{"summoner_name":"Ana","discord_username":"ana"}},"codes":{}})"));
   }
   // Seeds the history (newest first as given) with a live game and lost games.
-  void seedLeague(const Json& games, const Json& gone = Json::array(), int live = 0,
+  void seedLeague(const jsonValue& games, const jsonValue& gone = jsonValue::array(), int live = 0,
                   const std::string& history = "puuid") {
-    Json seed = {{"summoner", {{"gameName", "Ana"}, {"puuid", "p-ana"}, {"tagLine", "EUW"}}},
+    jsonValue seed = {{"summoner", {{"gameName", "Ana"}, {"puuid", "p-ana"}, {"tagLine", "EUW"}}},
                  {"phase", live ? "InProgress" : "None"}, {"live_game_id", live},
-                 {"champions", Json::parse(R"([{"id":1,"alias":"Annie"}])")}, {"games", games},
+                 {"champions", jsonValue::parse(R"([{"id":1,"alias":"Annie"}])")}, {"games", games},
                  {"gone", gone}, {"history", history}};
     ASSERT_TRUE(league_->seed(seed.dump()));
   }
@@ -76,7 +76,7 @@ class SyncPass : public test::SiteTest {
   }
 
   engine e;
-  TimePoint clock = kStart;
+  timePoint clock = kStart;
   std::vector<std::string> statuses;
   std::optional<test::LeagueSim> league_;
 };
@@ -88,7 +88,7 @@ std::vector<std::string> ids(int from, int to) {
 }
 
 TEST_F(SyncPass, TwentyFetchesPerPassOldestAttemptFirst) {
-  Json games = Json::array(), gone = Json::array();
+  jsonValue games = jsonValue::array(), gone = jsonValue::array();
   for (int id = 25; id >= 1; --id) {
     games.push_back(game(id));
     gone.push_back(id);  // every fetch answers 404: all stay pending
@@ -118,7 +118,7 @@ TEST_F(SyncPass, TwentyFetchesPerPassOldestAttemptFirst) {
 }
 
 TEST_F(SyncPass, TheLiveGameIsNeverFetchedAndTheFlatHistoryShapeIsRead) {
-  seedLeague(Json::array({game(3), game(2), game(1)}), Json::array(), 3, "current");
+  seedLeague(jsonValue::array({game(3), game(2), game(1)}), jsonValue::array(), 3, "current");
   auto fetched = requestsDuring([&] { pass(); }, kGames);
   EXPECT_EQ(fetched, (std::vector<std::string>{"1", "2"}));
   EXPECT_TRUE(e.state.Done.contains("1") && e.state.Done.contains("2"));
@@ -130,7 +130,7 @@ TEST_F(SyncPass, TheLiveGameIsNeverFetchedAndTheFlatHistoryShapeIsRead) {
 }
 
 TEST_F(SyncPass, IneligibleGamesComeBackWhenTheRosterChanges) {
-  seedLeague(Json::array({game(7, "Zed"), game(6)}));
+  seedLeague(jsonValue::array({game(7, "Zed"), game(6)}));
   pass();
   auto signature = rosterSignature(e.config);
   ASSERT_TRUE(signature);
@@ -150,7 +150,7 @@ TEST_F(SyncPass, IneligibleGamesComeBackWhenTheRosterChanges) {
 }
 
 TEST_F(SyncPass, UnclearUploadVerdictsKeepTheGamePending) {
-  seedLeague(Json::array({game(5)}));
+  seedLeague(jsonValue::array({game(5)}));
   struct Case {
     const char* body;
     const char* error;
@@ -161,7 +161,7 @@ TEST_F(SyncPass, UnclearUploadVerdictsKeepTheGamePending) {
                              "Serverul nu a confirmat dacă meciul este nou sau existent. Reîncerc automat."},
                         Case{R"({"ok":true,"match_results":[{"game_id":"5","status":"fine"}]})",
                              "Serverul nu a confirmat dacă meciul este nou sau existent. Reîncerc automat."}}) {
-    Json rule = Json::array({{{"method", "POST"}, {"path", "/api/sync"}, {"status", 200}, {"body", c.body}}});
+    jsonValue rule = jsonValue::array({{{"method", "POST"}, {"path", "/api/sync"}, {"status", 200}, {"body", c.body}}});
     ASSERT_TRUE(site().rules(rule.dump()));
     auto result = e.cycle();
     ASSERT_FALSE(result) << c.body;

@@ -16,11 +16,11 @@ namespace qv::test {
 
 struct FakeHostScript {
   bool embedAccepted = true;
-  std::optional<Error> embedReports;  // given to the ready callback inside embed
-  std::optional<Error> settingsError;
-  std::map<webSetting, Error> settingErrors;
-  std::optional<Error> visibleError;
-  std::optional<Error> navigateError;
+  std::optional<error> embedReports;  // given to the ready callback inside embed
+  std::optional<error> settingsError;
+  std::map<webSetting, error> settingErrors;
+  std::optional<error> visibleError;
+  std::optional<error> navigateError;
   bool controller = true;
 };
 
@@ -34,7 +34,7 @@ class FakeHost final : public webHost {
     if (script.embedReports && options.callbacks.ready && !closed) options.callbacks.ready(*script.embedReports);
     return script.embedAccepted && !script.embedReports;
   }
-  Result<std::unique_ptr<webSettings>> settings() override {
+  result<std::unique_ptr<webSettings>> settings() override {
     log_.calls.push_back("settings");
     if (script.settingsError) return std::unexpected(*script.settingsError);
     return std::make_unique<Settings>(*this);
@@ -44,12 +44,12 @@ class FakeHost final : public webHost {
                          std::to_string(b));
   }
   void resize() override { log_.calls.push_back("resize"); }
-  Status setVisible(bool visible) override {
+  result<void> setVisible(bool visible) override {
     log_.calls.push_back(visible ? "visible true" : "visible false");
     if (script.visibleError) return std::unexpected(*script.visibleError);
     return {};
   }
-  Status navigateToString(const std::string& html) override {
+  result<void> navigateToString(const std::string& html) override {
     log_.calls.push_back("navigate");
     document = html;
     if (script.navigateError) return std::unexpected(*script.navigateError);
@@ -69,10 +69,10 @@ class FakeHost final : public webHost {
   }
 
   // Fires a callback as WebView2 would (nothing when it was cleared).
-  void ready(std::optional<Error> e = std::nullopt) {
+  void ready(std::optional<error> e = std::nullopt) {
     if (options.callbacks.ready) options.callbacks.ready(e);
   }
-  void completed(Status result = {}) {
+  void completed(result<void> result = {}) {
     if (options.callbacks.navigationCompleted) options.callbacks.navigationCompleted(result);
   }
   void message(const std::string& text) {
@@ -90,7 +90,7 @@ class FakeHost final : public webHost {
   struct Settings final : webSettings {
     explicit Settings(FakeHost& h) : host(h) {}
     ~Settings() override { host.log_.calls.push_back("settings released"); }
-    Status set(webSetting which, bool on) override {
+    result<void> set(webSetting which, bool on) override {
       host.log_.calls.push_back("set " + std::to_string(static_cast<int>(which)) + (on ? " on" : " off"));
       if (auto it = host.script.settingErrors.find(which); it != host.script.settingErrors.end()) {
         return std::unexpected(it->second);
@@ -105,7 +105,7 @@ class FakeRuntime final : public webRuntime {
  public:
   explicit FakeRuntime(CallLog& log) : log_(log) {}
 
-  Result<std::string> installedVersion() override {
+  result<std::string> installedVersion() override {
     log_.calls.push_back("installedVersion");
     return version;
   }
@@ -116,7 +116,7 @@ class FakeRuntime final : public webRuntime {
     return h;
   }
 
-  Result<std::string> version = std::string("120.0.2210.91");
+  result<std::string> version = std::string("120.0.2210.91");
   FakeHostScript script;             // for the next hosts
   std::vector<FakeHost*> hosts;      // owned by the lifecycle, which never releases them
 

@@ -121,7 +121,7 @@ TEST_F(Lifecycle, NoRuntimeShowsTheNoteAndEveryClickOpensTheDownloadPage) {
 }
 
 TEST_F(Lifecycle, AVersionErrorFailsAtRuntime) {
-  runtime.version = std::unexpected(Error("WebView2 runtime: 80070005"));
+  runtime.version = std::unexpected(error("WebView2 runtime: 80070005"));
   web.startWebUI();
   expectFailedAt("runtime", "WebView2 runtime: 80070005");
   EXPECT_FALSE(web.webRuntimeMissing());
@@ -195,7 +195,7 @@ TEST_F(Lifecycle, AReadyBeforeTheNavigationCompletedGoesLiveAtOnce) {
   web.goLive();
   EXPECT_TRUE(ui.webActive);
   // The late completion finds the attempt over.
-  host().completed(std::unexpected(Error("navigation failed: WebErrorStatus 7")));
+  host().completed(std::unexpected(error("navigation failed: WebErrorStatus 7")));
   EXPECT_TRUE(ui.webActive);
   EXPECT_EQ(web.webFallback(), "");
 }
@@ -217,22 +217,22 @@ TEST_F(Lifecycle, TheStageOfEachFailure) {
     const char* error;
   };
   const std::vector<row> rows = {
-      {"embed reports", [](test::FakeHostScript& s) { s.embedReports = Error("WebView2 loader: no loader"); }, [](Rig&) {},
+      {"embed reports", [](test::FakeHostScript& s) { s.embedReports = error("WebView2 loader: no loader"); }, [](Rig&) {},
        "controller", "WebView2 loader: no loader"},
       {"embed refuses silently", [](test::FakeHostScript& s) { s.embedAccepted = false; }, [](Rig&) {}, "controller", "Embed failed"},
-      {"controller fails", [](test::FakeHostScript&) {}, [](Rig& t) { t.host().ready(Error("WebView controller: 80004005")); },
+      {"controller fails", [](test::FakeHostScript&) {}, [](Rig& t) { t.host().ready(error("WebView controller: 80004005")); },
        "controller", "WebView controller: 80004005"},
-      {"settings object", [](test::FakeHostScript& s) { s.settingsError = Error("GetSettings returned nil"); },
+      {"settings object", [](test::FakeHostScript& s) { s.settingsError = error("GetSettings returned nil"); },
        [](Rig& t) { t.host().ready(); t.dispatchOne(); }, "settings", "GetSettings returned nil"},
-      {"one setter", [](test::FakeHostScript& s) { s.settingErrors.emplace(webSetting::dialogs, Error("WebView2 settings: HRESULT 0x80004001")); },
+      {"one setter", [](test::FakeHostScript& s) { s.settingErrors.emplace(webSetting::dialogs, error("WebView2 settings: HRESULT 0x80004001")); },
        [](Rig& t) { t.host().ready(); t.dispatchOne(); }, "settings",
        "dialogs: WebView2 settings: HRESULT 0x80004001"},
-      {"visibility", [](test::FakeHostScript& s) { s.visibleError = Error("Controller.IsVisible: HRESULT 0x80004005"); },
+      {"visibility", [](test::FakeHostScript& s) { s.visibleError = error("Controller.IsVisible: HRESULT 0x80004005"); },
        [](Rig& t) { t.host().ready(); t.dispatchOne(); }, "visibility", "Controller.IsVisible: HRESULT 0x80004005"},
-      {"submission", [](test::FakeHostScript& s) { s.navigateError = Error("NavigateToString: HRESULT 0x80004005"); },
+      {"submission", [](test::FakeHostScript& s) { s.navigateError = error("NavigateToString: HRESULT 0x80004005"); },
        [](Rig& t) { t.host().ready(); t.dispatchOne(); }, "navigation", "NavigateToString: HRESULT 0x80004005"},
       {"navigation result", [](test::FakeHostScript&) {},
-       [](Rig& t) { t.host().ready(); t.dispatchOne(); t.host().completed(std::unexpected(Error("navigation failed: WebErrorStatus 9"))); },
+       [](Rig& t) { t.host().ready(); t.dispatchOne(); t.host().completed(std::unexpected(error("navigation failed: WebErrorStatus 9"))); },
        "navigation", "navigation failed: WebErrorStatus 9"},
   };
   for (const row& r : rows) {
@@ -294,7 +294,7 @@ TEST_F(Lifecycle, TwoQuickRetriesStartOneAttempt) {
 
 TEST_F(Lifecycle, ARetryWhileTheOldHostAwaitsDisposalDisposesItFirst) {
   startToPage();
-  web.failWebUI("script", Error("embedded JavaScript failed at line 3, column 9"));
+  web.failWebUI("script", error("embedded JavaScript failed at line 3, column 9"));
   ASSERT_EQ(poster.posted, std::deque<unsigned>{msgDisposeWeb});  // not handled yet
   FakeHost& old = host();
   web.retryWebUI();
@@ -308,7 +308,7 @@ TEST_F(Lifecycle, ARetryWhileTheOldHostAwaitsDisposalDisposesItFirst) {
   EXPECT_EQ(web.host(), runtime.hosts[1]);
   EXPECT_EQ(web.retiredHosts(), 1u);
   // The old host's callbacks were cleared by its Close.
-  old.ready(Error("late"));
+  old.ready(error("late"));
   old.completed();
   EXPECT_TRUE(ui.webStarting);
 }
@@ -320,7 +320,7 @@ TEST_F(Lifecycle, AFailureAfterShutdownLeavesNoNote) {
   web.shutdown();
   EXPECT_TRUE(host().closed);
   const std::size_t lines = log.size();
-  web.failWebUI("controller", Error("late"));
+  web.failWebUI("controller", error("late"));
   web.timeoutWebUI();
   EXPECT_EQ(web.webFallback(), "");
   EXPECT_TRUE(poster.posted.empty());
@@ -333,7 +333,7 @@ TEST_F(Lifecycle, AFailureAfterShutdownLeavesNoNote) {
 TEST_F(Lifecycle, ReadyDuringShutdownIsIgnored) {
   web.startWebUI();
   ui.shuttingDown = true;
-  host().ready(Error("late failure"));
+  host().ready(error("late failure"));
   host().ready();
   EXPECT_TRUE(poster.posted.empty());
   EXPECT_EQ(web.webFallback(), "");
@@ -430,7 +430,7 @@ TEST_F(Lifecycle, AStartWhileAHostExistsDoesNothing) {
   web.startWebUI();
   web.startWebUI();
   EXPECT_EQ(calls.count("installedVersion"), 1);
-  web.failWebUI("controller", Error("x"));
+  web.failWebUI("controller", error("x"));
   web.startWebUI();  // the failed host is not disposed yet
   EXPECT_EQ(calls.count("newHost"), 1);
 }

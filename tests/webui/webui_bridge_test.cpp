@@ -14,8 +14,7 @@
 #include "overlay/fake_window.h"
 #include "overlay/loader_env.h"
 #include "shell/fake_shell.h"
-#include "sync/protect.h"
-#include "sync/site_env.h"
+#include "support/site_env.h"
 #include "sync/state.h"
 
 namespace qv {
@@ -85,7 +84,7 @@ class WebBridgeTest : public testing::Test {
   test::FakeShell shell;
   test::CountingPoster poster;
   syncShared sync{poster};
-  Signal quit;
+  signal quit;
   FakeLifecycle lifecycle;
   std::vector<std::string> scripts;
   std::unique_ptr<overlayParts> parts;
@@ -179,16 +178,9 @@ TEST_F(WebBridgeTest, LeaderboardRowOpensThatPlayersHistory) {
 }
 
 TEST_F(WebBridgeTest, DismissKeepsTheLineWhileRandomRuns) {
-#ifndef _WIN32
-  setenv("QV_PROTECT_KEY_DIR", dir.file("key").c_str(), 1);
-#endif
   const std::string token = *sha256Hex(std::string("quarvelin-demo-ana"));
-  auto blob = crypt(token, false);
-  ASSERT_TRUE(blob) << blob.error().text();
   ASSERT_TRUE(site->seed(R"({"accounts":{")" + token + R"(":{"summoner_name":"Ana","discord_username":"ana"}},"random":{}})"));
-  state s = freshState();
-  s.ProtectedToken = base64Encode(*blob);
-  ASSERT_TRUE(saveState(dir.file("data/state.json"), s));
+  sync.ui.setSiteToken(token);
   // The answer is held back long enough for the page's clicks to arrive.
   ASSERT_TRUE(site->rules(R"([{"path": "/api/sync/random", "delay": 2}])"));
   connectAna();

@@ -58,7 +58,7 @@ uiState liveUi() {
 webSnapshots loaded() {
   webSnapshots s;
   s.Content.Key = "ranks";
-  s.Content.At = WallTime{} + 1000s;
+  s.Content.At = wallTime{} + 1000s;
   s.UI.StatusText = "Sincronizat.";
   s.UI.Dashboard = {"Ana", "ana.discord", "ana.discord", true};
   s.AssetVersion = "16.21.1";
@@ -71,10 +71,10 @@ std::string written(const uiState& ui, const webSnapshots& s) {
   return text.value_or("");
 }
 
-Json parsed(const std::string& text) {
+jsonValue parsed(const std::string& text) {
   auto j = parseJson(text);
   EXPECT_TRUE(j);
-  return j.value_or(Json());
+  return j.value_or(jsonValue());
 }
 
 TEST(WebState, ThirtyOneKeysInSortedOrder) {
@@ -90,14 +90,14 @@ TEST(WebState, ThirtyOneKeysInSortedOrder) {
   EXPECT_EQ(text.find(' '), std::string::npos);
   EXPECT_EQ(text.front(), '{');
   // compact is always true; the rest of a fresh state.
-  const Json j = parsed(text);
+  const jsonValue j = parsed(text);
   EXPECT_EQ(j["compact"], true);
   EXPECT_EQ(j["tab"], 0);
   EXPECT_EQ(j["opacity"], 90);  // the default alpha 230
   EXPECT_EQ(j["status"], "Sincronizat.");
   EXPECT_EQ(j["connected"], true);
   EXPECT_EQ(j["assetVersion"], "16.21.1");
-  EXPECT_EQ(j["itemNames"], Json::object());
+  EXPECT_EQ(j["itemNames"], jsonValue::object());
 }
 
 TEST(WebState, EmptyBoardAndNoProfile) {
@@ -135,8 +135,8 @@ TEST(WebState, ProfileIsTheUsersFirstRowIgnoringCase) {
   away.Recent = false;
   s.Content.Players = {row("bogdan", 8, 5, 10, 7, 12, 5, "Jinx", "Vayne"), away,
                        row("ana.discord", 1, 1, 1, 1, 1, 1, "Teemo", "Teemo")};
-  const Json j = parsed(written(liveUi(), s));
-  EXPECT_EQ(j["profile"], Json::parse(R"({"champion":"Ahri","rating10":7.5,"rating100":6.25})"));
+  const jsonValue j = parsed(written(liveUi(), s));
+  EXPECT_EQ(j["profile"], jsonValue::parse(R"({"champion":"Ahri","rating10":7.5,"rating100":6.25})"));
   EXPECT_EQ(j["players"].size(), 2u);
 
   s.UI.Dashboard = {};  // not paired: no own row, whatever the board holds
@@ -155,10 +155,10 @@ TEST(WebState, GameScoreCountsOnlyOrderAndChaos) {
   s.Content.Game = g;
   const std::string text = written(liveUi(), s);
   EXPECT_NE(text.find("\"gameScore\":\"12\u20134\""), std::string::npos) << text;
-  const Json j = parsed(text);
+  const jsonValue j = parsed(text);
   EXPECT_EQ(j["activeName"], "Ana");
   // Odd teams are outside the estimate's model.
-  EXPECT_EQ(j["estimates"], Json::object());
+  EXPECT_EQ(j["estimates"], jsonValue::object());
   EXPECT_EQ(fmtScore(0, 0), "0\u20130");
   EXPECT_EQ(fmtScore(12, 7), "12\u20137");
 }
@@ -179,7 +179,7 @@ TEST(WebState, EstimatesByDisplayNameLaterWins) {
   g.Players = {live("Ana", "ORDER", 5, 1, 5), live("Bob", "ORDER", 2, 3, 4), live("Cez", "CHAOS", 4, 2, 3),
                live("Ana", "CHAOS", 1, 1, 7)};
   s.Content.Game = g;
-  const Json j = parsed(written(liveUi(), s));
+  const jsonValue j = parsed(written(liveUi(), s));
   ASSERT_EQ(j["estimates"].size(), 3u);
   const auto later = estimateLiveRating(&*s.Content.Game, &s.Content.Game->Players[3]);
   ASSERT_TRUE(later);
@@ -217,7 +217,7 @@ TEST(WebState, TextsAreEscapedForThePage) {
   EXPECT_NE(text.find(R"(\u003cimg src=x onerror=alert(1)\u003e\u0026co)"), std::string::npos);
   EXPECT_NE(text.find(R"(a\u2028b\u2029c \u003c/script\u003e)"), std::string::npos);
   // Unchanged after decoding.
-  const Json j = parsed(text);
+  const jsonValue j = parsed(text);
   EXPECT_EQ(j["players"][0]["name"], "<img src=x onerror=alert(1)>&co");
   EXPECT_EQ(j["status"], "a\u2028b\u2029c </script>");
 }
@@ -226,7 +226,7 @@ TEST(WebState, LoadingPlaceholderIsNeitherLoadedNorData) {
   webSnapshots s = loaded();
   s.Content = overlayContent{};
   s.Content.Note = "Se încarcă…";
-  Json j = parsed(written(liveUi(), s));
+  jsonValue j = parsed(written(liveUi(), s));
   EXPECT_EQ(j["loaded"], false);
   EXPECT_EQ(j["hasData"], false);
   EXPECT_EQ(j["failed"], false);
@@ -234,7 +234,7 @@ TEST(WebState, LoadingPlaceholderIsNeitherLoadedNorData) {
   // Failed with old data: loaded, failed and has data.
   s.Content.Key = "ranks";
   s.Content.Failed = true;
-  s.Content.At = WallTime{} + 5s;
+  s.Content.At = wallTime{} + 5s;
   j = parsed(written(liveUi(), s));
   EXPECT_EQ(j["loaded"], true);
   EXPECT_EQ(j["hasData"], true);
