@@ -105,6 +105,8 @@ class windowOps {
   // SetCapture on the window / ReleaseCapture.
   virtual void setCapture() = 0;
   virtual void releaseCapture() = 0;
+  // TrackMouseEvent with TME_LEAVE: WM_MOUSELEAVE once the pointer leaves.
+  virtual void trackMouseLeave() = 0;
 
   // SetTimer / KillTimer on the window (WM_TIMER with wParam = id).
   virtual void setTimer(unsigned id, unsigned milliseconds) = 0;

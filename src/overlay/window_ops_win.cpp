@@ -83,6 +83,15 @@ void win32WindowOps::setCapture() {
 
 void win32WindowOps::releaseCapture() { ReleaseCapture(); }
 
+void win32WindowOps::trackMouseLeave() {
+  if (window_ == nullptr) return;
+  TRACKMOUSEEVENT track{};
+  track.cbSize = sizeof track;
+  track.dwFlags = TME_LEAVE;
+  track.hwndTrack = window_;
+  TrackMouseEvent(&track);
+}
+
 void win32WindowOps::setTimer(unsigned id, unsigned milliseconds) {
   if (window_ != nullptr) SetTimer(window_, id, milliseconds, nullptr);
 }

@@ -30,6 +30,7 @@ class win32WindowOps final : public windowOps {
   void unregisterHotKey(int id) override;
   void setCapture() override;
   void releaseCapture() override;
+  void trackMouseLeave() override;
   void setTimer(unsigned id, unsigned milliseconds) override;
   void killTimer(unsigned id) override;
   void dragByCaption() override;

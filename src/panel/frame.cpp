@@ -25,12 +25,8 @@ int webSurfaceHeight(const uiState& ui) {
 // "12:34   ·   12 — 9": the clock in whole seconds, then each side's kills.
 std::string gameLine(const liveGame& game) {
   const auto seconds = static_cast<long long>(game.Data.Time);  // the fraction dropped
-  long long order = 0, chaos = 0;
-  for (const livePlayer& player : game.Players) {
-    if (player.Team == "ORDER") order += player.Scores.Kills;
-    if (player.Team == "CHAOS") chaos += player.Scores.Kills;
-  }
-  return stringPrintf("%02lld:%02lld   ·   %lld — %lld", seconds / 60, seconds % 60, order, chaos);
+  const teamKills kills = killsBySide(game);
+  return stringPrintf("%02lld:%02lld   ·   %lld — %lld", seconds / 60, seconds % 60, kills.Order, kills.Chaos);
 }
 
 void drawTabStrip(painter& p, overlayTab currentTab) {
@@ -43,6 +39,15 @@ void drawTabStrip(painter& p, overlayTab currentTab) {
 }
 
 }  // namespace
+
+teamKills killsBySide(const liveGame& game) {
+  teamKills kills;
+  for (const livePlayer& player : game.Players) {
+    if (player.Team == "ORDER") kills.Order += player.Scores.Kills;
+    if (player.Team == "CHAOS") kills.Chaos += player.Scores.Kills;
+  }
+  return kills;
+}
 
 bool noData(const overlayContent& content) {
   return content.Key.empty() || (content.Failed && content.At == wallTime{});

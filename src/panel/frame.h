@@ -10,9 +10,11 @@
 #include <string_view>
 
 #include "overlay/overlay_data.h"
+#include "overlay/overlay_feed.h"
 #include "overlay/ui_state.h"
 #include "panel/canvas.h"
 #include "panel/painter.h"
+#include "panel/pointer.h"
 #include "sync/ui_channel.h"
 
 namespace qv {
@@ -27,7 +29,9 @@ struct panelScene {
   bool RandomBusy = false;
   std::string RandomMessage;
   bool PassThrough = false;     // the locked overlay lets the pointer through
-  wallTime Now{};               // for the freshness text
+  headerState Header;           // the header button under the pointer and the one pressed
+  refreshState Refresh;         // the user's last refresh: the spinner, its outcome and the hint
+  wallTime Now{};               // for the freshness text and the spinner
   const bitmap32* Logo = nullptr;
   overlayAssets* Assets = nullptr;  // champion and item images; placeholders without
   // The web interface's note, drawn over everything else when set.
@@ -50,6 +54,13 @@ std::string collapsedStatus(const uiState& ui, const panelScene& scene);
 // The footer line of the expanded panel: the hovered item's name or the
 // text, and the paging arrows when there are two pages or more.
 void compactFooter(painter& p, const uiState& ui, std::string_view text, int page, int pages);
+
+// Each side's kills in a live game: ORDER's, then CHAOS's.
+struct teamKills {
+  long long Order = 0;
+  long long Chaos = 0;
+};
+teamKills killsBySide(const liveGame& game);
 
 // Nothing to show yet: no content for the request, or a failure before any
 // load succeeded.

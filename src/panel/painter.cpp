@@ -10,6 +10,10 @@ void painter::fill(int left, int top, int right, int bottom, std::uint32_t rgb) 
   dc_.fill(edges(left, top, right, bottom), rgb);
 }
 
+void painter::panel(int x, int y, int w, int h, std::uint32_t fillRgb, std::uint32_t borderRgb, int radius) {
+  dc_.panel(box(x, y, w, h), fillRgb, borderRgb, px(radius));
+}
+
 void painter::textAt(std::string_view text, int left, int top, int right, int bottom, std::uint32_t rgb,
                      fontId font, unsigned flags) {
   dc_.textAt(text, edges(left, top, right, bottom), rgb, font, flags);

@@ -36,6 +36,8 @@ class painter {
 
   // fill of the rectangle (left, top)-(right, bottom).
   void fill(int left, int top, int right, int bottom, std::uint32_t rgb);
+  // A rounded panel on the box (x, y, w, h), corners of radius units.
+  void panel(int x, int y, int w, int h, std::uint32_t fillRgb, std::uint32_t borderRgb, int radius);
   // textAt in the rectangle (left, top)-(right, bottom) with these flags.
   void textAt(std::string_view text, int left, int top, int right, int bottom, std::uint32_t rgb, fontId font,
               unsigned flags);

@@ -1,32 +1,33 @@
 // The views under the tab strip and the header's parts, one function each.
-// The frame calls every one of them in its place; views that have no drawing
-// yet are listed apart below.
+// The frame calls every one of them in its place.
 #pragma once
+
+#include <span>
 
 #include "overlay/ui_state.h"
 #include "panel/frame.h"
+#include "panel/header.h"
 #include "panel/painter.h"
 
 namespace qv {
 
+// Tab 0: the live game (its clock and score, then the recommended build,
+// the score list or one player's detail). Clears a focus on a player who
+// left and stores the clamped page and build.
+void drawCompactGame(painter& p, uiState& ui, const panelScene& scene);
 // Tab 1: the active championship, or the Random result, and its own footer.
 void drawChampionshipView(painter& p, const uiState& ui, const panelScene& scene);
 // Tabs 2 and 3: five ranked players a page; stores the clamped page.
 void drawRankingView(painter& p, uiState& ui, const panelScene& scene);
+// Tab 4: the profile around the pairing controls, with the Sync action.
+void drawProfileView(painter& p, const uiState& ui, const panelScene& scene);
+// Tab 5: one of a player's recent matches; stores the clamped position.
+void drawHistoryView(painter& p, uiState& ui, const panelScene& scene);
 // The freshness line that stands in for a view without data.
 void drawFreshness(painter& p, const uiState& ui, const panelScene& scene);
 
-// Still without drawing: each is called where its picture belongs and draws
-// nothing yet.
-// The four header buttons (both pictures).
-void drawHeaderButtons(painter& p, const uiState& ui, const panelScene& scene);
-// The hint over the status line or the footer.
-void drawHeaderHint(painter& p, const uiState& ui, const panelScene& scene);
-// Tab 0: the live game.
-void drawCompactGame(painter& p, uiState& ui, const panelScene& scene);
-// Tab 5: one player's recent matches.
-void drawHistoryView(painter& p, uiState& ui, const panelScene& scene);
-// Tab 4: the profile around the pairing controls.
-void drawProfileView(painter& p, const uiState& ui, const panelScene& scene);
+// A row of item icons: the first seven ids, each in its own 42-unit slot
+// (an id of 0 leaves its slot empty).
+void compactItems(painter& p, const panelScene& scene, std::span<const std::int64_t> ids);
 
 }  // namespace qv

@@ -246,6 +246,12 @@ void appController::doCommand(int id) {
   }
 }
 
+void appController::openPairingField() {
+  ui_.showPair = true;
+  modes_.overlayRepaint();
+  shell_.setFocus(idCodeEdit);
+}
+
 void appController::enqueueCommand(const std::string& command, const char* source) {
   // Only this thread sends, so the room seen here is the room enqueue finds.
   const bool room = sync_.commandQueue.size() < sync_.commandQueue.capacity();

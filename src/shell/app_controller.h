@@ -68,6 +68,10 @@ class appController final : private windowModeHost {
   void launchSite();
   void showLicenses();
 
+  // "Schimbă contul": the pairing field opens, also for a paired user, with
+  // the caret in it.
+  void openPairingField();
+
   // Offers a command to the sync worker and logs whether it was queued.
   void enqueueCommand(const std::string& command, const char* source);
 

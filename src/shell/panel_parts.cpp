@@ -1,5 +1,7 @@
 #include "shell/panel_parts.h"
 
+#include <algorithm>
+
 #include "panel/logo.h"
 #include "panel/painter.h"
 
@@ -11,6 +13,8 @@ panelScene panelParts::scene() {
   s.Sync = sync().ui.snapshot();
   std::tie(s.RandomBusy, s.RandomMessage) = random().randomSnapshot();
   s.PassThrough = controller() != nullptr && controller()->modes().overlayPassThrough();
+  s.Header = header_;
+  s.Refresh = feed().refreshSnapshot();
   s.Now = now();
   s.Logo = &logo_;
   s.Assets = &assets();
@@ -29,10 +33,26 @@ void panelParts::loadLogo() {
   logo_ = logoSource_ ? qv::loadLogo(logoSource_()) : bitmap32{};
 }
 
+// ---- the header buttons ---------------------------------------------------------------
+
 bool panelParts::clearHeaderHover() {
   const bool was = header_.Hover >= 0;
   header_.Hover = -1;
   return was;
+}
+
+void panelParts::moveHeaderPointer(int x, int y) {
+  if (controller() == nullptr) return;
+  const int hit = headerHit(x, y);
+  // A locked overlay lets the pointer through to the game: nothing lights up.
+  const bool through = controller()->modes().overlayPassThrough();
+  const int hover = through ? -1 : hit;
+  if (hover != header_.Hover) {
+    header_.Hover = hover;
+    controller()->invalidateSurfaces();
+  }
+  // Windows says when the pointer leaves only when asked, each time anew.
+  if (!through && hit >= 0) window().trackMouseLeave();
 }
 
 void panelParts::pressHeader(int x, int y) {
@@ -74,13 +94,15 @@ void panelParts::headerAction(int button) {
   }
 }
 
+// ---- clicks ---------------------------------------------------------------------------
+
 void panelParts::overlayClick(int x, int y) {
   if (controller() == nullptr) return;
-  if (header_.Pressed >= 0 && y >= 30) {
+  if (header_.Pressed >= 0 && y >= kHeaderBottom) {
     releaseHeader(x, y);  // only cancels the press
     return;
   }
-  if (y < 30) {
+  if (y < kHeaderBottom) {
     const int button = headerHit(x, y);
     if (releaseHeader(x, y)) headerAction(button);
     return;
@@ -99,8 +121,177 @@ void panelParts::compactClick(int x, int y) {
     ui.hoveredItem.clear();
     requestOverlay(false);
     controller()->modes().overlayRepaint();
+    return;
   }
-  // Clicks in the views and on the footer have no effect yet.
+  if (y < kFooterTop) {
+    viewClick(x, y);
+  } else {
+    footerClick(x);
+  }
+}
+
+void panelParts::viewClick(int x, int y) {
+  uiState& ui = controller()->ui();
+  switch (ui.currentTab) {
+    case overlayTab::championship:
+      // Back from the Random result to the championship (kept while a request runs).
+      random().dismiss();
+      controller()->modes().overlayRepaint();
+      return;
+    case overlayTab::profile: return;  // the pairing controls take their own clicks
+    case overlayTab::last10:
+    case overlayTab::overall: {
+      const int row = rankingRowAt(y, ui.pageIndex);
+      if (row < 0) break;
+      const std::vector<boardPlayer> rows = rankedPlayers(feed().overlayData().Players, ui.currentTab);
+      if (row >= static_cast<int>(rows.size())) break;
+      ui.buildPlayer = rows[row].Name;
+      ui.currentTab = overlayTab::player;
+      ui.historyIndex = 0;
+      requestOverlay(false);
+      break;
+    }
+    case overlayTab::live: {
+      if (!ui.focusedPlayer.empty()) break;
+      const overlayContent c = feed().overlayData();
+      if (!c.Game) break;
+      switch (gameSwitchAt(x, y)) {
+        case gameSwitch::build:
+          ui.gameView = 0;
+          ui.pageIndex = 0;
+          break;
+        case gameSwitch::score:
+          ui.gameView = 1;
+          ui.pageIndex = 0;
+          break;
+        case gameSwitch::self:
+          if (const livePlayer* me = c.Game->activePlayer()) ui.focusedPlayer = me->name();
+          ui.pageIndex = 0;
+          break;
+        case gameSwitch::none:
+          if (ui.gameView == 1) {
+            const int i = scoreRowAt(y, ui.pageIndex);
+            if (i >= 0 && i < static_cast<int>(c.Game->Players.size())) ui.focusedPlayer = c.Game->Players[i].name();
+          }
+          break;
+      }
+      break;
+    }
+    default: break;
+  }
+  ui.hoveredItem.clear();
+  controller()->modes().overlayRepaint();
+}
+
+void panelParts::footerClick(int x) {
+  uiState& ui = controller()->ui();
+  switch (ui.currentTab) {
+    case overlayTab::championship:
+      if (x >= 229) startRandom();
+      return;
+    case overlayTab::profile:
+      if (x < 250) {
+        controller()->openPairingField();  // "Schimbă contul", also for a paired user
+      } else {
+        controller()->enqueueCommand("sync", "panel");
+      }
+      return;
+    case overlayTab::live:
+      if (!ui.focusedPlayer.empty()) {
+        ui.focusedPlayer.clear();  // "‹ Înapoi la meci", wherever the footer is clicked
+        controller()->modes().overlayRepaint();
+        return;
+      }
+      break;
+    case overlayTab::player:
+      if (x < 240) {
+        // "‹ Clasament": back to the ranking the rows are opened from.
+        ui.currentTab = overlayTab::last10;
+        requestOverlay(false);
+        controller()->modes().overlayRepaint();
+        return;
+      }
+      break;
+    default: break;
+  }
+  if (x >= 284) {
+    overlayNavigate(1);
+  } else if (x >= 250) {
+    overlayNavigate(-1);
+  }
+}
+
+// ---- paging ---------------------------------------------------------------------------
+
+void panelParts::overlayNavigate(int step) {
+  if (controller() == nullptr) return;
+  uiState& ui = controller()->ui();
+  const overlayContent c = feed().overlayData();
+  const auto move = [&](int& index, int highest) {
+    index = std::max(0, std::min(highest, index + step));
+    ui.hoveredItem.clear();
+    controller()->modes().overlayRepaint();
+  };
+  if (ui.currentTab == overlayTab::live && ui.gameView == 0 && c.Recommendations) {
+    move(ui.recommendationIndex, static_cast<int>(c.Recommendations->Builds.size()) - 1);
+    return;
+  }
+  const auto lastPage = [](std::size_t rows) { return (static_cast<int>(rows) + 4) / 5 - 1; };
+  switch (ui.currentTab) {
+    case overlayTab::live: move(ui.pageIndex, c.Game ? lastPage(c.Game->Players.size()) : 0); return;
+    case overlayTab::last10:
+    case overlayTab::overall: move(ui.pageIndex, lastPage(rankedPlayers(c.Players, ui.currentTab).size())); return;
+    case overlayTab::player: move(ui.historyIndex, static_cast<int>(c.Builds.size()) - 1); return;
+    default: move(ui.pageIndex, 0); return;
+  }
+}
+
+// ---- item names under the pointer -----------------------------------------------------
+
+void panelParts::overlayMouse(int x, int y) {
+  if (controller() == nullptr) return;
+  if (controller()->ui().collapsed) {
+    hoverItem("");
+  } else {
+    compactMouse(x, y);
+  }
+}
+
+void panelParts::compactMouse(int x, int y) {
+  const uiState& ui = controller()->ui();
+  const int slot = itemSlotAt(x, y);
+  if (slot < 0) {
+    hoverItem("");
+    return;
+  }
+  const overlayContent c = feed().overlayData();
+  std::vector<std::int64_t> items;
+  if (ui.currentTab == overlayTab::player) {
+    if (ui.historyIndex >= 0 && ui.historyIndex < static_cast<int>(c.Builds.size())) {
+      items = c.Builds[ui.historyIndex].Items;
+    }
+  } else if (ui.currentTab == overlayTab::live && c.Game) {
+    if (!ui.focusedPlayer.empty()) {
+      for (const livePlayer& player : c.Game->Players) {
+        if (player.name() != ui.focusedPlayer) continue;
+        for (const liveItem& item : player.Items) items.push_back(item.ID);
+      }
+    } else if (ui.gameView == 0 && c.Recommendations && ui.recommendationIndex >= 0 &&
+               ui.recommendationIndex < static_cast<int>(c.Recommendations->Builds.size())) {
+      items = c.Recommendations->Builds[ui.recommendationIndex].Items;
+    }
+  }
+  std::string name;
+  if (slot < static_cast<int>(items.size()) && items[slot] > 0) name = assets().overlayItemName(items[slot]);
+  hoverItem(std::move(name));
+}
+
+void panelParts::hoverItem(std::string name) {
+  uiState& ui = controller()->ui();
+  // Moves within one item (or off every item) repaint nothing.
+  if (name == ui.hoveredItem) return;
+  ui.hoveredItem = std::move(name);
+  controller()->modes().overlayRepaint();
 }
 
 }  // namespace qv

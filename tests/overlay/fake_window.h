@@ -95,6 +95,7 @@ class FakeWindow : public windowOps, public CallLog {
   void unregisterHotKey(int id) override { calls.push_back(format("unregisterHotKey %d", id)); }
   void setCapture() override { calls.push_back("setCapture"); }
   void releaseCapture() override { calls.push_back("releaseCapture"); }
+  void trackMouseLeave() override { calls.push_back("trackMouseLeave"); }
   void setTimer(unsigned id, unsigned milliseconds) override { calls.push_back(format("setTimer %u %u", id, milliseconds)); }
   void killTimer(unsigned id) override { calls.push_back(format("killTimer %u", id)); }
   void dragByCaption() override { calls.push_back("dragByCaption"); }

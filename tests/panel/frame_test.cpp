@@ -163,9 +163,18 @@ TEST(Frame, CollapsedStripLayout) {
   bitmap32 logo{1, 1, {0, 0, 0, 0}};
   scene.Logo = &logo;
   const auto dc = test::paint(ui, scene);
-  EXPECT_THAT(dc.lines(), ElementsAre("fill (0, 0, 320, 64) #13151E", "bitmap (12, 6, 15, 18)",
-                                      "text \"Quarvelin\" (34, 4, 152, 25) left #E6E8EF normal",
-                                      "text \"Niciun meci în desfășurare\" (12, 33, 296, 25) left #D3B77D normal"));
+  EXPECT_THAT(test::withoutIcons(dc), ElementsAre("fill (0, 0, 320, 64) #13151E", "bitmap (12, 6, 15, 18)",
+                                                  "text \"Quarvelin\" (34, 4, 152, 25) left #E6E8EF normal",
+                                                  "text \"Niciun meci în desfășurare\" (12, 33, 296, 25) left #D3B77D normal"));
+  // The header's icons (five lines: the refresh arrow is an arc and a head)
+  // between the title and the status line.
+  EXPECT_EQ(test::kinds(dc), "fill bitmap text polyline polyline polyline polyline polyline text");
+
+  // A locked overlay hidden in the tray draws no buttons.
+  ui.overlayMode = true;
+  ui.overlayLocked = true;
+  ui.surfaceVisible = false;
+  EXPECT_EQ(test::kinds(test::paint(ui, scene)), "fill bitmap text text");
 }
 
 // ---- expanded panel ----------------------------------------------------------------
@@ -177,7 +186,9 @@ TEST(Frame, ExpandedPanelFrameInDrawingOrder) {
   scene.Content = test::loaded();
   bitmap32 logo{1, 1, {0, 0, 0, 0}};
   scene.Logo = &logo;
-  const auto lines = test::paint(ui, scene).lines();
+  const auto dc = test::paint(ui, scene);
+  EXPECT_TRUE(test::kinds(dc).starts_with("fill bitmap text polyline polyline polyline polyline polyline text"));
+  const auto lines = test::withoutIcons(dc);
   ASSERT_GE(lines.size(), 10u);
   EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 10),
               ElementsAre("fill (0, 0, 320, 154) #11141B", "bitmap (12, 7, 12, 15)",
@@ -188,6 +199,10 @@ TEST(Frame, ExpandedPanelFrameInDrawingOrder) {
                           "text \"Overall\" (184, 30, 55, 18) centre #969DAF small",
                           "text \"Profil\" (243, 30, 66, 18) centre #969DAF small",
                           "fill (53, 49, 73, 1) #D3B77D", "fill (12, 134, 296, 1) #252A34"));
+
+  // While the locked overlay lets the pointer through, no buttons.
+  scene.PassThrough = true;
+  EXPECT_TRUE(test::kinds(test::paint(ui, scene)).starts_with("fill bitmap text text text"));
 }
 
 TEST(Frame, EachTabLightsItsLabelAndPlayerMatchesLightProfil) {

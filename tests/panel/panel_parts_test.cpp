@@ -222,8 +222,10 @@ TEST_F(PanelPartsTest, TabStripClicks) {
     EXPECT_EQ(app.ui().pageIndex, moved ? 0 : 3) << c.X;
     EXPECT_EQ(app.ui().historyIndex, moved ? 0 : 2) << c.X;
     EXPECT_EQ(app.ui().focusedPlayer, moved ? "" : "Ana") << c.X;
-    EXPECT_EQ(app.ui().hoveredItem, moved ? "" : "Rabadon") << c.X;
-    EXPECT_EQ(win.count("invalidate") > 0, moved) << c.X;
+    // Off the strip the click lands in the view (of a player's matches:
+    // nothing there but the item name cleared).
+    EXPECT_EQ(app.ui().hoveredItem, "") << c.X;
+    EXPECT_GT(win.count("invalidate"), 0) << c.X;
     if (moved) {
       EXPECT_EQ(parts.feed().currentRequest().Tab, c.Tab);
     }

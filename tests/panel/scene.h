@@ -84,4 +84,24 @@ inline std::vector<std::string> textsAtY(const recordingCanvas& dc, int y) {
   return out;
 }
 
+// The picture without the header's icons (polylines), one line per entry.
+inline std::vector<std::string> withoutIcons(const recordingCanvas& dc) {
+  std::vector<std::string> out;
+  for (const auto& op : dc.ops()) {
+    if (op.Kind != drawOp::kind::polyline) out.push_back(op.describe());
+  }
+  return out;
+}
+
+// The kinds of the entries in drawing order: "fill bitmap text polyline ...".
+inline std::string kinds(const recordingCanvas& dc) {
+  std::string out;
+  for (const auto& op : dc.ops()) {
+    const std::string line = op.describe();
+    if (!out.empty()) out += ' ';
+    out += line.substr(0, line.find(' '));
+  }
+  return out;
+}
+
 }  // namespace qv::test

@@ -1,0 +1,169 @@
+// Tab 0 ("Meci"): without a game, what the championship stands at; with one,
+// its clock and kill score, the Build / Scor / Eu switch and below it the
+// community's recommended build for the user's champion, the score list of
+// every player, or the detail of one focused player.
+#include <algorithm>
+#include <vector>
+
+#include "base/text.h"
+#include "panel/theme.h"
+#include "panel/views.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kRowsPerPage = 5;
+constexpr int kScoreTop = 65;
+constexpr int kScorePitch = 13;
+
+long long ll(std::int64_t v) { return static_cast<long long>(v); }
+
+std::vector<std::int64_t> itemIds(const livePlayer& player) {
+  std::vector<std::int64_t> ids;
+  ids.reserve(player.Items.size());
+  for (const liveItem& item : player.Items) ids.push_back(item.ID);
+  return ids;
+}
+
+// "12:34 · 12–9": the clock in whole seconds, then each side's kills.
+std::string gameLine(const liveGame& game) {
+  const auto seconds = static_cast<long long>(game.Data.Time);  // the fraction dropped
+  const teamKills kills = killsBySide(game);
+  return stringPrintf("%02lld:%02lld · %lld–%lld", seconds / 60, seconds % 60, kills.Order, kills.Chaos);
+}
+
+void drawNoGame(painter& p, const uiState& ui, const overlayContent& c) {
+  p.overlayTextAt(kNoGameNote, 12, 65, 296, 16, palette.Primary, fontId::small, align::left);
+  if (c.Series) {
+    const overlaySeries& s = *c.Series;
+    p.overlayTextAt(stringPrintf("BO3 #%s   %lld — %lld", s.ID.c_str(), ll(s.Score1), ll(s.Score2)), 12, 88, 296, 16,
+                    palette.Accent, fontId::small, align::left);
+  }
+  compactFooter(p, ui, "Datele apar când intri în joc", 0, 1);
+}
+
+void drawPlayerDetail(painter& p, const uiState& ui, const panelScene& scene, const livePlayer& player) {
+  p.overlayTextAt(player.Champion + " · " + player.name(), 12, 54, 296, 16, palette.Accent, fontId::small,
+                  align::left);
+  const liveScores& s = player.Scores;
+  p.overlayTextAt(stringPrintf("%lld/%lld/%lld · %lld CS · Lv %lld", ll(s.Kills), ll(s.Deaths), ll(s.Assists),
+                               ll(s.CS), ll(player.Level)),
+                  12, 70, 296, 16, palette.Secondary, fontId::small, align::left);
+  const std::vector<std::int64_t> ids = itemIds(player);
+  compactItems(p, scene, ids);
+  compactFooter(p, ui, "‹ Înapoi la meci", 0, 1);
+}
+
+void drawSwitch(painter& p, const uiState& ui) {
+  struct entry {
+    const char* Label;
+    int X, W;
+  };
+  constexpr entry entries[] = {{"Build", 174, 49}, {"Scor", 227, 41}, {"Eu", 277, 31}};
+  for (int i = 0; i < 3; ++i) {
+    // "Eu" shows the user's own player: an action, never the current view.
+    const bool current = i < 2 && i == ui.gameView;
+    p.overlayTextAt(entries[i].Label, entries[i].X, 51, entries[i].W, 15, current ? palette.Primary : palette.Secondary,
+                    fontId::small, align::centre);
+  }
+}
+
+void drawScores(painter& p, uiState& ui, const liveGame& game) {
+  const int count = static_cast<int>(game.Players.size());
+  const int pages = (count + kRowsPerPage - 1) / kRowsPerPage;
+  ui.pageIndex = std::clamp(ui.pageIndex, 0, std::max(pages - 1, 0));
+  for (int i = kRowsPerPage * ui.pageIndex; i < std::min(kRowsPerPage * ui.pageIndex + kRowsPerPage, count); ++i) {
+    const livePlayer& player = game.Players[i];
+    const int y = kScoreTop + kScorePitch * (i % kRowsPerPage);
+    p.overlayTextAt(player.name(), 12, y, 129, 16, palette.Primary, fontId::small, align::left);
+    p.overlayTextAt(player.Champion, 144, y, 85, 16, palette.Secondary, fontId::small, align::left);
+    const liveScores& s = player.Scores;
+    p.overlayTextAt(stringPrintf("%lld/%lld/%lld", ll(s.Kills), ll(s.Deaths), ll(s.Assists)), 233, y, 75, 16,
+                    palette.Primary, fontId::small, align::right);
+  }
+  compactFooter(p, ui, stringPrintf("Scor · %d/%d", ui.pageIndex + 1, std::max(pages, 1)), ui.pageIndex, pages);
+}
+
+void drawBuild(painter& p, uiState& ui, const panelScene& scene, const liveGame& game) {
+  const overlayContent& c = scene.Content;
+  const livePlayer* me = game.activePlayer();
+  if (me == nullptr) {
+    p.overlayTextAt("Jucătorul local nu este identificat", 12, 83, 296, 16, palette.Secondary, fontId::small,
+                    align::left);
+    return;
+  }
+  if (!c.Recommendations || c.Recommendations->Builds.empty()) {
+    p.overlayTextAt(me->Champion, 12, 76, 296, 16, palette.Primary, fontId::small, align::left);
+    p.overlayTextAt("Niciun build câștigător în istoric", 12, 95, 296, 16, palette.Secondary, fontId::small,
+                    align::left);
+    compactFooter(p, ui, "Recomandări din comunitate", 0, 1);
+    return;
+  }
+  const buildRecommendations& recs = *c.Recommendations;
+  const int builds = static_cast<int>(recs.Builds.size());
+  ui.recommendationIndex = std::clamp(ui.recommendationIndex, 0, builds - 1);
+  const recommendedBuild& build = recs.Builds[ui.recommendationIndex];
+
+  p.overlayTextAt(stringPrintf("%s · %lldW/%lld", me->Champion.c_str(), ll(build.Wins), ll(build.Appearances)), 12,
+                  69, 296, 16, palette.Primary, fontId::small, align::left);
+  compactItems(p, scene, build.Items);
+  // A mark under each recommended item the user already carries.
+  const std::vector<std::int64_t> owned = itemIds(*me);
+  for (std::size_t j = 0; j < std::min(kItemSlots, build.Items.size()); ++j) {
+    const std::int64_t id = build.Items[j];
+    if (id <= 0 || std::find(owned.begin(), owned.end(), id) == owned.end()) continue;
+    const int left = kItemRowLeft + kItemPitch * static_cast<int>(j);
+    p.fill(left, 117, left + kItemSize, 118, palette.OwnedItem);
+  }
+
+  std::string footer;
+  if (c.RecommendationsFailed) {
+    footer = "Offline · recomandări păstrate";
+  } else {
+    footer = stringPrintf("Build %d/%d · %lld analizate", ui.recommendationIndex + 1, builds, ll(recs.Sample));
+    const dashboard& d = scene.Sync.Dashboard;
+    if (c.Series && seriesMatchesGame(&*c.Series, &game, d.PlayerKey, d.Owner)) {
+      footer += stringPrintf(" · BO3 %lld–%lld", ll(c.Series->Score1), ll(c.Series->Score2));
+    }
+  }
+  compactFooter(p, ui, footer, ui.recommendationIndex, builds);
+}
+
+}  // namespace
+
+void drawCompactGame(painter& p, uiState& ui, const panelScene& scene) {
+  const overlayContent& c = scene.Content;
+  if (!c.Game) {
+    drawNoGame(p, ui, c);
+    return;
+  }
+  const liveGame& game = *c.Game;
+  if (!ui.focusedPlayer.empty()) {
+    const auto focused = std::find_if(game.Players.begin(), game.Players.end(),
+                                      [&](const livePlayer& player) { return player.name() == ui.focusedPlayer; });
+    if (focused != game.Players.end()) {
+      drawPlayerDetail(p, ui, scene, *focused);
+      return;
+    }
+    // That player left (or this is another game): back to the game itself.
+    ui.focusedPlayer.clear();
+  }
+  p.overlayTextAt(gameLine(game), 12, 51, 150, 16, palette.Accent, fontId::small, align::left);
+  drawSwitch(p, ui);
+  if (ui.gameView == 1) {
+    drawScores(p, ui, game);
+  } else {
+    drawBuild(p, ui, scene, game);
+  }
+}
+
+void compactItems(painter& p, const panelScene& scene, std::span<const std::int64_t> ids) {
+  for (std::size_t i = 0; i < std::min(kItemSlots, ids.size()); ++i) {
+    if (ids[i] <= 0) continue;  // an empty slot keeps its place
+    p.image(scene.Assets, stringPrintf("item/%lld", ll(ids[i])), kItemRowLeft + kItemPitch * static_cast<int>(i),
+            kItemRowTop, kItemSize);
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,31 @@
+// Tab 4 ("Profil"): the user's name and how the account is linked, the two
+// ratings from the leaderboard, and the Sync action. While the pairing field
+// is offered, its controls stand where the ratings would be.
+#include <algorithm>
+
+#include "base/text.h"
+#include "panel/theme.h"
+#include "panel/views.h"
+
+namespace qv {
+
+void drawProfileView(painter& p, const uiState& ui, const panelScene& scene) {
+  const dashboard& d = scene.Sync.Dashboard;
+  const bool pairing = !d.Connected || ui.showPair;
+  p.overlayTextAt(d.Owner.empty() ? "Profilul tău" : d.Owner, 12, 58, 296, 16, palette.Accent, fontId::small,
+                  align::left);
+  p.overlayTextAt(pairing ? "Scrie /sync în Discord și introdu codul aici." : "@" + d.Discord + " · conectat", 12, 77,
+                  296, 16, palette.Secondary, fontId::small, align::left);
+  if (!pairing) {
+    const auto& rows = scene.Content.Players;
+    const auto mine = std::find_if(rows.begin(), rows.end(), [&](const boardPlayer& row) { return isUser(row.Name, d); });
+    if (mine != rows.end()) {
+      p.overlayTextAt(stringPrintf("Last 10   %.2f     ·     Overall   %.2f", mine->Rating10, mine->Rating100), 12,
+                      100, 296, 16, palette.Primary, fontId::small, align::left);
+    }
+  }
+  compactFooter(p, ui, pairing ? std::string_view(scene.Sync.StatusText) : "Schimbă contul", 0, 1);
+  p.overlayTextAt("Sync", 263, 136, 45, 16, palette.Accent, fontId::small, align::left);
+}
+
+}  // namespace qv
