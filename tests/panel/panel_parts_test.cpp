@@ -9,6 +9,7 @@
 #include "overlay/fake_window.h"
 #include "overlay/loader_env.h"
 #include "panel/recording_canvas.h"
+#include "panel/scene.h"
 #include "panel/test_png.h"
 #include "shell/app_controller.h"
 #include "shell/fake_shell.h"
@@ -52,6 +53,25 @@ class PanelPartsTest : public testing::Test {
   void click(int x, int y) {
     app.handleMessage(wmLButtonDown, 0, packPoint(x, y));
     app.handleMessage(wmLButtonUp, 0, packPoint(x, y));
+  }
+  void move(int x, int y) { app.handleMessage(wmMouseMove, 0, packPoint(x, y)); }
+  // A wheel notch: towards the user (forward) or away.
+  void wheel(bool towardsUser) {
+    const auto delta = static_cast<std::uint16_t>(towardsUser ? -120 : 120);
+    app.handleMessage(wmMouseWheel, static_cast<std::uintptr_t>(delta) << 16, 0);
+  }
+  // Publishes content for the current request through the feed, as a load
+  // that found it in the loader's cache would.
+  void show(overlayContent content) {
+    parts.requestOverlay(false);
+    overlayLoader loader = test::siteOnlyLoader("https://127.0.0.1:1");
+    loader.Now = [this] { return now_; };
+    content.Key = parts.feed().currentRequest().key();
+    content.At = now_;
+    loader.Cache[content.Key] = content;
+    loader.Attempts[content.Key] = now_;
+    ASSERT_TRUE(parts.feed().turn(std::stop_token{}, loader, poster));
+    ASSERT_EQ(parts.feed().overlayData().Key, content.Key);
   }
   static std::intptr_t packPoint(int x, int y) {
     return static_cast<std::intptr_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |
@@ -239,6 +259,409 @@ TEST_F(PanelPartsTest, TabStripClicks) {
   app.ui().collapsed = true;
   click(53, 40);
   EXPECT_EQ(app.ui().currentTab, overlayTab::last10);
+}
+
+// ---- the header: hover, hint and the refresh outcome ---------------------------------------
+
+TEST_F(PanelPartsTest, HoverFollowsThePointerAndLeavesWithIt) {
+  struct moveCase {
+    int X, Y, Hover;
+    bool Repaint, Tracked;
+  };
+  for (const moveCase c : {moveCase{210, 10, 0, true, true}, {215, 20, 0, false, true}, {222, 10, -1, true, false},
+                           {100, 10, -1, false, false}, {300, 27, 3, true, true}}) {
+    win.clear();
+    move(c.X, c.Y);
+    EXPECT_EQ(parts.header().Hover, c.Hover) << c.X;
+    EXPECT_EQ(win.count("invalidate"), c.Repaint ? 1 : 0) << c.X;
+    EXPECT_EQ(win.count("trackMouseLeave"), c.Tracked ? 1 : 0) << c.X;
+  }
+  win.clear();
+  app.handleMessage(wmMouseLeave, 0, 0);
+  EXPECT_EQ(parts.header().Hover, -1);
+  EXPECT_EQ(win.count("invalidate"), 1);
+
+  // The locked overlay lets the pointer through: nothing lights up or is tracked.
+  connect("Ana");
+  app.handleMessage(msgDashboard, 0, 0);
+  app.modes().setOverlayMode(true);
+  app.modes().toggleOverlayLock();
+  ASSERT_TRUE(app.modes().overlayPassThrough());
+  win.clear();
+  move(210, 10);
+  EXPECT_EQ(parts.header().Hover, -1);
+  EXPECT_EQ(win.count("trackMouseLeave"), 0);
+}
+
+TEST_F(PanelPartsTest, TheCollapseButtonTurnsItsChevronAndItsHint) {
+  move(270, 10);
+  auto dc = paint();
+  EXPECT_THAT(dc.lines(), Contains("polyline #E6E8EF pen 1 (265, 18) (270, 13) (275, 18)"));
+  EXPECT_THAT(dc.lines(), Contains("text \"Restrânge panoul\" (12, 137, 296, 23) left #969DAF small"));
+  click(270, 10);
+  ASSERT_TRUE(app.ui().collapsed);
+  EXPECT_EQ(win.last("setWindowPos"), "setWindowPos none 0 0 320 64 0x16");
+  dc = paint();
+  EXPECT_THAT(dc.lines(), Contains("panel (258, 4, 24, 24) #242936 border #242936 corner 6"));
+  EXPECT_THAT(dc.lines(), Contains("polyline #E6E8EF pen 1 (265, 14) (270, 19) (275, 14)"));
+  EXPECT_THAT(dc.lines(), Contains("text \"Extinde panoul\" (12, 34, 296, 28) left #969DAF small"));
+}
+
+TEST_F(PanelPartsTest, AFailedRefreshShowsItsMarkAndHintForThreeSecondsThenTheTimerStops) {
+  app.ui().currentTab = overlayTab::last10;
+  click(240, 10);  // refresh
+  ASSERT_TRUE(parts.feed().refreshSnapshot().Pending);
+  EXPECT_EQ(win.count("setTimer 73 80"), 1);
+  move(300, 10);  // over "hide": the running refresh keeps its hint
+  const auto spinning = paint();
+  EXPECT_EQ(test::textsAtY(spinning, 137), std::vector<std::string>{"Actualizez datele…"});
+  // 80 ms later the arrow has turned.
+  now_ += 80ms;
+  const auto turned = paint();
+  EXPECT_NE(spinning.all(drawOp::kind::polyline).at(1).Points, turned.all(drawOp::kind::polyline).at(1).Points);
+
+  overlayLoader unreachable = test::siteOnlyLoader("https://127.0.0.1:1");
+  unreachable.Now = [this] { return now_; };
+  ASSERT_TRUE(parts.feed().turn(std::stop_token{}, unreachable, poster));
+  ASSERT_TRUE(parts.feed().refreshSnapshot().Failed);
+  const wallTime finished = now_;
+
+  const std::string mark = "polyline #C99B9B pen 1 (240, 10) (240, 18)";
+  struct tickCase {
+    std::chrono::milliseconds After;
+    bool Stopped;
+    std::string Hint;
+  };
+  for (const tickCase& c : {tickCase{0ms, false, "Actualizare incompletă · reîncearcă"},
+                            {2999ms, false, "Actualizare incompletă · reîncearcă"},
+                            {3000ms, true, "Ascunde în tray · Ctrl+Shift+O pentru afișare"}}) {
+    now_ = finished + c.After;
+    win.clear();
+    EXPECT_EQ(app.handleMessage(wmTimer, headerFeedbackTimer, 0), 0);
+    EXPECT_EQ(win.count("killTimer 73"), c.Stopped ? 1 : 0) << c.After.count();
+    EXPECT_EQ(win.count("invalidate"), 1) << c.After.count();
+    const auto dc = paint();
+    const auto lines = dc.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), mark), c.Stopped ? 0 : 1) << c.After.count();
+    EXPECT_EQ(test::textsAtY(dc, 137), std::vector<std::string>{c.Hint}) << c.After.count();
+    if (c.Stopped) {
+      // The arrow at rest again.
+      EXPECT_TRUE(dc.all(drawOp::kind::polyline).at(1).describe().starts_with("polyline #A5AFBD pen 1 (244, 12) "));
+    }
+  }
+}
+
+// ---- clicks in the views and on the footers -----------------------------------------------
+
+overlayContent withPlayers(int n) {
+  overlayContent c;
+  c.Players = test::players(n);
+  return c;
+}
+
+overlayContent withMatches(std::vector<itemList> items) {
+  overlayContent c;
+  const char* champions[] = {"Ahri", "Lux", "Jinx"};
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    historyBuild m;
+    m.Champion = champions[i % 3];
+    m.Win = 1;
+    m.Rating = 8.4;
+    m.Items = items[i];
+    c.Builds.push_back(m);
+  }
+  return c;
+}
+
+TEST_F(PanelPartsTest, RankingRowsOpenAPlayersMatches) {
+  struct rowCase {
+    int Page, X, Y;
+    std::string Opened;
+  };
+  // x 7 on the tab strip's height is left of the strip: the view's, above the rows.
+  for (const rowCase& c : {rowCase{1, 100, 53, ""}, {1, 100, 54, "p6"}, {1, 100, 70, "p7"}, {1, 100, 133, "p10"},
+                           {2, 100, 54, "p11"}, {2, 100, 70, ""}, {0, 7, 40, ""}, {0, 7, 54, "p1"}}) {
+    app.ui().currentTab = overlayTab::overall;
+    show(withPlayers(11));
+    app.ui().pageIndex = c.Page;
+    app.ui().buildPlayer.clear();
+    app.ui().hoveredItem = "Rabadon";
+    win.clear();
+    click(c.X, c.Y);
+    if (c.Opened.empty()) {
+      EXPECT_EQ(app.ui().currentTab, overlayTab::overall) << c.Page << " " << c.Y;
+      EXPECT_EQ(app.ui().buildPlayer, "");
+    } else {
+      EXPECT_EQ(app.ui().currentTab, overlayTab::player) << c.Page << " " << c.Y;
+      EXPECT_EQ(app.ui().buildPlayer, c.Opened);
+      EXPECT_EQ(app.ui().historyIndex, 0);
+      EXPECT_EQ(parts.feed().currentRequest().key(), "builds:" + c.Opened);
+    }
+    EXPECT_EQ(app.ui().hoveredItem, "") << c.Page << " " << c.Y;
+    EXPECT_GT(win.count("invalidate"), 0);
+  }
+}
+
+TEST_F(PanelPartsTest, FromAPageOfLast10ToAPlayersMatchesAndBack) {
+  click(140, 40);  // "Last 10"
+  show(withPlayers(11));
+  click(290, 140);  // the next page
+  ASSERT_EQ(app.ui().pageIndex, 1);
+  click(100, 70);  // the second row of page 2: the seventh player
+  ASSERT_EQ(app.ui().currentTab, overlayTab::player);
+  EXPECT_EQ(app.ui().buildPlayer, "p7");
+  EXPECT_THAT(paint().texts(), Contains("Se încarcă…"));
+  show(withMatches({{3089}, {3020}, {3157}}));
+  auto texts = paint().texts();
+  EXPECT_THAT(texts, Contains("Ahri · p7"));
+  EXPECT_THAT(texts, Contains("‹ Clasament · meci 1/3"));
+
+  struct footerCase {
+    int X;
+    overlayTab Tab;
+    int History;
+  };
+  for (const footerCase c : {footerCase{290, overlayTab::player, 1}, {284, overlayTab::player, 2},
+                             {300, overlayTab::player, 2}, {283, overlayTab::player, 1}, {245, overlayTab::player, 1},
+                             {240, overlayTab::player, 1}, {250, overlayTab::player, 0}, {250, overlayTab::player, 0},
+                             {239, overlayTab::last10, 0}}) {
+    click(c.X, 140);
+    EXPECT_EQ(app.ui().currentTab, c.Tab) << c.X;
+    if (c.Tab == overlayTab::player) EXPECT_EQ(app.ui().historyIndex, c.History) << c.X;
+  }
+  EXPECT_EQ(parts.feed().currentRequest().key(), "ranks");
+  show(withPlayers(11));
+  texts = paint().texts();
+  EXPECT_THAT(texts, Contains("2/3 · ultimele 10 / jucător"));
+  EXPECT_THAT(texts, Contains("p7"));
+}
+
+TEST_F(PanelPartsTest, TheWheelAndTheArrowsPageEachViewAndStopAtBothEnds) {
+  overlayContent threeBuilds = test::game();
+  threeBuilds.Recommendations = test::recommendations({test::build({1}, 1, 1), test::build({2}, 1, 1), test::build({3}, 1, 1)});
+  overlayContent noGame;
+  struct pageCase {
+    const char* Name;
+    overlayTab Tab;
+    int GameView;
+    overlayContent Content;
+    int uiState::*Index;
+    std::vector<int> Forward, Back;
+  };
+  for (const pageCase& c : {
+           pageCase{"three builds", overlayTab::live, 0, threeBuilds, &uiState::recommendationIndex, {1, 2, 2}, {1, 0, 0}},
+           {"ten players' scores", overlayTab::live, 1, test::game(10), &uiState::pageIndex, {1, 1, 1}, {0, 0, 0}},
+           {"no game", overlayTab::live, 1, noGame, &uiState::pageIndex, {0, 0, 0}, {0, 0, 0}},
+           {"eleven ranked", overlayTab::last10, 0, withPlayers(11), &uiState::pageIndex, {1, 2, 2}, {1, 0, 0}},
+           {"none ranked", overlayTab::overall, 0, withPlayers(0), &uiState::pageIndex, {0, 0, 0}, {0, 0, 0}},
+           {"two matches", overlayTab::player, 0, withMatches({{1}, {2}}), &uiState::historyIndex, {1, 1, 1}, {0, 0, 0}},
+           {"championship", overlayTab::championship, 0, noGame, &uiState::pageIndex, {0, 0, 0}, {0, 0, 0}},
+       }) {
+    for (bool byWheel : {true, false}) {
+      if (c.Tab == overlayTab::championship && !byWheel) continue;  // its footer holds Random, not arrows
+      app.ui().currentTab = c.Tab;
+      app.ui().gameView = c.GameView;
+      app.ui().pageIndex = app.ui().historyIndex = app.ui().recommendationIndex = 0;
+      show(c.Content);
+      std::vector<int> forward, back;
+      for (int i = 0; i < 3; ++i) {
+        app.ui().hoveredItem = "Rabadon";
+        byWheel ? wheel(true) : click(290, 140);
+        forward.push_back(app.ui().*c.Index);
+        EXPECT_EQ(app.ui().hoveredItem, "") << c.Name;
+      }
+      for (int i = 0; i < 3; ++i) {
+        byWheel ? wheel(false) : click(260, 140);
+        back.push_back(app.ui().*c.Index);
+      }
+      EXPECT_EQ(forward, c.Forward) << c.Name << (byWheel ? " (wheel)" : " (arrows)");
+      EXPECT_EQ(back, c.Back) << c.Name << (byWheel ? " (wheel)" : " (arrows)");
+    }
+  }
+}
+
+TEST_F(PanelPartsTest, TheWheelWorksWhileCollapsedAndTheOpenedPanelShowsIt) {
+  click(140, 40);  // "Last 10"
+  show(withPlayers(11));
+  click(270, 10);  // collapse
+  ASSERT_TRUE(app.ui().collapsed);
+  wheel(true);
+  wheel(true);
+  EXPECT_EQ(app.ui().pageIndex, 2);
+  click(270, 10);  // expand
+  const auto texts = paint().texts();
+  EXPECT_THAT(texts, Contains("3/3 · ultimele 10 / jucător"));
+  EXPECT_THAT(texts, Contains("p11"));
+}
+
+TEST_F(PanelPartsTest, TheLiveGamesSwitchAndScoreRows) {
+  struct gameClick {
+    const char* Name;
+    int X, Y, ViewIn, PageIn;
+    std::string FocusIn;
+    bool UserKnown;
+    int View, Page;
+    std::string Focus;
+  };
+  for (const gameClick& c : {
+           gameClick{"Build", 200, 58, 1, 1, "", true, 0, 0, ""},
+           {"Build's left edge", 174, 51, 1, 1, "", true, 0, 0, ""},
+           {"left of Build", 173, 58, 1, 1, "", true, 1, 1, ""},
+           {"below the switch", 200, 65, 0, 0, "", true, 0, 0, ""},
+           {"Scor", 225, 64, 0, 0, "", true, 1, 0, ""},
+           {"Scor again, from page 2", 273, 58, 1, 1, "", true, 1, 0, ""},
+           {"Eu", 274, 58, 1, 1, "", true, 1, 0, "Ana"},
+           {"Eu without the user in the game", 300, 58, 1, 1, "", false, 1, 0, ""},
+           {"a score row on page 2", 100, 78, 1, 1, "", true, 1, 1, "p7"},
+           {"the last row's bottom", 100, 129, 1, 1, "", true, 1, 1, "p10"},
+           {"below the rows", 100, 130, 1, 1, "", true, 1, 1, ""},
+           {"a row of the Build view", 100, 78, 0, 0, "", true, 0, 0, ""},
+           {"the switch while a player is shown", 240, 58, 0, 0, "Bogdan", true, 0, 0, "Bogdan"},
+       }) {
+    app.ui().currentTab = overlayTab::live;
+    overlayContent content = test::game(10);
+    if (!c.UserKnown) content.Game->Active.RiotID = "Nobody#1";
+    show(content);
+    app.ui().gameView = c.ViewIn;
+    app.ui().pageIndex = c.PageIn;
+    app.ui().focusedPlayer = c.FocusIn;
+    app.ui().hoveredItem = "Rabadon";
+    win.clear();
+    click(c.X, c.Y);
+    EXPECT_EQ(app.ui().gameView, c.View) << c.Name;
+    EXPECT_EQ(app.ui().pageIndex, c.Page) << c.Name;
+    EXPECT_EQ(app.ui().focusedPlayer, c.Focus) << c.Name;
+    EXPECT_EQ(app.ui().hoveredItem, "") << c.Name;
+    EXPECT_GT(win.count("invalidate"), 0) << c.Name;
+  }
+  // Without a game the switch's place is only a view area.
+  app.ui().focusedPlayer.clear();
+  app.ui().gameView = 0;
+  show(overlayContent{});
+  click(240, 58);
+  EXPECT_EQ(app.ui().gameView, 0);
+}
+
+TEST_F(PanelPartsTest, AnyFooterClickWithAFocusedPlayerReturnsToTheGame) {
+  overlayContent content = test::game();
+  content.Recommendations = test::recommendations({test::build({1}, 1, 1), test::build({2}, 1, 1), test::build({3}, 1, 1)});
+  for (int x : {12, 245, 260, 300}) {
+    app.ui().currentTab = overlayTab::live;
+    show(content);
+    app.ui().focusedPlayer = "Bogdan";
+    app.ui().recommendationIndex = 1;
+    EXPECT_THAT(paint().texts(), Contains("‹ Înapoi la meci"));
+    click(x, 140);
+    EXPECT_EQ(app.ui().focusedPlayer, "") << x;
+    EXPECT_EQ(app.ui().recommendationIndex, 1) << x;  // not paged
+    EXPECT_THAT(paint().texts(), Contains("Build 2/3 · 12 analizate")) << x;
+  }
+}
+
+TEST_F(PanelPartsTest, ProfilFooterOpensPairingLeftOf250AndQueuesASyncRightOfIt) {
+  connect("ana.discord");
+  app.handleMessage(msgDashboard, 0, 0);
+  click(300, 40);  // "Profil"
+  ASSERT_EQ(app.ui().currentTab, overlayTab::profile);
+  ASSERT_FALSE(app.ui().showPair);
+  EXPECT_EQ(shell.last("showControl 100"), "showControl 100 0");
+  EXPECT_THAT(paint().texts(), Contains("Schimbă contul"));
+
+  click(249, 140);
+  EXPECT_TRUE(app.ui().showPair);
+  EXPECT_EQ(shell.last("setFocus"), "setFocus 100");
+  EXPECT_EQ(shell.last("showControl 100"), "showControl 100 4");
+  EXPECT_EQ(sync.commandQueue.size(), 0u);
+  EXPECT_THAT(paint().texts(), Contains("Scrie /sync în Discord și introdu codul aici."));
+
+  click(250, 140);
+  EXPECT_EQ(sync.commandQueue.tryReceive(), "sync");
+  EXPECT_EQ(shell.count("setFocus"), 1);
+
+  // The view belongs to the pairing controls.
+  win.clear();
+  click(100, 100);
+  EXPECT_EQ(win.count("invalidate"), 0);
+  EXPECT_EQ(app.ui().currentTab, overlayTab::profile);
+}
+
+TEST_F(PanelPartsTest, TheRandomActionTakesTheFooterFrom229) {
+  click(60, 40);  // "Campionat"
+  click(228, 140);
+  EXPECT_EQ(app.ui().currentTab, overlayTab::championship);
+  EXPECT_FALSE(parts.random().randomSnapshot().first);
+  click(229, 140);  // Random without an account: the pairing field instead
+  EXPECT_EQ(app.ui().currentTab, overlayTab::profile);
+  EXPECT_TRUE(app.ui().showPair);
+}
+
+// ---- item names under the pointer ---------------------------------------------------------
+
+TEST_F(PanelPartsTest, ItemNamesUnderThePointerRepaintOnlyWhenTheyChange) {
+  app.ui().currentTab = overlayTab::player;
+  app.ui().buildPlayer = "bogdan";
+  show(withMatches({{3089, 0, 3157}}));
+  struct hoverCase {
+    int X, Y;
+    std::string Name;
+    bool Repaint;
+  };
+  for (const hoverCase& c : {hoverCase{20, 90, "Obiect #3089", true},
+                             {53, 115, "Obiect #3089", false},  // the gap right of the icon is still its slot
+                             {54, 88, "", true},                // an empty slot (id 0)
+                             {96, 100, "Obiect #3157", true},
+                             {137, 100, "Obiect #3157", false},
+                             {138, 100, "", true},  // past the list
+                             {12, 87, "", false},
+                             {305, 100, "", false},
+                             {11, 100, "", false},
+                             {20, 116, "", false},
+                             {12, 88, "Obiect #3089", true}}) {
+    win.clear();
+    move(c.X, c.Y);
+    EXPECT_EQ(app.ui().hoveredItem, c.Name) << c.X << "," << c.Y;
+    EXPECT_EQ(win.count("invalidate"), c.Repaint ? 1 : 0) << c.X << "," << c.Y;
+  }
+  EXPECT_THAT(paint().lines(), Contains("text \"Obiect #3089\" (12, 136, 232, 16) left #969DAF small"));
+
+  // Collapsed, nothing is under the pointer.
+  click(270, 10);
+  win.clear();
+  move(20, 90);
+  EXPECT_EQ(app.ui().hoveredItem, "");
+  EXPECT_EQ(win.count("invalidate"), 1);
+}
+
+TEST_F(PanelPartsTest, TheItemRowUnderThePointerFollowsTheView) {
+  struct listCase {
+    const char* Name;
+    overlayTab Tab;
+    int GameView;
+    std::string Focus;
+    int X;
+    std::string Item;
+  };
+  for (const listCase& c : {
+           listCase{"the focused player's items", overlayTab::live, 0, "Ana", 54, "Obiect #1001"},
+           {"and those of a namesake after them", overlayTab::live, 0, "Ana", 180, "Obiect #6655"},
+           {"the shown build", overlayTab::live, 0, "", 54, "Obiect #2002"},
+           {"no items on Scor", overlayTab::live, 1, "", 12, ""},
+           {"none on a ranking", overlayTab::last10, 0, "", 12, ""},
+       }) {
+    app.ui().currentTab = c.Tab;
+    overlayContent content = test::game();
+    livePlayer namesake = test::onChampion("Ana", "CHAOS", "Lux", 0, 0, 0, {6655});
+    content.Game->Players.push_back(namesake);
+    content.Recommendations = test::recommendations({test::build({1001}, 1, 1), test::build({2001, 2002}, 1, 1)});
+    content.Players = test::players(3);
+    show(content);
+    app.ui().gameView = c.GameView;
+    app.ui().focusedPlayer = c.Focus;
+    app.ui().recommendationIndex = 1;
+    app.ui().hoveredItem.clear();
+    move(c.X, 100);
+    EXPECT_EQ(app.ui().hoveredItem, c.Item) << c.Name;
+  }
 }
 
 // ---- with the site simulator ------------------------------------------------------------

@@ -44,6 +44,54 @@ inline livePlayer live(std::string name, std::string team, std::int64_t kills) {
   return p;
 }
 
+// A live player on a champion, with kills, deaths, assists and the items carried.
+inline livePlayer onChampion(std::string name, std::string team, std::string championName, std::int64_t k,
+                             std::int64_t d, std::int64_t a, std::vector<std::int64_t> items = {}) {
+  livePlayer p = live(std::move(name), std::move(team), k);
+  p.Champion = std::move(championName);
+  p.Scores.Deaths = d;
+  p.Scores.Assists = a;
+  for (std::int64_t id : items) p.Items.push_back({id, ""});
+  return p;
+}
+
+inline recommendedBuild build(std::vector<std::int64_t> items, std::int64_t appearances, std::int64_t wins) {
+  recommendedBuild b;
+  b.Items.assign(items.begin(), items.end());
+  b.Appearances = appearances;
+  b.Wins = wins;
+  return b;
+}
+
+inline buildRecommendations recommendations(std::vector<recommendedBuild> builds) {
+  buildRecommendations r;
+  r.OK = true;
+  r.Sample = 12;
+  r.Builds = std::move(builds);
+  return r;
+}
+
+inline overlayContent loaded(std::string key);
+
+// A game at 12:34 with Ana (the user, on Ahri, carrying 3020, 1001, 3157 and
+// 3100), Bogdan, Cezar and Dana (12–9 in kills), then players p5, p6, ... up
+// to the count asked.
+inline overlayContent game(int players = 4) {
+  overlayContent c = loaded("0");
+  liveGame g;
+  g.Data.Time = 754.9;
+  g.Active.RiotID = "Ana#EUNE";
+  livePlayer ana = onChampion("Ana", "ORDER", "Ahri", 7, 1, 4, {3020, 1001, 3157, 3100});
+  ana.RiotID = "Ana#EUNE";
+  ana.Scores.CS = 121;
+  ana.Level = 11;
+  g.Players = {ana, onChampion("Bogdan", "ORDER", "Jinx", 5, 3, 2), onChampion("Cezar", "CHAOS", "Garen", 9, 6, 1),
+               onChampion("Dana", "CHAOS", "Lulu", 0, 4, 8)};
+  for (int i = 5; i <= players; ++i) g.Players.push_back(onChampion("p" + std::to_string(i), "CHAOS", "Lux", 0, 0, 0));
+  c.Game = g;
+  return c;
+}
+
 inline overlaySeries series(std::string id, std::int64_t s1, std::int64_t s2, std::vector<std::string> team1,
                             std::vector<std::string> team2) {
   overlaySeries s;
@@ -59,8 +107,9 @@ inline overlaySeries series(std::string id, std::int64_t s1, std::int64_t s2, st
   return s;
 }
 
-// A content that loaded at a fixed time.
-inline overlayContent loaded(std::string key = "board") {
+// A content that loaded at a fixed time ("board" when no key is given).
+inline overlayContent loaded() { return loaded("board"); }
+inline overlayContent loaded(std::string key) {
   overlayContent c;
   c.Key = std::move(key);
   c.At = wallTime{} + std::chrono::hours(480000);
