@@ -38,12 +38,12 @@ class uniqueAny {
   uniqueAny& operator=(const uniqueAny&) = delete;
 
   pointer get() const noexcept { return value_; }
-  explicit operator bool() const noexcept { return value_ != Traits::invalid(); }
+  explicit operator bool() const noexcept { return holds(value_); }
 
   // Gives the old handle back (GetLastError kept) and holds the new one.
   void reset(pointer value = Traits::invalid()) noexcept {
     const pointer old = std::exchange(value_, value);
-    if (old != Traits::invalid()) {
+    if (holds(old)) {
       const DWORD error = GetLastError();
       Traits::close(old);
       SetLastError(error);
@@ -57,7 +57,7 @@ class uniqueAny {
   // when the system reported a failure. Nothing held counts as success.
   bool close() noexcept {
     const pointer old = release();
-    return old == Traits::invalid() || Traits::close(old);
+    return !holds(old) || Traits::close(old);
   }
 
   // For an out-parameter: releases what is held, then the address to fill.
@@ -66,7 +66,20 @@ class uniqueAny {
     return &value_;
   }
 
+  // The held handle's address, for calls that take a handle by pointer and
+  // keep it (Schannel's contexts); the handle stays owned.
+  pointer* addressof() noexcept { return &value_; }
+
  private:
+  // Handles that are records rather than numbers say themselves whether they
+  // hold something.
+  static bool holds(const pointer& value) noexcept {
+    if constexpr (requires { Traits::valid(value); })
+      return Traits::valid(value);
+    else
+      return value != Traits::invalid();
+  }
+
   pointer value_ = Traits::invalid();
 };
 
@@ -131,6 +144,13 @@ struct menu {
   static bool close(pointer h) noexcept { return DestroyMenu(h) != 0; }
 };
 
+// A library loaded with LoadLibraryExW.
+struct module {
+  using pointer = HMODULE;
+  static pointer invalid() noexcept { return nullptr; }
+  static bool close(pointer h) noexcept { return FreeLibrary(h) != 0; }
+};
+
 struct certContext {
   using pointer = PCCERT_CONTEXT;
   static pointer invalid() noexcept { return nullptr; }
@@ -163,6 +183,7 @@ using uniqueRegion = uniqueAny<handleTraits::gdiObject<HRGN>>;
 using uniqueMemoryDc = uniqueAny<handleTraits::memoryDc>;
 using uniqueScreenDc = uniqueAny<handleTraits::screenDc>;
 using uniqueMenu = uniqueAny<handleTraits::menu>;
+using uniqueModule = uniqueAny<handleTraits::module>;
 using uniqueCertContext = uniqueAny<handleTraits::certContext>;
 using uniqueBcryptAlgorithm = uniqueAny<handleTraits::bcryptAlgorithm>;
 using uniqueBcryptHash = uniqueAny<handleTraits::bcryptHash>;

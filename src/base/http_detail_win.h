@@ -17,27 +17,45 @@
 #include <utility>
 #include <vector>
 
+#include "base/handle_win.h"
 #include "base/http.h"
 #include "base/http_framing.h"
 
 namespace qv::detail {
 
-struct certContext {
-  PCCERT_CONTEXT c = nullptr;
-  certContext() = default;
-  explicit certContext(PCCERT_CONTEXT cert) : c(cert) {}
-  ~certContext() {
-    if (c) CertFreeCertificateContext(c);
-  }
-  certContext(certContext&& o) noexcept : c(std::exchange(o.c, nullptr)) {}
-  certContext& operator=(certContext&& o) noexcept {
-    std::swap(c, o.c);
-    return *this;
+// Handles of the sockets layer and of Schannel, which only the transports
+// use; the template and the system's other handles are in handle_win.h.
+namespace handleTraits {
+
+struct socket {
+  using pointer = SOCKET;
+  static pointer invalid() noexcept { return INVALID_SOCKET; }
+  static bool close(pointer s) noexcept { return closesocket(s) == 0; }
+};
+
+struct wsaEvent {
+  using pointer = WSAEVENT;
+  static pointer invalid() noexcept { return WSA_INVALID_EVENT; }
+  static bool close(pointer e) noexcept { return WSACloseEvent(e) != FALSE; }
+};
+
+struct addressList {
+  using pointer = addrinfo*;
+  static pointer invalid() noexcept { return nullptr; }
+  static bool close(pointer first) noexcept {
+    freeaddrinfo(first);
+    return true;
   }
 };
 
+}  // namespace handleTraits
+
+using uniqueSocket = uniqueAny<handleTraits::socket>;
+using uniqueWsaEvent = uniqueAny<handleTraits::wsaEvent>;
+using uniqueAddressList = uniqueAny<handleTraits::addressList>;
+
 // The one certificate of a PEM text, or nothing when it does not parse.
-certContext certificateFromPem(const std::string& pem);
+uniqueCertContext certificateFromPem(const std::string& pem);
 
 // Whether the server's certificate chains to `root` through the certificates
 // the server sent, with every signature and validity period checked and the
@@ -49,31 +67,12 @@ inline std::unexpected<error> transportError(std::string_view why) { return http
 // getaddrinfo's shape, so that a test can hand in a lookup that hangs.
 using NameResolver = INT(WSAAPI*)(PCSTR host, PCSTR service, const ADDRINFOA* hints, PADDRINFOA* out);
 
-// The addresses a lookup found, freed with the list.
-class AddressList {
- public:
-  AddressList() = default;
-  explicit AddressList(addrinfo* first) : first_(first) {}
-  ~AddressList() {
-    if (first_) freeaddrinfo(first_);
-  }
-  AddressList(AddressList&& o) noexcept : first_(std::exchange(o.first_, nullptr)) {}
-  AddressList& operator=(AddressList&& o) noexcept {
-    std::swap(first_, o.first_);
-    return *this;
-  }
-  const addrinfo* first() const { return first_; }
-
- private:
-  addrinfo* first_ = nullptr;
-};
-
 // Looks up a host for a TCP connection within the deadline, ending early
 // when `stop` (an event) is set. Addresses are read at once; a name is looked
 // up on a thread of its own that the caller can walk away from: getaddrinfo
 // itself can be neither bounded nor cancelled, and the thread cleans up
 // after itself whenever the lookup ends.
-result<AddressList> lookupHost(const std::string& host, std::uint16_t port,
+result<uniqueAddressList> lookupHost(const std::string& host, std::uint16_t port,
                                std::chrono::steady_clock::time_point deadline, HANDLE stop,
                                NameResolver resolve = &getaddrinfo);
 
@@ -81,7 +80,7 @@ result<AddressList> lookupHost(const std::string& host, std::uint16_t port,
 // the handshake, before any byte of the request is written.
 class pinnedTransport {
  public:
-  explicit pinnedTransport(std::shared_ptr<certContext> root, NameResolver resolve = &getaddrinfo);
+  explicit pinnedTransport(std::shared_ptr<uniqueCertContext> root, NameResolver resolve = &getaddrinfo);
   ~pinnedTransport();
 
   result<httpResponse> send(const httpRequest& request, const httpsUrl& url,
@@ -94,7 +93,7 @@ class pinnedTransport {
   std::unique_ptr<pinnedConnection> takeIdle(const httpsUrl& url);
   void keep(std::unique_ptr<pinnedConnection> c);
 
-  std::shared_ptr<certContext> root_;
+  std::shared_ptr<uniqueCertContext> root_;
   NameResolver resolve_;
   std::mutex mutex_;  // guards idle_ only
   std::vector<std::unique_ptr<pinnedConnection>> idle_;

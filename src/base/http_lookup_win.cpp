@@ -18,16 +18,11 @@ struct Lookup {
   std::string service;
   addrinfo hints{};
   NameResolver resolve = nullptr;
-  HANDLE done = nullptr;
+  uniqueHandle done;
   // Written by the lookup thread before `done` is set; read by the caller
   // only after it saw `done`.
   int status = 0;
-  addrinfo* found = nullptr;
-
-  ~Lookup() {
-    if (found) freeaddrinfo(found);
-    if (done) CloseHandle(done);
-  }
+  uniqueAddressList found;
 };
 
 DWORD WINAPI runLookup(void* arg) {
@@ -36,8 +31,8 @@ DWORD WINAPI runLookup(void* arg) {
   Lookup& l = **mine;
   addrinfo* found = nullptr;
   l.status = l.resolve(l.host.c_str(), l.service.c_str(), &l.hints, &found);
-  l.found = found;
-  SetEvent(l.done);
+  l.found.reset(found);
+  SetEvent(l.done.get());
   return 0;
 }
 
@@ -47,8 +42,8 @@ bool isAddress(const std::string& host) {
 
 }  // namespace
 
-result<AddressList> lookupHost(const std::string& host, std::uint16_t port,
-                               std::chrono::steady_clock::time_point deadline, HANDLE stop, NameResolver resolve) {
+result<uniqueAddressList> lookupHost(const std::string& host, std::uint16_t port,
+                                     std::chrono::steady_clock::time_point deadline, HANDLE stop, NameResolver resolve) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -60,7 +55,7 @@ result<AddressList> lookupHost(const std::string& host, std::uint16_t port,
     hints.ai_flags = AI_NUMERICHOST;
     addrinfo* found = nullptr;
     if (resolve(host.c_str(), service, &hints, &found) != 0 || !found) return transportError("bad address");
-    return AddressList(found);
+    return uniqueAddressList(found);
   }
 
   auto lookup = std::make_shared<Lookup>();
@@ -68,17 +63,18 @@ result<AddressList> lookupHost(const std::string& host, std::uint16_t port,
   lookup->service = service;
   lookup->hints = hints;
   lookup->resolve = resolve;
-  lookup->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  lookup->done.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!lookup->done) return transportError("cannot look up the name");
   auto* theirs = new std::shared_ptr<Lookup>(lookup);
-  HANDLE thread = CreateThread(nullptr, 64 * 1024, &runLookup, theirs, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  // The thread runs on its own: its handle is not needed.
+  const uniqueHandle thread(
+      CreateThread(nullptr, 64 * 1024, &runLookup, theirs, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
   if (!thread) {
     delete theirs;
     return transportError("cannot look up the name");
   }
-  CloseHandle(thread);
 
-  HANDLE handles[2] = {stop, lookup->done};
+  HANDLE handles[2] = {stop, lookup->done.get()};
   while (true) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
@@ -89,7 +85,7 @@ result<AddressList> lookupHost(const std::string& host, std::uint16_t port,
     if (r != WAIT_TIMEOUT) return transportError("wait failed");
   }
   if (lookup->status != 0 || !lookup->found) return transportError("name not found");
-  return AddressList(std::exchange(lookup->found, nullptr));
+  return std::move(lookup->found);
 }
 
 }  // namespace qv::detail

@@ -33,7 +33,7 @@ namespace qv::detail {
 
 // ---------------------------------------------------------------- certificates
 
-certContext certificateFromPem(const std::string& pem) {
+uniqueCertContext certificateFromPem(const std::string& pem) {
   DWORD size = 0;
   if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, nullptr, &size,
                             nullptr, nullptr))
@@ -42,7 +42,7 @@ certContext certificateFromPem(const std::string& pem) {
   if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
                             reinterpret_cast<BYTE*>(der.data()), &size, nullptr, nullptr))
     return {};
-  return certContext(CertCreateCertificateContext(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING,
+  return uniqueCertContext(CertCreateCertificateContext(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING,
                                                   reinterpret_cast<const BYTE*>(der.data()), size));
 }
 
@@ -104,8 +104,8 @@ CertFacts factsOf(PCCERT_CONTEXT cert) {
     if (CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ENHANCED_KEY_USAGE, ext->Value.pbData, ext->Value.cbData,
                             CRYPT_DECODE_ALLOC_FLAG, nullptr, &usage, &size) &&
         usage) {
+      const uniqueLocalMemory held(usage);
       for (DWORD i = 0; i < usage->cUsageIdentifier; ++i) f.ExtendedUsage->emplace_back(usage->rgpszUsageIdentifier[i]);
-      LocalFree(usage);
     }
   }
   return f;
@@ -118,7 +118,7 @@ result<void> verifyPinnedChain(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root) {
   if (!timeValid(root)) return transportError("the pinned root certificate has expired");
   std::vector<CertFacts> chain;
   PCCERT_CONTEXT current = leaf;
-  certContext held;  // the intermediate `current` points at
+  uniqueCertContext held;  // the intermediate `current` points at
   for (int depth = 0; depth < 8; ++depth) {
     if (!timeValid(current)) return transportError("a certificate of the server's chain is not valid now");
     chain.push_back(factsOf(current));
@@ -126,19 +126,20 @@ result<void> verifyPinnedChain(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root) {
       chain.push_back(factsOf(root));
       return checkPinnedChain(chain);
     }
-    PCCERT_CONTEXT found = nullptr;
+    // The enumeration frees the previous certificate itself; one that ends
+    // the loop early is handed over to `found`.
+    uniqueCertContext found;
     PCCERT_CONTEXT it = nullptr;
     while (leaf->hCertStore && (it = CertEnumCertificatesInStore(leaf->hCertStore, it)) != nullptr) {
       if (CertCompareCertificate(X509_ASN_ENCODING, it->pCertInfo, current->pCertInfo)) continue;
       if (isAuthority(it) && signedBy(current, it)) {
-        found = CertDuplicateCertificateContext(it);
-        CertFreeCertificateContext(it);
+        found.reset(it);
         break;
       }
     }
     if (!found) break;
-    held = certContext(found);
-    current = held.c;
+    held = std::move(found);
+    current = held.get();
   }
   return transportError("the server's certificate does not chain to the pinned root");
 }
@@ -167,15 +168,36 @@ std::wstring widen(const std::string& s) {
   return out;
 }
 
-struct eventHandle {
-  HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  eventHandle() = default;
-  ~eventHandle() {
-    if (h) CloseHandle(h);
+// Schannel's credential and security-context handles are records of two
+// words, "none" being both words at -1.
+struct credentialTraits {
+  using pointer = CredHandle;
+  static pointer invalid() noexcept {
+    CredHandle h;
+    SecInvalidateHandle(&h);
+    return h;
   }
-  eventHandle(const eventHandle&) = delete;
-  eventHandle& operator=(const eventHandle&) = delete;
+  static bool valid(const pointer& h) noexcept { return SecIsValidHandle(&h); }
+  static bool close(pointer h) noexcept { return FreeCredentialsHandle(&h) == SEC_E_OK; }
 };
+
+struct securityContextTraits {
+  using pointer = CtxtHandle;
+  static pointer invalid() noexcept { return credentialTraits::invalid(); }
+  static bool valid(const pointer& h) noexcept { return SecIsValidHandle(&h); }
+  static bool close(pointer h) noexcept { return DeleteSecurityContext(&h) == SEC_E_OK; }
+};
+
+// A buffer Schannel allocated for a token it wants sent.
+struct contextBufferTraits {
+  using pointer = void*;
+  static pointer invalid() noexcept { return nullptr; }
+  static bool close(pointer p) noexcept { return FreeContextBuffer(p) == SEC_E_OK; }
+};
+
+using uniqueCredentials = uniqueAny<credentialTraits>;
+using uniqueSecurityContext = uniqueAny<securityContextTraits>;
+using uniqueContextBuffer = uniqueAny<contextBufferTraits>;
 
 struct requestLimits {
   std::chrono::steady_clock::time_point deadline;
@@ -187,37 +209,29 @@ struct requestLimits {
 struct pinnedTransport::pinnedConnection final : HttpWire {
   std::string host;
   std::uint16_t port = 0;
-  SOCKET sock = INVALID_SOCKET;
-  WSAEVENT event = WSA_INVALID_EVENT;
-  CredHandle cred{};
-  bool hasCred = false;
-  CtxtHandle ctx{};
-  bool hasCtx = false;
+  // Declared in the order they are made, so they are given back in reverse.
+  uniqueSocket sock;
+  uniqueWsaEvent event;
+  uniqueCredentials credentials;
+  uniqueSecurityContext tls;
   SecPkgContext_StreamSizes sizes{};
   std::string incoming;     // received, not yet decrypted
   bool tcpEnded = false;    // the peer closed or reset the TCP connection
   bool tlsClosed = false;   // the peer sent its close_notify
   requestLimits lim{};             // of the request using the connection
 
-  ~pinnedConnection() override {
-    if (hasCtx) DeleteSecurityContext(&ctx);
-    if (hasCred) FreeCredentialsHandle(&cred);
-    if (sock != INVALID_SOCKET) closesocket(sock);
-    if (event != WSA_INVALID_EVENT) WSACloseEvent(event);
-  }
-
   // Waits until the socket has news, or fails on stop or deadline.
   result<void> wait(WSANETWORKEVENTS* seen = nullptr) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(lim.deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) return transportError("time limit");
-    HANDLE handles[2] = {lim.stop, event};
+    HANDLE handles[2] = {lim.stop, event.get()};
     const DWORD r = WaitForMultipleObjects(2, handles, FALSE, static_cast<DWORD>(std::min<long long>(left, 0x7ffffffe)));
     if (r == WAIT_OBJECT_0) return transportError("cancelled");
     if (r == WAIT_TIMEOUT) return transportError("time limit");
     if (r != WAIT_OBJECT_0 + 1) return transportError("wait failed");
     WSANETWORKEVENTS ne{};
-    WSAEnumNetworkEvents(sock, event, &ne);
+    WSAEnumNetworkEvents(sock.get(), event.get(), &ne);
     if (seen) *seen = ne;
     return {};
   }
@@ -226,21 +240,18 @@ struct pinnedTransport::pinnedConnection final : HttpWire {
     auto found = lookupHost(host, port, lim.deadline, lim.stop, resolve);
     if (!found) return std::unexpected(found.error());
     std::string why = "cannot connect";
-    for (const addrinfo* ai = found->first(); ai; ai = ai->ai_next) {
-      SOCKET s = socket(ai->ai_family, ai->ai_socktype, ai->ai_protocol);
-      if (s == INVALID_SOCKET) continue;
-      WSAEVENT ev = WSACreateEvent();
-      if (ev == WSA_INVALID_EVENT) {
-        closesocket(s);
-        continue;
-      }
-      sock = s;
-      event = ev;
+    for (const addrinfo* ai = found->get(); ai; ai = ai->ai_next) {
+      uniqueSocket s(::socket(ai->ai_family, ai->ai_socktype, ai->ai_protocol));
+      if (!s) continue;
+      uniqueWsaEvent ev(WSACreateEvent());
+      if (!ev) continue;
+      sock = std::move(s);
+      event = std::move(ev);
       // Also makes the socket non-blocking.
-      WSAEventSelect(sock, event, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE);
+      WSAEventSelect(sock.get(), event.get(), FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE);
       BOOL noDelay = TRUE;
-      setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
-      bool connected = ::connect(sock, ai->ai_addr, static_cast<int>(ai->ai_addrlen)) == 0;
+      setsockopt(sock.get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
+      bool connected = ::connect(sock.get(), ai->ai_addr, static_cast<int>(ai->ai_addrlen)) == 0;
       if (!connected && WSAGetLastError() == WSAEWOULDBLOCK) {
         while (true) {
           WSANETWORKEVENTS ne{};
@@ -252,10 +263,8 @@ struct pinnedTransport::pinnedConnection final : HttpWire {
         }
       }
       if (connected) return {};
-      closesocket(sock);
-      WSACloseEvent(event);
-      sock = INVALID_SOCKET;
-      event = WSA_INVALID_EVENT;
+      sock.reset();
+      event.reset();
       why = "connection refused";
     }
     return transportError(why);
@@ -263,7 +272,7 @@ struct pinnedTransport::pinnedConnection final : HttpWire {
 
   result<void> sendRaw(const char* data, std::size_t size) {
     while (size > 0) {
-      const int n = ::send(sock, data, static_cast<int>(std::min<std::size_t>(size, 1 << 20)), 0);
+      const int n = ::send(sock.get(), data, static_cast<int>(std::min<std::size_t>(size, 1 << 20)), 0);
       if (n > 0) {
         data += n;
         size -= static_cast<std::size_t>(n);
@@ -279,7 +288,7 @@ struct pinnedTransport::pinnedConnection final : HttpWire {
   result<bool> receiveRaw() {
     char buffer[16 * 1024];
     while (true) {
-      const int n = ::recv(sock, buffer, sizeof buffer, 0);
+      const int n = ::recv(sock.get(), buffer, sizeof buffer, 0);
       if (n > 0) {
         incoming.append(buffer, static_cast<std::size_t>(n));
         return true;
@@ -295,11 +304,9 @@ struct pinnedTransport::pinnedConnection final : HttpWire {
   }
 
   result<void> sendToken(SecBuffer& token) {
-    result<void> ok;
-    if (token.cbBuffer > 0 && token.pvBuffer) ok = sendRaw(static_cast<const char*>(token.pvBuffer), token.cbBuffer);
-    if (token.pvBuffer) FreeContextBuffer(token.pvBuffer);
-    token.pvBuffer = nullptr;
-    return ok;
+    const uniqueContextBuffer held(std::exchange(token.pvBuffer, nullptr));
+    if (token.cbBuffer == 0 || !held) return {};
+    return sendRaw(static_cast<const char*>(held.get()), token.cbBuffer);
   }
 
   result<void> handshake() {
@@ -311,10 +318,11 @@ struct pinnedTransport::pinnedConnection final : HttpWire {
     // The chain is ours to check (below); there is no client certificate.
     sc.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
     TimeStamp expiry;
+    CredHandle made;
     if (AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr, &sc,
-                                  nullptr, nullptr, &cred, &expiry) != SEC_E_OK)
+                                  nullptr, nullptr, &made, &expiry) != SEC_E_OK)
       return transportError("TLS is not available");
-    hasCred = true;
+    credentials.reset(made);
 
     // No server name indication for an address.
     std::wstring target = widen(host);
@@ -324,10 +332,14 @@ struct pinnedTransport::pinnedConnection final : HttpWire {
     DWORD got = 0;
     SecBuffer out{0, SECBUFFER_TOKEN, nullptr};
     SecBufferDesc outDesc{SECBUFFER_VERSION, 1, &out};
-    SECURITY_STATUS st = InitializeSecurityContextW(&cred, nullptr, targetName, want, 0, 0, nullptr, 0, &ctx,
-                                                    &outDesc, &got, &expiry);
-    if (st != SEC_I_CONTINUE_NEEDED) return transportError("TLS handshake could not start");
-    hasCtx = true;
+    CtxtHandle started;
+    SECURITY_STATUS st = InitializeSecurityContextW(credentials.addressof(), nullptr, targetName, want, 0, 0, nullptr,
+                                                    0, &started, &outDesc, &got, &expiry);
+    if (st != SEC_I_CONTINUE_NEEDED) {
+      const uniqueContextBuffer unused(out.pvBuffer);
+      return transportError("TLS handshake could not start");
+    }
+    tls.reset(started);
     if (auto ok = sendToken(out); !ok) return ok;
 
     bool needInput = true;
@@ -341,7 +353,7 @@ struct pinnedTransport::pinnedConnection final : HttpWire {
                          {0, SECBUFFER_EMPTY, nullptr}};
       SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
       out = SecBuffer{0, SECBUFFER_TOKEN, nullptr};
-      st = InitializeSecurityContextW(&cred, &ctx, targetName, want, 0, 0, &inDesc, 0, nullptr, &outDesc, &got,
+      st = InitializeSecurityContextW(credentials.addressof(), tls.addressof(), targetName, want, 0, 0, &inDesc, 0, nullptr, &outDesc, &got,
                                       &expiry);
       if (st == SEC_E_INCOMPLETE_MESSAGE) {
         needInput = true;
@@ -357,16 +369,16 @@ struct pinnedTransport::pinnedConnection final : HttpWire {
       if (st != SEC_I_CONTINUE_NEEDED && st != SEC_I_INCOMPLETE_CREDENTIALS) return transportError("TLS handshake failed");
       needInput = incoming.empty();
     }
-    if (QueryContextAttributesW(&ctx, SECPKG_ATTR_STREAM_SIZES, &sizes) != SEC_E_OK)
+    if (QueryContextAttributesW(tls.addressof(), SECPKG_ATTR_STREAM_SIZES, &sizes) != SEC_E_OK)
       return transportError("TLS handshake failed");
     return {};
   }
 
   result<void> checkChain(PCCERT_CONTEXT root) {
     PCCERT_CONTEXT server = nullptr;
-    if (QueryContextAttributesW(&ctx, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &server) != SEC_E_OK || !server)
+    if (QueryContextAttributesW(tls.addressof(), SECPKG_ATTR_REMOTE_CERT_CONTEXT, &server) != SEC_E_OK || !server)
       return transportError("the server sent no certificate");
-    certContext held(server);
+    const uniqueCertContext held(server);
     return verifyPinnedChain(server, root);
   }
 
@@ -380,7 +392,7 @@ struct pinnedTransport::pinnedConnection final : HttpWire {
                         {sizes.cbTrailer, SECBUFFER_STREAM_TRAILER, record.data() + sizes.cbHeader + n},
                         {0, SECBUFFER_EMPTY, nullptr}};
       SecBufferDesc desc{SECBUFFER_VERSION, 4, b};
-      if (EncryptMessage(&ctx, 0, &desc, 0) != SEC_E_OK) return transportError("TLS encryption failed");
+      if (EncryptMessage(tls.addressof(), 0, &desc, 0) != SEC_E_OK) return transportError("TLS encryption failed");
       if (auto ok = sendRaw(record.data(), b[0].cbBuffer + b[1].cbBuffer + b[2].cbBuffer); !ok) return ok;
       data.remove_prefix(n);
     }
@@ -401,7 +413,7 @@ struct pinnedTransport::pinnedConnection final : HttpWire {
                           {0, SECBUFFER_EMPTY, nullptr},
                           {0, SECBUFFER_EMPTY, nullptr}};
         SecBufferDesc desc{SECBUFFER_VERSION, 4, b};
-        const SECURITY_STATUS st = DecryptMessage(&ctx, &desc, 0, nullptr);
+        const SECURITY_STATUS st = DecryptMessage(tls.addressof(), &desc, 0, nullptr);
         if (st == SEC_E_OK) {
           std::string extra;
           std::size_t added = 0;
@@ -440,14 +452,14 @@ struct pinnedTransport::pinnedConnection final : HttpWire {
   bool stillUsable() {
     if (tcpEnded || tlsClosed || !incoming.empty()) return false;
     char probe;
-    const int n = ::recv(sock, &probe, 1, MSG_PEEK);
+    const int n = ::recv(sock.get(), &probe, 1, MSG_PEEK);
     return n < 0 && WSAGetLastError() == WSAEWOULDBLOCK;
   }
 };
 
 // ---------------------------------------------------------------- requests
 
-pinnedTransport::pinnedTransport(std::shared_ptr<certContext> root, NameResolver resolve)
+pinnedTransport::pinnedTransport(std::shared_ptr<uniqueCertContext> root, NameResolver resolve)
     : root_(std::move(root)), resolve_(resolve) {
   startWinsockOnce();
 }
@@ -479,11 +491,11 @@ void pinnedTransport::keep(std::unique_ptr<pinnedConnection> c) {
 
 result<httpResponse> pinnedTransport::send(const httpRequest& request, const httpsUrl& url,
                                            std::chrono::steady_clock::time_point deadline, std::stop_token stop) {
-  if (!root_ || !root_->c) return transportError("the pinned root certificate is not readable");
-  eventHandle stopped;
-  if (!stopped.h) return transportError("cannot wait");
-  std::stop_callback wake(stop, [&stopped] { SetEvent(stopped.h); });
-  const requestLimits lim{deadline, stopped.h};
+  if (!root_ || !*root_) return transportError("the pinned root certificate is not readable");
+  const uniqueHandle stopped(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!stopped) return transportError("cannot wait");
+  std::stop_callback wake(stop, [&stopped] { SetEvent(stopped.get()); });
+  const requestLimits lim{deadline, stopped.get()};
   const HttpLimits limits{deadline, stop};
 
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -498,7 +510,7 @@ result<httpResponse> pinnedTransport::send(const httpRequest& request, const htt
       if (auto ok = c->connectTo(resolve_); !ok) return std::unexpected(ok.error());
       if (auto ok = c->handshake(); !ok) return std::unexpected(ok.error());
       // Nothing of the request has been written yet.
-      if (auto ok = c->checkChain(root_->c); !ok) return std::unexpected(ok.error());
+      if (auto ok = c->checkChain(root_->get()); !ok) return std::unexpected(ok.error());
     }
     c->lim = lim;
     HttpExchangeNotes notes;

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 
+#include "base/guard.h"
 #include "base/http.h"
 #include "base/http_cert_policy.h"
 #include "base/http_framing.h"
@@ -80,17 +81,22 @@ struct bodySink {
   bool full = false;
 };
 
-size_t onBody(char* data, size_t size, size_t count, void* user) {
-  auto* sink = static_cast<bodySink*>(user);
-  const size_t len = size * count;
-  const size_t room = sink->limit - sink->body.size();
-  if (len <= room) {
-    sink->body.append(data, len);
-    return len;
-  }
-  sink->body.append(data, room);
-  sink->full = true;
-  return 0;  // ends the transfer: the rest is not wanted
+// curl's callbacks answer 0 to end the transfer; one that threw ends it too.
+size_t onBody(char* data, size_t size, size_t count, void* user) noexcept {
+  size_t taken = 0;
+  guarded("receiving an answer", [&] {
+    auto* sink = static_cast<bodySink*>(user);
+    const size_t len = size * count;
+    const size_t room = sink->limit - sink->body.size();
+    if (len <= room) {
+      sink->body.append(data, len);
+      taken = len;
+      return;
+    }
+    sink->body.append(data, room);
+    sink->full = true;  // 0 ends the transfer: the rest is not wanted
+  });
+  return taken;
 }
 
 // Every head line curl received (status lines, fields, trailers) with its
@@ -100,15 +106,19 @@ struct HeadCheck {
   std::optional<error> refused;
 };
 
-size_t onHeadLine(char* data, size_t size, size_t count, void* user) {
-  auto* check = static_cast<HeadCheck*>(user);
-  std::string_view line(data, size * count);
-  if (line.ends_with("\r\n")) line.remove_suffix(2);  // a bare LF stays and is refused
-  if (auto ok = check->checker.line(line); !ok) {
-    check->refused = ok.error();
-    return 0;
-  }
-  return size * count;
+size_t onHeadLine(char* data, size_t size, size_t count, void* user) noexcept {
+  size_t taken = 0;
+  guarded("reading an answer's head", [&] {
+    auto* check = static_cast<HeadCheck*>(user);
+    std::string_view line(data, size * count);
+    if (line.ends_with("\r\n")) line.remove_suffix(2);  // a bare LF stays and is refused
+    if (auto ok = check->checker.line(line); !ok) {
+      check->refused = ok.error();
+      return;
+    }
+    taken = size * count;
+  });
+  return taken;
 }
 
 std::string oidText(const ASN1_OBJECT* oid) {
@@ -143,26 +153,30 @@ CertFacts factsOf(X509* cert) {
 
 // OpenSSL's own verification first (signatures, validity, the CA and path
 // length rules it knows), then ours on the chain it built.
-int verifyPinned(X509_STORE_CTX* store, void*) {
+int verifyPinned(X509_STORE_CTX* store, void*) noexcept {
   if (X509_verify_cert(store) <= 0) return 0;
-  STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(store);
-  std::vector<CertFacts> facts;
-  for (int i = 0; chain && i < sk_X509_num(chain); ++i) facts.push_back(factsOf(sk_X509_value(chain, i)));
-  if (!checkPinnedChain(facts)) {
+  bool accepted = false;
+  guarded("checking a certificate chain", [&] {
+    STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(store);
+    std::vector<CertFacts> facts;
+    for (int i = 0; chain && i < sk_X509_num(chain); ++i) facts.push_back(factsOf(sk_X509_value(chain, i)));
+    accepted = checkPinnedChain(facts).has_value();
+  });
+  if (!accepted) {
     X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
     return 0;
   }
   return 1;
 }
 
-void onTlsMessage(int written, int, int contentType, const void* data, size_t size, SSL*, void* arg) {
+void onTlsMessage(int written, int, int contentType, const void* data, size_t size, SSL*, void* arg) noexcept {
   const auto* bytes = static_cast<const unsigned char*>(data);
   if (!written && contentType == SSL3_RT_ALERT && size >= 2 && bytes[1] == SSL_AD_CLOSE_NOTIFY)
     static_cast<TlsWatch*>(arg)->closeNotify = true;
 }
 
 // Called by curl for every new connection's TLS context.
-CURLcode prepareTls(CURL*, void* sslContext, void* watch) {
+CURLcode prepareTls(CURL*, void* sslContext, void* watch) noexcept {
   auto* ctx = static_cast<SSL_CTX*>(sslContext);
   // curl takes a connection that ends without the TLS close as the end of a
   // body without length; we have to see the close ourselves.

@@ -252,7 +252,7 @@ httpClient::httpClient(httpTrust trust, std::chrono::milliseconds timeLimit) : i
   impl_->limitMs = timeLimit.count();
   if (impl_->trust.isPinned()) {
     impl_->pinned = std::make_unique<detail::pinnedTransport>(
-        std::make_shared<detail::certContext>(detail::certificateFromPem(impl_->trust.PinnedRootPem)));
+        std::make_shared<uniqueCertContext>(detail::certificateFromPem(impl_->trust.PinnedRootPem)));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "base/handle_win.h"
 #include "base/text.h"
 #include "edge/host_errors.h"
 
@@ -20,11 +21,9 @@ template <typename Read>
 result<std::string> readText(const char* operation, Read read) {
   LPWSTR value = nullptr;
   const HRESULT hr = read(&value);
+  const uniqueCoTaskMemory held(value);
   std::string text;
-  if (value != nullptr) {
-    text = fromWide(value);
-    CoTaskMemFree(value);
-  }
+  if (value != nullptr) text = fromWide(value);
   if (auto ok = hresultError(operation, hr); !ok) return std::unexpected(ok.error());
   return text;
 }

@@ -16,9 +16,7 @@ constexpr DWORD kSearchFlags = 0x900;  // LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOA
 
 loaderModule::loaderModule(std::string folder, std::string_view bytes) : folder_(std::move(folder)), bytes_(bytes) {}
 
-loaderModule::~loaderModule() {
-  if (module_ != nullptr) FreeLibrary(module_);
-}
+loaderModule::~loaderModule() = default;
 
 result<void> loaderModule::load() {
   if (outcome_) return *outcome_;
@@ -31,8 +29,8 @@ result<void> loaderModule::load() {
     written_ = file->written;
     const auto wpath = wide(path_);
     if (!wpath) return fail("invalid path " + path_);
-    module_ = LoadLibraryExW(wpath->c_str(), nullptr, kSearchFlags);
-    if (module_ == nullptr) {
+    module_.reset(LoadLibraryExW(wpath->c_str(), nullptr, kSearchFlags));
+    if (!module_) {
       return fail(stringPrintf("LoadLibraryExW %s: error %lu", path_.c_str(), static_cast<unsigned long>(GetLastError())));
     }
     return {};
@@ -42,7 +40,7 @@ result<void> loaderModule::load() {
 
 result<FARPROC> loaderModule::symbol(const char* name) {
   if (auto loaded = load(); !loaded) return std::unexpected(loaded.error());
-  FARPROC f = GetProcAddress(module_, name);
+  FARPROC f = GetProcAddress(module_.get(), name);
   if (f == nullptr) return fail(stringPrintf("%s not found in %s", name, path_.c_str()));
   return f;
 }
@@ -50,11 +48,9 @@ result<FARPROC> loaderModule::symbol(const char* name) {
 result<std::string> installedVersionWith(versionExport read) {
   LPWSTR version = nullptr;
   const HRESULT hr = read(nullptr, &version);
+  const uniqueCoTaskMemory held(version);
   std::optional<std::string> text;
-  if (version != nullptr) {
-    text = fromWide(version);
-    CoTaskMemFree(version);
-  }
+  if (version != nullptr) text = fromWide(version);
   return installedVersionFrom(static_cast<std::int32_t>(hr), text);
 }
 

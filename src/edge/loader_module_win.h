@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "base/handle_win.h"
 
 namespace qv {
 
@@ -38,7 +39,7 @@ class loaderModule {
   std::string folder_;
   std::string_view bytes_;
   std::optional<result<void>> outcome_;
-  HMODULE module_ = nullptr;
+  uniqueModule module_;
   std::string path_;
   bool written_ = false;
 };

@@ -37,15 +37,15 @@ void halftone(HDC dc) {
 }  // namespace
 
 void gdiCanvas::fill(const rect& area, std::uint32_t rgb) {
-  gdiObject<HBRUSH> brush(CreateSolidBrush(colorRef(rgb)));
+  uniqueBrush brush(CreateSolidBrush(colorRef(rgb)));
   if (!brush) return;
   const RECT r = winRect(area);
   FillRect(dc_, &r, brush.get());
 }
 
 void gdiCanvas::panel(const rect& area, std::uint32_t fillRgb, std::uint32_t borderRgb, int corner) {
-  gdiObject<HBRUSH> brush(CreateSolidBrush(colorRef(fillRgb)));
-  gdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, colorRef(borderRgb)));
+  uniqueBrush brush(CreateSolidBrush(colorRef(fillRgb)));
+  uniquePen pen(CreatePen(PS_SOLID, 1, colorRef(borderRgb)));
   // Declared after the objects, so they are selected back before deletion.
   selection useBrush(dc_, brush.get());
   selection usePen(dc_, pen.get());
@@ -74,7 +74,7 @@ void gdiCanvas::textAt(std::string_view text, const rect& area, std::uint32_t rg
 
 void gdiCanvas::polyline(std::span<const point> points, std::uint32_t rgb, int penWidth) {
   if (points.empty()) return;
-  gdiObject<HPEN> pen(CreatePen(PS_SOLID, penWidth, colorRef(rgb)));
+  uniquePen pen(CreatePen(PS_SOLID, penWidth, colorRef(rgb)));
   selection usePen(dc_, pen.get());
   MoveToEx(dc_, points.front().X, points.front().Y, nullptr);
   for (const point& p : points.subspan(1)) LineTo(dc_, p.X, p.Y);

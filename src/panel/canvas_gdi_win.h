@@ -1,44 +1,16 @@
 // The drawing seam on GDI, over a device context the caller owns (a paint
-// DC, an off-screen bitmap's DC or an owner-drawn control's DC), and the two
-// small holders every GDI object of the panel lives in.
+// DC, an off-screen bitmap's DC or an owner-drawn control's DC), and the
+// scope that keeps an object selected into a DC.
 #pragma once
 
 #include <windows.h>
 
 #include <utility>
 
+#include "base/handle_win.h"
 #include "panel/canvas.h"
 
 namespace qv {
-
-// Owns one GDI object (brush, pen, font, bitmap) and deletes it.
-template <typename Handle>
-class gdiObject {
- public:
-  gdiObject() = default;
-  explicit gdiObject(Handle h) : handle_(h) {}
-  ~gdiObject() { reset(); }
-  gdiObject(gdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  gdiObject& operator=(gdiObject&& other) noexcept {
-    if (this != &other) {
-      reset();
-      handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-  }
-  gdiObject(const gdiObject&) = delete;
-  gdiObject& operator=(const gdiObject&) = delete;
-
-  Handle get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  void reset() {
-    if (handle_ != nullptr) DeleteObject(handle_);
-    handle_ = nullptr;
-  }
-
- private:
-  Handle handle_ = nullptr;
-};
 
 // Selects an object into a DC for one scope and selects the old one back.
 class selection {

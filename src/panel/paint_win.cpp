@@ -22,20 +22,6 @@ class paintSession {
   HDC dc_ = nullptr;
 };
 
-class memoryDc {
- public:
-  explicit memoryDc(HDC like) : dc_(CreateCompatibleDC(like)) {}
-  ~memoryDc() {
-    if (dc_ != nullptr) DeleteDC(dc_);
-  }
-  memoryDc(const memoryDc&) = delete;
-  memoryDc& operator=(const memoryDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
 }  // namespace
 
 void paintApp(HWND window, const theme& t, const drawSurface& draw) {
@@ -48,9 +34,9 @@ void paintApp(HWND window, const theme& t, const drawSurface& draw) {
 
 void paintInto(HDC target, int width, int height, const theme& t, const drawSurface& draw) {
   if (width <= 0 || height <= 0) return;
-  memoryDc memory(target);
-  gdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(target, width, height));
-  if (memory.get() == nullptr || !bitmap) return;
+  const uniqueMemoryDc memory(CreateCompatibleDC(target));
+  const uniqueBitmap bitmap(CreateCompatibleBitmap(target, width, height));
+  if (!memory || !bitmap) return;
   {
     selection useBitmap(memory.get(), bitmap.get());
     gdiCanvas dc(memory.get(), t.fonts());

@@ -15,9 +15,9 @@ HFONT makeFont(int height, int weight, int uiScale) {
 
 theme initTheme(int uiScale) {
   theme t;
-  t.fontNormal = gdiObject<HFONT>(makeFont(kFontNormal.Height, kFontNormal.Weight, uiScale));
-  t.fontSmall = gdiObject<HFONT>(makeFont(kFontSmall.Height, kFontSmall.Weight, uiScale));
-  t.editBrush = gdiObject<HBRUSH>(CreateSolidBrush(colorRef(palette.Strip)));
+  t.fontNormal = uniqueFont(makeFont(kFontNormal.Height, kFontNormal.Weight, uiScale));
+  t.fontSmall = uniqueFont(makeFont(kFontSmall.Height, kFontSmall.Weight, uiScale));
+  t.editBrush = uniqueBrush(CreateSolidBrush(colorRef(palette.Strip)));
   return t;
 }
 

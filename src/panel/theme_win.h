@@ -9,9 +9,9 @@
 namespace qv {
 
 struct theme {
-  gdiObject<HFONT> fontNormal;
-  gdiObject<HFONT> fontSmall;
-  gdiObject<HBRUSH> editBrush;
+  uniqueFont fontNormal;
+  uniqueFont fontSmall;
+  uniqueBrush editBrush;
 
   gdiFonts fonts() const { return {fontNormal.get(), fontSmall.get()}; }
 };

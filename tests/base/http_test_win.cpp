@@ -144,14 +144,14 @@ TEST(HttpNameLookup, NamesAndAddressesStillResolve) {
   for (const char* host : {"localhost", "127.0.0.1", "::1"}) {
     auto found = detail::lookupHost(host, 8443, std::chrono::steady_clock::now() + 30s, stop.h);
     ASSERT_TRUE(found) << host << ": " << found.error().text();
-    ASSERT_NE(found->first(), nullptr) << host;
+    ASSERT_NE(found->get(), nullptr) << host;
   }
 }
 
 TEST(HttpNameLookup, ThePinnedClientsRequestKeepsItsLimitsThroughTheLookup) {
   auto pem = test::readWholeFile(test::hostPath(std::string(QV_PKI_DIR) + "/site-root.pem"));
   ASSERT_TRUE(pem);
-  detail::pinnedTransport transport(std::make_shared<detail::certContext>(detail::certificateFromPem(*pem)),
+  detail::pinnedTransport transport(std::make_shared<uniqueCertContext>(detail::certificateFromPem(*pem)),
                                     &hangingResolver);
   httpRequest r;
   r.Url = "https://slow.quarvelin.test/api/sync/config";
