@@ -1,6 +1,8 @@
-// One full paint of the expanded panel (ranking view, five rows, icons
-// cached) through the recording canvas: the layout code alone, without GDI.
-// Its GDI twin runs under Wine (panel_gdi_bench_win.cpp).
+// One full paint of the expanded panel through the recording canvas: the
+// layout code alone, without GDI. Three pictures: the ranking view (five
+// rows, icons cached), the live game's Scor view of ten players, and a frame
+// of the refresh spinner. Their GDI twin runs under Wine
+// (panel_gdi_bench_win.cpp).
 #include <benchmark/benchmark.h>
 
 #include "panel/painter.h"
@@ -9,8 +11,10 @@
 
 namespace {
 
-void BM_PaintRankingPanel(benchmark::State& state) {
-  qv::bench::paintFixture f(static_cast<int>(state.range(0)));
+using qv::bench::benchPicture;
+
+void paintLoop(benchmark::State& state, benchPicture which) {
+  qv::bench::paintFixture f(static_cast<int>(state.range(0)), which);
   qv::recordingCanvas dc;
   dc.KeepPixels = false;
   std::size_t ops = 0;
@@ -21,10 +25,28 @@ void BM_PaintRankingPanel(benchmark::State& state) {
     ops = dc.ops().size();
     benchmark::DoNotOptimize(ops);
   }
-  if (dc.all(qv::drawOp::kind::image).size() != 5) state.SkipWithError("icons were not drawn from the cache");
   state.counters["draw_calls"] = static_cast<double>(ops);
+  // The picture is the one meant, not a loading note.
+  switch (which) {
+    case benchPicture::ranking:
+      if (dc.all(qv::drawOp::kind::image).size() != 5) state.SkipWithError("icons were not drawn from the cache");
+      break;
+    case benchPicture::liveScores:
+      if (dc.findText("Scor · 1/2") == nullptr) state.SkipWithError("the score list was not drawn");
+      break;
+    case benchPicture::spinner:
+      if (dc.findText("Actualizez datele…") == nullptr) state.SkipWithError("no refresh under way");
+      break;
+  }
 }
+
+void BM_PaintRankingPanel(benchmark::State& state) { paintLoop(state, benchPicture::ranking); }
+void BM_PaintLiveGameScores(benchmark::State& state) { paintLoop(state, benchPicture::liveScores); }
+void BM_PaintSpinnerFrame(benchmark::State& state) { paintLoop(state, benchPicture::spinner); }
+
 BENCHMARK(BM_PaintRankingPanel)->Arg(96)->Arg(144)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintLiveGameScores)->Arg(96)->Arg(144)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintSpinnerFrame)->Arg(96)->Arg(144)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
-// One full paint of the expanded panel (ranking view, five rows, icons
-// cached) through GDI, under Wine: the same paint path as WM_PAINT (one
+// One full paint of the expanded panel through GDI, under Wine (the
+// pictures of panel_scene.h: the ranking view with five rows and icons
+// cached, the live game's Scor view of ten players, a frame of the refresh
+// spinner): the same paint path as WM_PAINT (one
 // off-screen bitmap, the drawing, one BitBlt) into a DIB section the size of
 // the window. Google Benchmark is not built for Windows here, so this times
 // itself: a warm-up, then batches of paints until about two seconds have
@@ -36,8 +38,9 @@ double processSeconds() {
 
 enum class part { all, frameOnly, copyOnly };
 
-int measure(int dpi, const char* what, bool logo, bool icons, part which = part::all) {
-  qv::bench::paintFixture f(dpi);
+int measure(int dpi, const char* what, bool logo, bool icons, part which = part::all,
+            qv::bench::benchPicture picture = qv::bench::benchPicture::ranking) {
+  qv::bench::paintFixture f(dpi, picture);
   if (!logo) f.scene.Logo = nullptr;
   if (!icons) f.scene.Assets = nullptr;
   qv::theme look = qv::initTheme(dpi);
@@ -105,7 +108,12 @@ int measure(int dpi, const char* what, bool logo, bool icons, part which = part:
 }  // namespace
 
 int main() {
-  for (int dpi : {96, 144}) measure(dpi, "full paint", true, true);
+  using qv::bench::benchPicture;
+  for (benchPicture picture : {benchPicture::ranking, benchPicture::liveScores, benchPicture::spinner}) {
+    char what[64];
+    std::snprintf(what, sizeof what, "full paint, %s", qv::bench::pictureName(picture));
+    for (int dpi : {96, 144}) measure(dpi, what, true, true, part::all, picture);
+  }
   // Where the time goes: the same picture without the logo, and without icons.
   measure(96, "without the logo", false, true);
   measure(96, "without logo and icons", false, false);

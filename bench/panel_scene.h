@@ -1,6 +1,11 @@
-// The picture both paint benchmarks draw: the expanded panel on "Last 10"
-// with five rows whose champion icons are already cached, the logo, and a
-// footer with paging arrows (seven players: two pages).
+// The pictures the paint benchmarks draw, all on the expanded panel with the
+// logo:
+// - ranking: "Last 10" with five rows whose champion icons are already
+//   cached and a footer with paging arrows (seven players: two pages);
+// - live scores: the live game's Scor view of ten players (five a page);
+// - spinner: the ranking picture while a refresh runs, so the header draws
+//   the turning arrow and the hint covers the footer (one frame of the 80 ms
+//   animation).
 #pragma once
 
 #include <cstdint>
@@ -15,13 +20,24 @@ namespace qv::bench {
 
 inline const char* const kChampions[] = {"Ahri", "Lux", "Jinx", "Garen", "Lulu", "Annie", "Olaf"};
 
+enum class benchPicture { ranking, liveScores, spinner };
+
+inline const char* pictureName(benchPicture which) {
+  switch (which) {
+    case benchPicture::ranking: return "ranking";
+    case benchPicture::liveScores: return "live game, Scor";
+    case benchPicture::spinner: return "spinner frame";
+  }
+  return "";
+}
+
 struct paintFixture {
   overlayAssets assets;
   bitmap32 logo;
   uiState ui;
   panelScene scene;
 
-  explicit paintFixture(int uiScale) {
+  explicit paintFixture(int uiScale, benchPicture which = benchPicture::ranking) {
     ui.uiScale = uiScale;
     ui.currentTab = overlayTab::last10;
     ui.surfaceVisible = true;
@@ -47,6 +63,28 @@ struct paintFixture {
     }
     scene.Logo = &logo;
     scene.Assets = &assets;
+
+    if (which == benchPicture::liveScores) {
+      ui.currentTab = overlayTab::live;
+      ui.gameView = 1;
+      scene.Content.Key = "0";
+      liveGame game;
+      game.Data.Time = 1234.5;
+      for (int i = 0; i < 10; ++i) {
+        livePlayer p;
+        p.RiotName = "player" + std::to_string(i + 1);
+        p.Champion = kChampions[i % 7];
+        p.Team = i < 5 ? "ORDER" : "CHAOS";
+        p.Scores = {i + 2, 9 - i, 3 * i, 100 + 10 * i};
+        game.Players.push_back(p);
+      }
+      scene.Content.Game = game;
+    }
+    if (which == benchPicture::spinner) {
+      scene.Refresh.Pending = true;
+      scene.Refresh.Started = scene.Now - std::chrono::milliseconds(320);
+      scene.Header.Hover = 1;
+    }
   }
 };
 
