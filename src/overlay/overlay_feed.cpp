@@ -106,6 +106,10 @@ overlayContent overlayFeed::overlayData() const {
   return loading;
 }
 
+bool refreshFeedback(const refreshState& refresh, wallTime now) {
+  return !refresh.Pending && refresh.Finished != wallTime{} && now - refresh.Finished < kRefreshFeedback;
+}
+
 refreshState overlayFeed::refreshSnapshot() const {
   std::lock_guard lock(overlayMutex_);
   return refresh_;

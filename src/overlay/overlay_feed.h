@@ -28,6 +28,12 @@ struct refreshState {
   wallTime Finished{};  // zero while pending and after a cancellation
 };
 
+// How long the header keeps showing how a refresh ended.
+inline constexpr auto kRefreshFeedback = std::chrono::seconds(3);
+// The refresh ended less than three seconds ago and none runs now: the
+// header shows its outcome.
+bool refreshFeedback(const refreshState& refresh, wallTime now);
+
 // What requestOverlay reads from the UI state.
 struct overlayWish {
   overlayTab currentTab = overlayTab::live;

@@ -34,10 +34,6 @@ double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
 }  // namespace
 
-bool refreshFeedback(const refreshState& refresh, wallTime now) {
-  return !refresh.Pending && refresh.Finished != wallTime{} && now - refresh.Finished < kRefreshFeedback;
-}
-
 double spinnerAngle(const refreshState& refresh, wallTime now) {
   if (!refresh.Pending) return 0;
   return 4 * std::chrono::duration<double>(now - refresh.Started).count();

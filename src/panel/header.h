@@ -25,11 +25,6 @@ struct iconPoint {
 };
 using iconLine = std::vector<iconPoint>;
 
-// How long the refresh button keeps showing how a refresh ended.
-inline constexpr auto kRefreshFeedback = std::chrono::seconds(3);
-
-// The refresh ended less than three seconds ago and none runs now.
-bool refreshFeedback(const refreshState& refresh, wallTime now);
 // The spinner's rotation in radians: four per second since the refresh
 // started while it runs, else 0.
 double spinnerAngle(const refreshState& refresh, wallTime now);

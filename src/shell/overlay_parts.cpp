@@ -8,8 +8,6 @@ namespace qv {
 
 namespace {
 
-// How long the header keeps showing how a refresh ended.
-constexpr auto kFeedbackWindow = std::chrono::seconds(3);
 constexpr unsigned kFeedbackPeriodMs = 80;
 
 }  // namespace
@@ -71,8 +69,8 @@ void overlayParts::stopOverlayFeed() { context_.request_stop(); }
 
 void overlayParts::tickHeaderFeedback() {
   const refreshState r = feed_.refreshSnapshot();
-  const bool showingOutcome = r.Finished != wallTime{} && now() - r.Finished < kFeedbackWindow;
-  if (!r.Pending && !showingOutcome) win_.killTimer(headerFeedbackTimer);
+  // The spinner turns, then the outcome shows for its three seconds; then the timer rests.
+  if (!r.Pending && !refreshFeedback(r, now())) win_.killTimer(headerFeedbackTimer);
   if (controller_ != nullptr) controller_->invalidateSurfaces();
 }
 
