@@ -191,6 +191,26 @@ def quit_from_tray(program):
     program.wait_exit()
 
 
+def pair(program, window, code="A7A0-0000-0001"):
+    """Types a pairing code into the field the unpaired Profil page offers, presses "Leagă", waits for the pairing."""
+    left, top, _, _ = geometry(window)
+    # The field at (12, 99) and "Leagă" at (235, 99).
+    x("xdotool", "mousemove", str(left + 60), str(top + 111), "click", "1")
+    x("xdotool", "type", "--delay", "40", code)
+    x("xdotool", "mousemove", str(left + 270), str(top + 111), "click", "1")
+    wait_log(program.pid, "pairing queued (pairing field)")
+    wait_log(program.pid, "sync: paired", timeout=30)
+
+
+def site_requests(site, before, start):
+    """The requests the site simulator recorded since `before` whose request line begins with `start`."""
+    found = []
+    for f in sorted(set(os.listdir(site)) - before):
+        if f.startswith("req-") and f.endswith(".http") and read(os.path.join(site, f)).startswith(start):
+            found.append(f)
+    return found
+
+
 def fresh_data_folder():
     shutil.rmtree(DATA, ignore_errors=True)
 
@@ -322,14 +342,7 @@ def test_pairing_through_the_code_field():
         print("  (no site simulator: skipped)")
         return
     p = Program().wait_ready()
-    window = wait_until("the window", main_window)[0]
-    left, top, _, _ = geometry(window)
-    # Unpaired: the Profil page offers the field at (12, 99) and "Leagă" at (235, 99).
-    x("xdotool", "mousemove", str(left + 60), str(top + 111), "click", "1")
-    x("xdotool", "type", "--delay", "40", "A7A0-0000-0001")
-    x("xdotool", "mousemove", str(left + 270), str(top + 111), "click", "1")
-    wait_log(p.pid, "pairing queued (pairing field)")
-    wait_log(p.pid, "sync: paired", timeout=30)
+    pair(p, wait_until("the window", main_window)[0])
     events = read(os.path.join(site, "events.log"))
     check("request" in events, "the site saw no request")
     requests = [read(os.path.join(site, f)) for f in sorted(os.listdir(site)) if f.startswith("req-")]
@@ -345,16 +358,9 @@ def test_overlay_feed_loads_from_the_site():
         print("  (no site simulator: skipped)")
         return
     before = set(os.listdir(site))
-
-    def asked(target):
-        for f in sorted(set(os.listdir(site)) - before):
-            if f.startswith("req-") and read(os.path.join(site, f)).startswith("GET %s " % target):
-                return True
-        return False
-
     p = Program().wait_ready()
     # Unpaired, the window opens on the Profil page, whose data is the leaderboard.
-    wait_until("the leaderboard request", lambda: asked("/api/players"))
+    wait_until("the leaderboard request", lambda: site_requests(site, before, "GET /api/players "))
     quit_from_tray(p)
 
 
@@ -367,6 +373,8 @@ STRIP = (0x13, 0x15, 0x1E)      # the collapsed strip's background
 GOLD = (0xD3, 0xB7, 0x7D)       # the accent
 SEPARATOR = (0x25, 0x2A, 0x34)
 PLACEHOLDER = (0x24, 0x27, 0x33)  # an icon not (yet) downloaded
+HINT = (0x96, 0x9D, 0xAF)       # secondary text: the header's hint
+HOVER = (0x24, 0x29, 0x36)      # a header button under the pointer
 
 
 class Shot:
@@ -447,13 +455,73 @@ def test_panel_screenshots():
     check(champ.has(GOLD, 229, 134, 308, 154, near=40), "no gold Random action")
     check(champ.at(100, 134) == SEPARATOR, "separator")
 
-    # The header's chevron collapses the panel to the strip.
+    # The header's chevron collapses the panel to the strip. While the pointer
+    # rests on it, its hint covers the status line; when the pointer leaves
+    # the window, the status line shows again.
     click_at(window, 270, 16)
     wait_until("the collapsed height", lambda: geometry(window)[2:] == (320, 64))
+    hint = settled_shot(window, "collapsed_hint", lambda s: s.at(300, 40) == STRIP and
+                        s.has(HINT, 12, 34, 308, 62, near=40) and not s.has(GOLD, 12, 33, 308, 58, near=40))
+    check(hint.has(HOVER, 258, 4, 282, 28), "the chevron's button is not lit")
+    left, top, _, _ = geometry(window)
+    x("xdotool", "mousemove", str(left + 160), str(top + 200))
     strip = settled_shot(window, "collapsed", lambda s: s.has(GOLD, 12, 33, 308, 58, near=40))
     check(strip.at(2, 40) == STRIP, "strip background: %r" % (strip.at(2, 40),))
     check(strip.at(318, 62) == STRIP, "strip background at the far corner: %r" % (strip.at(318, 62),))
     check(not strip.has(GOLD, 34, 4, 186, 29, near=40), "the title is gold")
+    quit_from_tray(p)
+
+
+def test_panel_history_from_a_row():
+    """A row of "Last 10" opens that player's matches (asked of the site); the footer goes back."""
+    site = os.environ.get("QV_SIM_SITE_RECORD")
+    if not site or not SHOTS:
+        print("  (no site simulator or screenshot folder: skipped)")
+        return
+    os.makedirs(SHOTS, exist_ok=True)
+    before = set(os.listdir(site))
+    p = Program().wait_ready()
+    window = wait_until("the window", main_window)[0]
+    click_at(window, 157, 40)
+    settled_shot(window, "history_board", lambda s: s.at(40, 60) == PLACEHOLDER)
+    click_at(window, 100, 60)  # the first row: ana.discord
+    wait_until("the player's matches asked of the site",
+               lambda: site_requests(site, before, "GET /api/player/ana.discord?limit=10 "))
+    # Her last match: Ahri, rated 8.40 (gold), its items (placeholders: no Data Dragon here).
+    shot = settled_shot(window, "history", lambda s: s.has(GOLD, 270, 54, 308, 70, near=40) and
+                        s.at(20, 100) == PLACEHOLDER)
+    check(shot.at(250, 49) == GOLD and shot.at(300, 49) == GOLD, "the Profil cell is not lit for a player's matches")
+    check(shot.at(150, 49) == PANEL, "the mark stayed under Last 10")
+    check(shot.at(40, 60) != PLACEHOLDER, "the board's rows are still drawn")
+    print("  screenshot: " + shot.path)
+    # "‹ Clasament" in the footer: back to Last 10.
+    click_at(window, 60, 144)
+    settled_shot(window, "history_back", lambda s: s.at(150, 49) == GOLD and s.at(40, 60) == PLACEHOLDER)
+    quit_from_tray(p)
+
+
+def test_panel_random_from_campionat():
+    """"Random" on "Campionat" sends the site one Random request."""
+    site = os.environ.get("QV_SIM_SITE_RECORD")
+    if not site or not SHOTS:
+        print("  (no site simulator or screenshot folder: skipped)")
+        return
+    os.makedirs(SHOTS, exist_ok=True)
+    p = Program().wait_ready()
+    window = wait_until("the window", main_window)[0]
+    pair(p, window)  # Random needs an account
+    before = set(os.listdir(site))
+    click_at(window, 90, 40)
+    settled_shot(window, "random_before", lambda s: s.has(GOLD, 112, 52, 208, 70, near=40))
+    click_at(window, 268, 144)
+    pending = os.path.join(DATA, "random-request.json")
+    # The request is on disk until the site has answered it.
+    wait_until("the site's answer", lambda: site_requests(site, before, "POST /api/sync/random ") and
+               not os.path.exists(pending))
+    shot = settled_shot(window, "random", lambda s: not s.has(GOLD, 112, 52, 208, 70, near=40))
+    print("  screenshot: " + shot.path)
+    sent = site_requests(site, before, "POST /api/sync/random ")
+    check(len(sent) == 1, "Random requests: %r" % sent)
     quit_from_tray(p)
 
 
