@@ -33,6 +33,7 @@
 #include "shell/startup_win.h"
 #include "shell/web_parts.h"
 #include "sync/worker.h"
+#include "webui/webui_page.h"
 
 namespace qv {
 namespace {
@@ -67,8 +68,14 @@ struct uiThread {
     parts.setLogoSource(logoResource);
     parts.attachWeb(controller, runtime,
                     {joinPath(settings.dataFolder, kWebDataFolderName), config::kWebView2DownloadPage,
-                     logoResource()});
+                     logoResource()},
+                    {pageResource, ctrlDown});
   }
+
+  // The page as the build embedded it.
+  static std::string pageResource() { return programResource(GetModuleHandleW(nullptr), kWebPageResource); }
+  // Ctrl held while the key event is dispatched (bit 15 of the key state).
+  static bool ctrlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
   win32WindowOps win;
   win32ShellOps shell;

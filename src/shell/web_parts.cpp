@@ -11,11 +11,17 @@ webParts::webParts(windowOps& win, syncShared& sync, uiPoster& poster, signal& q
       poster_(poster),
       shell_(shell) {}
 
-void webParts::attachWeb(appController& controller, webRuntime& runtime, webUISettings settings) {
+void webParts::attachWeb(appController& controller, webRuntime& runtime, webUISettings settings,
+                         webPageSources page) {
   controller_ = &controller;
-  page_ = std::make_unique<placeholderPage>(poster_, [this] { web_->goLive(); });
+  bridge_ = std::make_unique<webBridge>(controller, *this, sync(), win_, poster_);
+  page_ = std::make_unique<bridgePage>(*bridge_, controller.ui(), std::move(page));
   web_.emplace(controller.ui(), win_, poster_, runtime, static_cast<webUIShell&>(*this), *page_, std::move(settings),
                [](const std::string& line) { startupLog().log(line); });
+  link_ = std::make_unique<lifecycleLink>(*web_);
+  bridge_->attachLifecycle(link_.get());
+  // The state reaches the page through the live host.
+  bridge_->publisher().setEval([link = link_.get()](const std::string& script) { link->eval(script); });
 }
 
 void webParts::startWebUI() {

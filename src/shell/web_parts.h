@@ -1,7 +1,8 @@
 // The drawn panel with the web interface joined to it: the window's web
 // messages, the click on the fallback note (taken before the panel sees the
-// click) and the note as the panel's last drawing step. The page side is the
-// placeholder until the real page and its actions replace it here.
+// click), the note as the panel's last drawing step, and the page behind the
+// host: its actions carried out through the bridge, its state sent through
+// the live host.
 #pragma once
 
 #include <memory>
@@ -10,8 +11,9 @@
 #include "edge/web_host.h"
 #include "shell/panel_parts.h"
 #include "shell/shell_ops.h"
+#include "shell/web_links.h"
 #include "webui/lifecycle.h"
-#include "webui/placeholder_page.h"
+#include "webui/webui_bridge.h"
 
 namespace qv {
 
@@ -21,7 +23,7 @@ class webParts final : public panelParts, private webUIShell {
            shellOps& shell, overlayFeed::wallClock now = {});
 
   // Joins the web interface; once, after attach(controller) and before the window's messages.
-  void attachWeb(appController& controller, webRuntime& runtime, webUISettings settings);
+  void attachWeb(appController& controller, webRuntime& runtime, webUISettings settings, webPageSources page);
 
   void startWebUI() override;
   void timeoutWebUI() override;
@@ -38,6 +40,7 @@ class webParts final : public panelParts, private webUIShell {
   panelScene scene() override;
 
   webUI* web() { return web_ ? &*web_ : nullptr; }
+  webBridge* bridge() { return bridge_.get(); }
 
  private:
   // webUIShell
@@ -49,8 +52,12 @@ class webParts final : public panelParts, private webUIShell {
   uiPoster& poster_;
   shellOps& shell_;
   appController* controller_ = nullptr;
-  std::unique_ptr<placeholderPage> page_;
+  // Destroyed from the last: the lifecycle and its host go before the page
+  // and the bridge that the host's callbacks reach.
+  std::unique_ptr<webBridge> bridge_;
+  std::unique_ptr<bridgePage> page_;
   std::optional<webUI> web_;
+  std::unique_ptr<lifecycleLink> link_;
 };
 
 }  // namespace qv

@@ -1,16 +1,23 @@
-// The real lifecycle over the real Chromium host, with scripted WebView2
-// objects underneath and the placeholder page's "ready": the whole start-up,
-// and the stage each failure of the host ends in.
+// The web interface as the program joins it (the panel's web parts: the
+// lifecycle, the page's actions and state through the bridge) over the real
+// Chromium host, with scripted WebView2 objects underneath: the whole
+// start-up to the live page with its logo and first state, and the stage
+// each failure of the host ends in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
+#include "base/files.h"
+#include "base/log.h"
+#include "base/temp_folder.h"
 #include "edge/chromium_host_win.h"
 #include "edge/fake_sdk_win.h"
 #include "overlay/fake_window.h"
+#include "shell/app_controller.h"
+#include "shell/fake_shell.h"
 #include "shell/messages.h"
-#include "webui/lifecycle.h"
-#include "webui/placeholder_page.h"
+#include "shell/web_parts.h"
 
 namespace qv {
 namespace {
@@ -19,18 +26,12 @@ using test::FakeSdk;
 
 constexpr HRESULT kFailed = static_cast<HRESULT>(0x80004005);
 constexpr std::uintptr_t kWindow = 0x1234;
+// The page as the program would carry it; the real bytes are the browser tests'.
+constexpr const char* kDocument = "<!doctype html><html lang=\"ro\"><title>Quarvelin</title><p>Profil · ă î ș ț</p>";
 
 struct Poster final : uiPoster {
   std::deque<unsigned> posted;
   void post(unsigned message) override { posted.push_back(message); }
-};
-
-struct Shell final : webUIShell {
-  int repaints = 0;
-  std::vector<std::string> opened, images;
-  void overlayRepaint() override { ++repaints; }
-  void shellOpen(const std::string& target) override { opened.push_back(target); }
-  void queueOverlayImage(const std::string& key) override { images.push_back(key); }
 };
 
 // The runtime: a version, and Chromium hosts whose environment is the case's fake.
@@ -55,26 +56,30 @@ struct Runtime final : webRuntime {
 };
 
 struct Rig {
-  Rig()
-      : runtime(sdk),
-        page(poster, [this] { web.goLive(); }),
-        web(ui, win, poster, runtime, shell, page, {"C:\\data\\WebView2", "https://download", "PNG"},
-            [this](const std::string& line) { log.push_back(line); }) {
+  Rig() : runtime(sdk) {
     test::unexpectedCalls().clear();
-    ui.mainWindow = kWindow;
-    ui.surfaceVisible = true;
-    ui.currentTab = overlayTab::profile;
+    resetStartupLog();
+    EXPECT_TRUE(startupLog().attachPath(dir.file("startup.log")));
+    parts.attach(app);
+    parts.attachWeb(app, runtime, {dir.file("WebView2"), "https://download", "PNG"},
+                    {[] { return std::string(kDocument); }, [this] { return ctrl; }});
+    ui().mainWindow = kWindow;
+    ui().surfaceVisible = true;
+    ui().currentTab = overlayTab::profile;
   }
-  ~Rig() { EXPECT_EQ(test::unexpectedCalls(), std::vector<std::string>{}); }
+  ~Rig() {
+    resetStartupLog();
+    EXPECT_EQ(test::unexpectedCalls(), std::vector<std::string>{});
+  }
 
+  uiState& ui() { return app.ui(); }
+  webUI& web() { return *parts.web(); }
+  // The window procedure's part for every message posted so far.
   void dispatch() {
     while (!poster.posted.empty()) {
       const unsigned m = poster.posted.front();
       poster.posted.pop_front();
-      if (m == msgLoadWeb) web.loadWebUI();
-      if (m == msgDisposeWeb) web.disposeFailedWebUI();
-      if (m == msgWebReady && ui.webStarting && !ui.shuttingDown) web.webReady();
-      if (m == msgWebAction) page.handleActions();
+      app.handleMessage(m, 0, 0);
     }
   }
   void environmentArrives(HRESULT r = S_OK) { runtime.envHandler->Invoke(r, &sdk.environment); }
@@ -99,30 +104,59 @@ struct Rig {
     args.text = text;
     sdk.view.WebMessageReceived->Invoke(&sdk.view, &args);
   }
+  // A key-down as WebView2 reports it; the answer is the event's Handled.
+  std::optional<bool> press(UINT key) {
+    test::FakeKeyArgs args;
+    args.kind = COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN;
+    args.key = key;
+    sdk.controller.AcceleratorKeyPressed->Invoke(&sdk.controller, &args);
+    return args.handled;
+  }
   // Start-up until the page was submitted.
   void toPage() {
-    web.startWebUI();
+    web().startWebUI();
     environmentArrives();
     controllerArrives();
     dispatch();
   }
-  bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+  std::vector<std::string> log() const {
+    std::vector<std::string> lines;
+    const std::string text = readFile(dir.file("startup.log")).value_or("");
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      lines.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return lines;
+  }
+  // A log line ends with the text (each begins with the process and the time).
+  bool logged(const std::string& line) const {
+    for (std::string l : log()) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      if (l.size() >= line.size() && l.compare(l.size() - line.size(), line.size(), line) == 0) return true;
+    }
+    return false;
+  }
 
   FakeSdk sdk;
-  uiState ui;
+  test::TempFolder dir;
   test::FakeWindow win;
+  test::FakeShell shell;
   Poster poster;
-  Shell shell;
+  syncShared sync{poster};
+  signal quit;
   Runtime runtime;
-  placeholderPage page;
-  std::vector<std::string> log;
-  webUI web;
+  bool ctrl = false;
+  webParts parts{win, sync, poster, quit, {dir.path(), "https://127.0.0.1:1"}, shell};
+  appController app{win, shell, sync, quit, parts, {dir.path(), "https://127.0.0.1:1"}};
 };
 
 TEST(WebUIOverChromium, FromStartToLive) {
   Rig r;
-  r.web.startWebUI();
-  EXPECT_EQ(r.web.webStage(), "controller");
+  r.web().startWebUI();
+  EXPECT_EQ(r.web().webStage(), "controller");
   r.environmentArrives();
   r.controllerArrives();
   EXPECT_TRUE(r.logged("WebView2 event handlers registered"));
@@ -138,26 +172,33 @@ TEST(WebUIOverChromium, FromStartToLive) {
                                       "put_IsVisible 1", "NavigateToString"}));
   EXPECT_EQ(r.sdk.view.settings.refs, 1u);  // released again
   EXPECT_EQ(r.sdk.controller.refs, 2u);     // the second interface was released
-  EXPECT_EQ(r.sdk.view.document, r.page.html());
+  EXPECT_EQ(r.sdk.view.document, kDocument);  // through UTF-16 and back, unchanged
 
   const std::string uri = "data:text/html;charset=utf-8;base64,PCFkb2N0eXBlIGh0bWw+";
   EXPECT_TRUE(r.navigate(uri, 3));
   r.complete(3);
-  EXPECT_EQ(r.web.webStage(), "bridge");
+  EXPECT_EQ(r.web().webStage(), "bridge");
   r.sdk.log.clear();
   r.dispatch();
   EXPECT_EQ(r.sdk.log.calls, std::vector<std::string>{"ExecuteScript window.quarvelinReady&&window.quarvelinReady()"});
 
   r.say("https://elsewhere.example/", R"({"action":"ready"})");
   r.dispatch();
-  EXPECT_FALSE(r.ui.webActive);
+  EXPECT_FALSE(r.ui().webActive);
   r.say(uri, R"({"action":"ready"})");
   r.sdk.log.clear();
   r.dispatch();
-  EXPECT_TRUE(r.ui.webActive);
-  EXPECT_FALSE(r.ui.webStarting);
+  EXPECT_TRUE(r.ui().webActive);
+  EXPECT_FALSE(r.ui().webStarting);
   EXPECT_TRUE(r.logged("CSS interface ready"));
-  EXPECT_EQ(r.sdk.log.calls, std::vector<std::string>{R"(ExecuteScript window.quarvelinLogo("data:image/png;base64,UE5H"))"});
+  // The logo first, then the repaint fits and shows the view and sends the first state.
+  ASSERT_FALSE(r.sdk.log.calls.empty());
+  EXPECT_EQ(r.sdk.log.calls.front(), R"(ExecuteScript window.quarvelinLogo("data:image/png;base64,UE5H"))");
+  EXPECT_EQ(r.sdk.log.count("ExecuteScript"), 2) << ::testing::PrintToString(r.sdk.log.calls);
+  const std::string& state = r.parts.bridge()->publisher().lastWebState();
+  EXPECT_NE(state.find(R"("tab":4)"), std::string::npos);
+  EXPECT_EQ(r.sdk.log.calls.back(), "ExecuteScript " + webUpdateScript(state));
+  EXPECT_EQ(r.sdk.log.last("put_IsVisible"), "put_IsVisible 1");
   // The document is fixed now: not even a fresh submission's URI could replace it.
   EXPECT_FALSE(r.runtime.hosts[0]->chromium().doc.pending);
   EXPECT_FALSE(r.navigate("data:text/html,<p>other</p>", 4));
@@ -166,6 +207,19 @@ TEST(WebUIOverChromium, FromStartToLive) {
   r.sdk.log.clear();
   r.dispatch();
   EXPECT_TRUE(r.sdk.log.calls.empty());
+
+  // The page's tab action: a new state for the page.
+  r.say(uri, R"({"action":"tab","value":"3"})");
+  r.dispatch();
+  EXPECT_EQ(r.ui().currentTab, overlayTab::overall);
+  EXPECT_NE(r.sdk.log.last("ExecuteScript").find(R"("tab":3)"), std::string::npos);
+
+  // Keys: F5 and Ctrl+R are the program's, R alone the page's.
+  EXPECT_EQ(r.press(0x74), true);
+  EXPECT_EQ(r.press(0x52), false);
+  r.ctrl = true;
+  EXPECT_EQ(r.press(0x52), true);
+  EXPECT_EQ(std::count(r.poster.posted.begin(), r.poster.posted.end(), msgWebAction), 2);
 }
 
 TEST(WebUIOverChromium, EachFailureEndsInItsStage) {
@@ -178,19 +232,19 @@ TEST(WebUIOverChromium, EachFailureEndsInItsStage) {
       {"environment request refused",
        [](Rig& r) {
          r.runtime.createEnvironment = static_cast<HRESULT>(0x80070002);
-         r.web.startWebUI();
+         r.web().startWebUI();
        },
        "CSS startup failed at controller: CreateEnvironment: HRESULT 0x80070002"},
       {"environment failed",
        [](Rig& r) {
-         r.web.startWebUI();
+         r.web().startWebUI();
          r.environmentArrives(kFailed);
        },
        "CSS startup failed at controller: WebView environment: 80004005"},
       {"registration",
        [](Rig& r) {
          r.sdk.script.failing["add_NewWindowRequested"] = kFailed;
-         r.web.startWebUI();
+         r.web().startWebUI();
          r.environmentArrives();
          r.controllerArrives();
        },
@@ -232,7 +286,7 @@ TEST(WebUIOverChromium, EachFailureEndsInItsStage) {
          r.navigate("data:text/html,x", 1);
          r.complete(1);
          r.dispatch();
-         r.web.timeoutWebUI();
+         r.web().timeoutWebUI();
        },
        "CSS startup failed at bridge: initialization timed out after 15s"},
   };
@@ -240,10 +294,10 @@ TEST(WebUIOverChromium, EachFailureEndsInItsStage) {
     SCOPED_TRACE(c.what);
     Rig r;
     c.drive(r);
-    EXPECT_TRUE(r.logged(c.line)) << ::testing::PrintToString(r.log);
-    EXPECT_FALSE(r.ui.webStarting);
+    EXPECT_TRUE(r.logged(c.line)) << ::testing::PrintToString(r.log());
+    EXPECT_FALSE(r.ui().webStarting);
     r.dispatch();
-    EXPECT_EQ(r.web.retiredHosts(), 1u);
+    EXPECT_EQ(r.web().retiredHosts(), 1u);
     EXPECT_TRUE(r.runtime.hosts[0]->chromium().closed);
     EXPECT_EQ(r.sdk.controller.refs, 1u);
     EXPECT_EQ(r.sdk.view.refs, 1u);
@@ -255,27 +309,27 @@ TEST(WebUIOverChromium, ASupersededCompletionDoesNotAdvanceTheStage) {
   r.toPage();
   EXPECT_TRUE(r.navigate("data:text/html,x", 5));
   r.complete(4);
-  EXPECT_EQ(r.web.webStage(), "page");
+  EXPECT_EQ(r.web().webStage(), "page");
   EXPECT_TRUE(r.logged("WebView2 ignored completion for superseded navigation 4"));
   EXPECT_TRUE(r.poster.posted.empty());
 }
 
 TEST(WebUIOverChromium, AControllerAfterTheTimeoutIsClosedAtOnce) {
   Rig r;
-  r.web.startWebUI();
+  r.web().startWebUI();
   r.environmentArrives();
-  r.web.timeoutWebUI();  // stuck at "controller"
+  r.web().timeoutWebUI();  // stuck at "controller"
   EXPECT_TRUE(r.logged("CSS startup failed at controller: initialization timed out after 15s"));
   r.dispatch();  // disposed: closed and retired
   r.controllerArrives();
   EXPECT_EQ(r.sdk.log.count("Controller.Close"), 1);
   EXPECT_EQ(r.sdk.controller.refs, 1u);
-  EXPECT_EQ(r.web.webFallback(), "CSS: controller · click pentru reîncercare");
+  EXPECT_EQ(r.web().webFallback(), "CSS: controller · click pentru reîncercare");
   EXPECT_TRUE(r.poster.posted.empty());
   // A retry makes a new host.
-  EXPECT_TRUE(r.web.clickFallback(40, 150));
+  EXPECT_TRUE(r.web().clickFallback(40, 150));
   EXPECT_EQ(r.runtime.hosts.size(), 2u);
-  EXPECT_TRUE(r.ui.webStarting);
+  EXPECT_TRUE(r.ui().webStarting);
 }
 
 }  // namespace

@@ -125,8 +125,10 @@ class Browser {
   }
 
   // A new tab with the page loaded. bridge: false leaves window.chrome.webview
-  // out; clock: install fake timers before the page's script runs.
-  async open({ size = 'normal', bridge = true, reducedMotion = 'no-preference', clock = false, brokenImages = false } = {}) {
+  // out; clock: install fake timers before the page's script runs; html: the
+  // document to load instead of the page file (the text a host was given).
+  async open({ size = 'normal', bridge = true, reducedMotion = 'no-preference', clock = false, brokenImages = false,
+    html = pageBytes } = {}) {
     const page = await this.context.newPage();
     const view = new PageView(page);
     await page.setViewportSize(SIZES[size]);
@@ -159,7 +161,7 @@ class Browser {
         };
       });
     }
-    await page.goto(`data:text/html;charset=utf-8;base64,${pageBytes.toString('base64')}`);
+    await page.goto(`data:text/html;charset=utf-8;base64,${Buffer.from(html).toString('base64')}`);
     return view;
   }
 }

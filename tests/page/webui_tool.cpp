@@ -9,10 +9,17 @@
 //                                        callback and handleWebAction; prints
 //                                        what changed and the state afterwards
 //   webui_tool key <situation> <vk> <ctrl 0|1>   the key callback, then the same
+//   webui_tool host <situation> <page> <msg>...  the program's web parts over a
+//                                        scripted browser host: the web
+//                                        interface started with the page file
+//                                        as its document, the page messages
+//                                        given, then the document and every
+//                                        script the host was asked to run
 //
 // A situation name may carry variants: "last10+overlay", "live+starting".
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <iostream>
 #include <memory>
 #include <stop_token>
@@ -26,6 +33,8 @@
 #include "page/situations.h"
 #include "shell/fake_shell.h"
 #include "shell/messages.h"
+#include "shell/web_parts.h"
+#include "webui/fake_web_host.h"
 #include "webui/webui_bridge.h"
 
 namespace qv::test {
@@ -34,6 +43,24 @@ namespace {
 using namespace std::chrono_literals;
 
 const wallTime kNow = wallTime{} + 1'760'000'030s;
+
+// A 2 x 1 PNG for the logo hand-over: small, and the page can tell it decoded.
+const std::string kLogoPng(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x01"
+    "\x08\x02\x00\x00\x00\x7b\x40\xe8\xdd\x00\x00\x00\x0f\x49\x44\x41\x54\x78\x9c\x63\xe0\x15\x96\xb8"
+    "\xbc\xbd\x16\x00\x05\x78\x02\x40\x1f\xa9\xc0\x3c\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+    72);
+
+// Counts what was posted, and keeps it for the window procedure when the
+// host runs.
+class toolPoster : public CountingPoster {
+ public:
+  std::deque<unsigned> queue;
+  void post(unsigned message) override {
+    CountingPoster::post(message);
+    queue.push_back(message);
+  }
+};
 
 // The host's side of start-up, as far as the page can see it.
 class toolLifecycle : public webLifecycle {
@@ -85,11 +112,17 @@ class toolBridge : public webBridge {
 
 class program {
  public:
-  explicit program(situation s) : where_(std::move(s)) {
+  // page: the document of the web interface (host), or empty for the bridge alone.
+  explicit program(situation s, std::string page = {}) : where_(std::move(s)) {
     createPrivateDirs(dir_.file("data")).value();
-    parts_ = std::make_unique<overlayParts>(win_, sync_, poster_, quit_, settings(), [] { return kNow; });
+    parts_ = std::make_unique<webParts>(win_, sync_, poster_, quit_, settings(), shell_, [] { return kNow; });
     app_ = std::make_unique<appController>(win_, shell_, sync_, quit_, *parts_, settings());
     parts_->attach(*app_);
+    hosted_ = !page.empty();
+    if (hosted_) {
+      parts_->attachWeb(*app_, runtime_, {dir_.file("data/WebView2"), "https://download.example/", kLogoPng},
+                        {[page] { return readFile(page).value_or(""); }, [] { return false; }});
+    }
     lifecycle_ = std::make_unique<toolLifecycle>(app_->ui());
     bridge_ = std::make_unique<toolBridge>(*app_, *parts_, sync_, win_, poster_);
     bridge_->where = &where_;
@@ -101,8 +134,9 @@ class program {
     ui.mainWindow = FakeWindow::kMain;
     ui.surfaceVisible = true;
     ui.trayReady = true;
-    ui.webActive = !want.webStarting;
-    ui.webStarting = want.webStarting;
+    // A hosted page starts from the beginning: its lifecycle sets the flags.
+    ui.webActive = !hosted_ && !want.webStarting;
+    ui.webStarting = !hosted_ && want.webStarting;
     ui.currentTab = want.currentTab;
     ui.buildPlayer = want.buildPlayer;
     ui.showPair = want.showPair;
@@ -124,11 +158,48 @@ class program {
       loader_.Attempts[c.Key] = kNow;
       parts_->feed().turn(std::stop_token{}, loader_, poster_);
     }
+    dispatch();
     win_.clear();
     shell_.clear();
     lifecycle_->calls.clear();
   }
   ~program() { quit_.close(); }
+
+  // The window procedure's part for every message posted so far.
+  void dispatch() {
+    if (!hosted_) return;
+    while (!poster_.queue.empty()) {
+      const unsigned m = poster_.queue.front();
+      poster_.queue.pop_front();
+      app_->handleMessage(m, 0, 0);
+    }
+  }
+
+  // The web interface started over the scripted host, to the page's ready
+  // hook, then the page's messages: the document the host was given and the
+  // scripts it ran, in order.
+  std::string host(const std::vector<std::string>& messages) {
+    app_->handleMessage(msgStartWeb, 0, 0);
+    if (runtime_.hosts.empty()) return "{}";
+    FakeHost& h = *runtime_.hosts.back();
+    h.ready();
+    dispatch();  // the settings and the document
+    h.completed();
+    dispatch();  // the ready hook
+    for (const auto& m : messages) {
+      h.message(m);
+      dispatch();
+    }
+    jsonValue out = jsonValue::object();
+    out["document"] = h.document;
+    out["scripts"] = jsonValue::array();
+    for (const auto& c : hostCalls_.calls) {
+      if (c.rfind("eval ", 0) == 0) out["scripts"].push_back(c.substr(5));
+    }
+    out["webActive"] = app_->ui().webActive;
+    out["fallback"] = parts_->web()->webFallback();
+    return *encodeJson(out);
+  }
 
   // The state text the page receives now, or nothing when none is sent.
   std::optional<std::string> publish() {
@@ -191,13 +262,16 @@ class program {
   TempFolder dir_;
   FakeWindow win_;
   FakeShell shell_;
-  CountingPoster poster_;
+  toolPoster poster_;
   syncShared sync_{poster_};
   signal quit_;
   overlayLoader loader_{"https://127.0.0.1:1"};
   std::vector<std::string> scripts_;
   std::size_t sentBefore_ = 0;
-  std::unique_ptr<overlayParts> parts_;
+  CallLog hostCalls_;
+  FakeRuntime runtime_{hostCalls_};
+  bool hosted_ = false;
+  std::unique_ptr<webParts> parts_;
   std::unique_ptr<appController> app_;
   std::unique_ptr<toolLifecycle> lifecycle_;
   std::unique_ptr<toolBridge> bridge_;
@@ -205,7 +279,7 @@ class program {
 
 int usage() {
   std::fprintf(stderr, "usage: webui_tool list | state <situation> | act <situation> <message>... | "
-                       "key <situation> <vk> <ctrl>\n");
+                       "key <situation> <vk> <ctrl> | host <situation> <page> <message>...\n");
   return 2;
 }
 
@@ -244,6 +318,12 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (argc < 3) return usage();
+  if (verb == "host") {
+    if (argc < 4) return usage();
+    program p(named(argv[2]), argv[3]);
+    std::cout << p.host(std::vector<std::string>(argv + 4, argv + argc)) << '\n';
+    return 0;
+  }
   program p(named(argv[2]));
   if (verb == "state") {
     const auto text = p.publish();

@@ -1,10 +1,14 @@
 // The web interface behind the window's messages: the start message, the
 // timer, the posted lifecycle messages, the click on the note (taken before
-// the panel) and the host closed when the window goes.
+// the panel) and the host closed when the window goes; and the page behind
+// the host: its document, its messages and keys through the action queue,
+// its logo and its state through the live host.
 #include "shell/web_parts.h"
 
 #include <gtest/gtest.h>
 
+#include "base/files.h"
+#include "base/log.h"
 #include "base/temp_folder.h"
 #include "overlay/fake_window.h"
 #include "shell/app_controller.h"
@@ -27,15 +31,22 @@ struct Poster final : uiPoster {
   void post(unsigned message) override { posted.push_back(message); }
 };
 
+constexpr const char* kDocument = "<!doctype html><title>Quarvelin</title>";
+constexpr const char* kReady = R"({"action":"ready"})";
+
 class WebPartsTest : public testing::Test {
  protected:
   WebPartsTest() {
+    resetStartupLog();
+    EXPECT_TRUE(startupLog().attachPath(dir.file("startup.log")));
     parts.attach(app);
-    parts.attachWeb(app, runtime, {dir.file("WebView2"), "https://download.example/webview2/", "PNG"});
+    parts.attachWeb(app, runtime, {dir.file("WebView2"), "https://download.example/webview2/", "PNG"},
+                    {[this] { return document; }, [this] { return ctrl; }});
     app.ui().mainWindow = FakeWindow::kMain;
     app.ui().surfaceVisible = true;
     app.ui().currentTab = overlayTab::profile;
   }
+  ~WebPartsTest() override { resetStartupLog(); }
   std::optional<std::intptr_t> send(unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) {
     return app.handleMessage(message, wParam, lParam);
   }
@@ -48,6 +59,35 @@ class WebPartsTest : public testing::Test {
     }
   }
 
+  // The host's first attempt, up to the page's own "ready" hook run.
+  test::FakeHost& toReadyHook() {
+    send(msgStartWeb);
+    test::FakeHost& host = *runtime.hosts.back();
+    host.ready();
+    dispatch();  // msgLoadWeb
+    host.completed();
+    dispatch();  // msgWebReady
+    return host;
+  }
+  test::FakeHost& toLive() {
+    test::FakeHost& host = toReadyHook();
+    host.message(kReady);
+    dispatch();
+    EXPECT_TRUE(app.ui().webActive);
+    return host;
+  }
+  // The scripts the page was given, in order.
+  std::vector<std::string> scripts() const {
+    std::vector<std::string> out;
+    for (const auto& c : hostCalls.calls) {
+      if (c.rfind("eval ", 0) == 0) out.push_back(c.substr(5));
+    }
+    return out;
+  }
+  std::string logText() const { return readFile(dir.file("startup.log")).value_or(""); }
+
+  std::string document = kDocument;
+  bool ctrl = false;
   test::TempFolder dir;
   FakeWindow win;
   test::FakeShell shell;
@@ -80,11 +120,12 @@ TEST_F(WebPartsTest, TheWindowsMessagesDriveTheLifecycle) {
   host.ready();
   dispatch();  // msgLoadWeb
   EXPECT_EQ(hostCalls.count("navigate"), 1);
+  EXPECT_EQ(host.document, kDocument);  // the page as the program carries it
   host.completed();
   dispatch();  // msgWebReady
   EXPECT_EQ(hostCalls.last("eval"), "eval window.quarvelinReady&&window.quarvelinReady()");
-  // The placeholder page's "ready" goes through msgWebAction.
-  host.message(R"({"action":"ready"})");
+  // The page's "ready" goes through msgWebAction.
+  host.message(kReady);
   dispatch();
   EXPECT_TRUE(app.ui().webActive);
   EXPECT_FALSE(app.offerToDialog(0x100));  // keys go to the web view
@@ -105,6 +146,135 @@ TEST_F(WebPartsTest, TheTimerEndsAStuckAttemptAndTheNoteRetries) {
   send(wmLButtonUp, 0, packPoint(60, 146));
   EXPECT_EQ(runtime.hosts.size(), 2u);
   EXPECT_TRUE(app.ui().webStarting);
+}
+
+TEST_F(WebPartsTest, TheLivePageGetsTheLogoThenTheWholeStateOnce) {
+  toLive();
+  const std::vector<std::string> sent = scripts();
+  ASSERT_EQ(sent.size(), 3u) << ::testing::PrintToString(sent);
+  EXPECT_EQ(sent[0], kReadyScript);
+  EXPECT_EQ(sent[1], R"(window.quarvelinLogo("data:image/png;base64,UE5H"))");
+  // The first state, whole, as the publisher wrote it.
+  const std::string& state = parts.bridge()->publisher().lastWebState();
+  EXPECT_EQ(sent[2], webUpdateScript(state));
+  EXPECT_NE(state.find(R"("tab":4)"), std::string::npos);
+  EXPECT_NE(state.find(R"("connected":false)"), std::string::npos);
+
+  // A second "ready", or a repaint with nothing new, sends nothing.
+  runtime.hosts[0]->message(kReady);
+  dispatch();
+  app.modes().overlayRepaint();
+  EXPECT_EQ(scripts().size(), 3u);
+
+  // An action changes the state; the page gets the new one.
+  runtime.hosts[0]->message(R"({"action":"tab","value":"2"})");
+  dispatch();
+  EXPECT_EQ(app.ui().currentTab, overlayTab::last10);
+  ASSERT_EQ(scripts().size(), 4u);
+  EXPECT_NE(scripts().back().find(R"("tab":2)"), std::string::npos);
+
+  // Forgotten, the same state goes out whole again (what a new page needs).
+  bridgePage page(*parts.bridge(), app.ui(), {});
+  page.forgetPublished();
+  EXPECT_EQ(parts.bridge()->publisher().lastWebState(), "");
+  page.publish();
+  ASSERT_EQ(scripts().size(), 5u);
+  EXPECT_EQ(scripts()[4], scripts()[3]);
+}
+
+TEST_F(WebPartsTest, OnlyActionsReachTheQueue) {
+  test::FakeHost& host = toReadyHook();
+  std::string over = R"({"action":"ready","pad":")";
+  over += std::string(4097 - over.size() - 2, 'x') + "\"}";
+  ASSERT_EQ(over.size(), 4097u);
+  for (const std::string& text : {std::string("ready"), std::string(R"(["ready"])"), std::string(R"({"action":1})"),
+                                  std::string(R"({"action":"ready")"), over}) {
+    SCOPED_TRACE(text.substr(0, 40));
+    host.message(text);
+    EXPECT_TRUE(poster.posted.empty());
+  }
+  EXPECT_EQ(logText().find(kReadyReceivedLine), std::string::npos);
+
+  // Key names in any case, other keys ignored; a 4,096-byte message still counts.
+  std::string limit = R"({"ACTION":"ready","extra":")";
+  limit += std::string(4096 - limit.size() - 2, 'x') + "\"}";
+  ASSERT_EQ(limit.size(), 4096u);
+  host.message(limit);
+  EXPECT_EQ(poster.posted, std::vector<unsigned>{msgWebAction});
+  EXPECT_NE(logText().find(kReadyReceivedLine), std::string::npos);  // logged while starting
+  dispatch();
+  EXPECT_TRUE(app.ui().webActive);
+  EXPECT_NE(logText().find("CSS interface ready"), std::string::npos);
+}
+
+TEST_F(WebPartsTest, RefreshKeysUseTheCtrlStateOfTheMoment) {
+  test::FakeHost& host = toLive();
+  struct row {
+    unsigned key;
+    bool ctrl;
+    bool handled;
+  };
+  const row rows[] = {{0x74, false, true}, {0x74, true, true}, {0x52, true, true},
+                      {0x52, false, false}, {0x41, true, false}, {0x1B, false, false}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "key 0x" << std::hex << r.key << " ctrl " << r.ctrl);
+    ctrl = r.ctrl;
+    EXPECT_EQ(host.options.callbacks.acceleratorKey(r.key), r.handled);
+    // A handled key is a "refresh" for the UI thread, woken once.
+    EXPECT_EQ(poster.posted.size(), r.handled ? 1u : 0u);
+    const auto queued = parts.bridge()->actions().next();
+    EXPECT_EQ(queued.has_value(), r.handled);
+    if (queued) {
+      EXPECT_EQ(*queued, (webAction{"refresh", ""}));
+    }
+    poster.posted.clear();
+  }
+  // Carried out, it is a user refresh of the current tab.
+  EXPECT_FALSE(parts.feed().currentRequest().Force);
+  ctrl = true;
+  host.options.callbacks.acceleratorKey(0x52);
+  dispatch();
+  EXPECT_TRUE(parts.feed().currentRequest().Force);
+}
+
+TEST_F(WebPartsTest, AScriptErrorWhileStartingEndsTheAttemptAtScript) {
+  test::FakeHost& host = toReadyHook();
+  host.message(R"({"action":"uiError","value":{"line":3,"column":7}})");
+  dispatch();  // the action, then msgDisposeWeb
+  EXPECT_FALSE(app.ui().webStarting);
+  EXPECT_FALSE(app.ui().webActive);
+  EXPECT_EQ(parts.web()->webFallback(), "CSS: script · click pentru reîncercare");
+  EXPECT_NE(logText().find("CSS startup failed at script: embedded JavaScript failed at line 3, column 7"),
+            std::string::npos);
+  EXPECT_TRUE(host.closed);
+  EXPECT_EQ(parts.web()->retiredHosts(), 1u);
+}
+
+TEST_F(WebPartsTest, NoReadyCountsWithoutAController) {
+  runtime.script.controller = false;
+  toReadyHook().message(kReady);
+  dispatch();
+  EXPECT_FALSE(app.ui().webActive);
+  EXPECT_TRUE(app.ui().webStarting);
+  EXPECT_EQ(scripts(), std::vector<std::string>{kReadyScript});
+}
+
+TEST_F(WebPartsTest, HiddenTheLivePageIsInvisibleAndGetsNothing) {
+  app.ui().trayReady = true;  // without a tray icon the window is never hidden
+  test::FakeHost& host = toLive();
+  hostCalls.clear();
+  host.message(R"({"action":"hide"})");
+  dispatch();
+  EXPECT_FALSE(app.ui().surfaceVisible);
+  EXPECT_EQ(hostCalls.last("visible"), "visible false");
+  // A change while hidden is not sent; showing the window sends it.
+  app.ui().currentTab = overlayTab::overall;
+  parts.publishWebState();
+  EXPECT_EQ(hostCalls.count("eval"), 0);
+  app.modes().showSurface(true);
+  EXPECT_EQ(hostCalls.last("visible"), "visible true");
+  ASSERT_EQ(hostCalls.count("eval"), 1);
+  EXPECT_NE(hostCalls.last("eval").find(R"("tab":3)"), std::string::npos);
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST_F(WebBridgeTest, CommandsAndShellActions) {
   post(R"({"action":"site"})");
   EXPECT_EQ(shell.last("shellOpen"), "shellOpen " + site->url());
   post(R"({"action":"licenses"})");
-  EXPECT_EQ(shell.last("shellOpen"), "shellOpen " + dir.file("data/Quarvelin-Licenses.txt"));
+  EXPECT_EQ(shell.last("shellOpen"), "shellOpen " + joinPath(dir.file("data"), "Quarvelin-Licenses.txt"));
 }
 
 TEST_F(WebBridgeTest, StartUpActionsReachTheLifecycle) {
