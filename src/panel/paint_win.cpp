@@ -55,16 +55,4 @@ LRESULT drawButtonItem(const DRAWITEMSTRUCT& item, const theme& t, int uiScale) 
   return TRUE;
 }
 
-std::string logoResource() {
-  HMODULE module = GetModuleHandleW(nullptr);
-  HRSRC found = FindResourceW(module, L"LOGO", RT_RCDATA);
-  if (found == nullptr) return {};
-  HGLOBAL loaded = LoadResource(module, found);
-  const DWORD size = SizeofResource(module, found);
-  const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
-  if (bytes == nullptr || size == 0) return {};
-  // Resource memory belongs to the module for its whole life; nothing to free.
-  return std::string(static_cast<const char*>(bytes), size);
-}
-
 }  // namespace qv

@@ -28,7 +28,4 @@ void paintInto(HDC target, int width, int height, const theme& t, const drawSurf
 // WM_DRAWITEM for the pairing button; TRUE.
 LRESULT drawButtonItem(const DRAWITEMSTRUCT& item, const theme& t, int uiScale);
 
-// The embedded emblem (the LOGO resource) as bytes; empty when missing.
-std::string logoResource();
-
 }  // namespace qv

@@ -72,7 +72,8 @@ struct uiThread {
                     {pageResource, ctrlDown});
   }
 
-  // The page as the build embedded it.
+  // The emblem and the page as the build embedded them.
+  static std::string logoResource() { return programResource(GetModuleHandleW(nullptr), L"LOGO"); }
   static std::string pageResource() { return programResource(GetModuleHandleW(nullptr), kWebPageResource); }
   // Ctrl held while the key event is dispatched (bit 15 of the key state).
   static bool ctrlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }

@@ -25,8 +25,6 @@ constexpr namedSetting kPageSettings[] = {
     {"host objects", webSetting::hostObjects, false}, {"zoom", webSetting::zoom, false},
 };
 
-rect scaledBox(const rect& r, int s) { return {scaled(r.Left, s), scaled(r.Top, s), scaled(r.Right, s), scaled(r.Bottom, s)}; }
-
 }  // namespace
 
 std::string failureNote(const std::string& stage) { return "CSS: " + stage + " · click pentru reîncercare"; }
