@@ -36,7 +36,7 @@ double processSeconds() {
   return static_cast<double>(value(kernel) + value(user)) / 1e7;
 }
 
-enum class part { all, frameOnly, copyOnly };
+enum class part { all, frameOnly, copyOnly, keptBuffer };
 
 int measure(int dpi, const char* what, bool logo, bool icons, part which = part::all,
             qv::bench::benchPicture picture = qv::bench::benchPicture::ranking) {
@@ -59,8 +59,9 @@ int measure(int dpi, const char* what, bool logo, bool icons, part which = part:
   HBITMAP dib = CreateDIBSection(target, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(target, dib);
 
+  qv::paintBuffer kept;
   const auto paintOnce = [&] {
-    qv::paintInto(target, width, height, look, [&](qv::canvas& dc) {
+    const qv::drawSurface draw = [&](qv::canvas& dc) {
       if (which == part::copyOnly) return;
       qv::painter p(dc, dpi);
       if (which == part::frameOnly) {
@@ -68,7 +69,13 @@ int measure(int dpi, const char* what, bool logo, bool icons, part which = part:
         return;
       }
       qv::drawOverlay(p, f.ui, f.scene);
-    });
+    };
+    // The window keeps its buffer between paints; the other rows make one
+    // per paint, to show what keeping it saves.
+    if (which == part::keptBuffer)
+      qv::paintInto(target, width, height, look, draw, kept);
+    else
+      qv::paintInto(target, width, height, look, draw);
     GdiFlush();
   };
 
@@ -111,9 +118,11 @@ int main() {
   using qv::bench::benchPicture;
   for (benchPicture picture : {benchPicture::ranking, benchPicture::liveScores, benchPicture::spinner}) {
     char what[64];
-    std::snprintf(what, sizeof what, "full paint, %s", qv::bench::pictureName(picture));
-    for (int dpi : {96, 144}) measure(dpi, what, true, true, part::all, picture);
+    std::snprintf(what, sizeof what, "window paint, %s", qv::bench::pictureName(picture));
+    for (int dpi : {96, 144}) measure(dpi, what, true, true, part::keptBuffer, picture);
   }
+  // The same with a new bitmap for every paint.
+  for (int dpi : {96, 144}) measure(dpi, "new bitmap per paint, ranking", true, true, part::all);
   // Where the time goes: the same picture without the logo, and without icons.
   measure(96, "without the logo", false, true);
   measure(96, "without logo and icons", false, false);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "base/handle_win.h"
 #include "panel/canvas.h"
 #include "panel/theme_win.h"
 
@@ -16,13 +17,34 @@ namespace qv {
 
 using drawSurface = std::function<void(canvas&)>;
 
-// WM_PAINT: BeginPaint (EndPaint on every way out), the client size, then
-// paintInto the paint DC.
-void paintApp(HWND window, const theme& t, const drawSurface& draw);
+// The off-screen bitmap, kept from one paint to the next while the size and
+// the target's format hold: making a bitmap and its DC for every paint costs
+// more than drawing the panel. release() gives both back (a hidden window
+// has nothing to paint).
+class paintBuffer {
+ public:
+  // A memory DC with a width x height bitmap compatible with `like` selected.
+  HDC prepare(HDC like, int width, int height);
+  void release();
+  ~paintBuffer() { release(); }
 
-// A memory DC and a bitmap compatible with target, the whole surface drawn
-// into it, one BitBlt of width x height to (0, 0) of target, the bitmap and
-// the DC deleted.
+ private:
+  uniqueMemoryDc dc_;
+  uniqueBitmap bitmap_;
+  HGDIOBJ previous_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  int bitsPerPixel_ = 0;
+};
+
+// WM_PAINT: BeginPaint (EndPaint on every way out), the client size, then
+// paintInto the paint DC through the window's buffer.
+void paintApp(HWND window, const theme& t, const drawSurface& draw, paintBuffer& buffer);
+
+// The whole surface drawn into the buffer's bitmap, then one BitBlt of
+// width x height to (0, 0) of target.
+void paintInto(HDC target, int width, int height, const theme& t, const drawSurface& draw, paintBuffer& buffer);
+// The same with a buffer of its own for this one paint.
 void paintInto(HDC target, int width, int height, const theme& t, const drawSurface& draw);
 
 // WM_DRAWITEM for the pairing button; TRUE.

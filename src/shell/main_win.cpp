@@ -89,6 +89,7 @@ struct uiThread {
   webParts parts;  // the feed, Random, the drawn panel and the web interface
   appController controller;
   theme look;
+  paintBuffer paintCache;  // the off-screen bitmap, while the window is shown
 };
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
@@ -107,8 +108,13 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
       case WM_PAINT:
         // The panel draws the web interface's note as its last step.
-        paintApp(window, ui->look, [ui](canvas& dc) { ui->parts.paint(dc); });
+        paintApp(window, ui->look, [ui](canvas& dc) { ui->parts.paint(dc); }, ui->paintCache);
         answer = 0;
+        return;
+      case WM_SHOWWINDOW:
+        // Hidden to the tray, nothing is painted until it is shown again.
+        if (wParam == FALSE) ui->paintCache.release();
+        if (auto handled = ui->controller.handleMessage(message, wParam, lParam)) answer = *handled;
         return;
       case WM_DRAWITEM:
         answer = drawButtonItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), ui->look,

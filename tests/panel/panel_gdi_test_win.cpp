@@ -142,6 +142,35 @@ TEST(PanelGdiText, ALongRandomMessageWraps) {
   EXPECT_TRUE(inked(76, 90));   // and a second one
 }
 
+// The window's buffer is kept between paints: what the last paint drew is
+// what reaches the window, also after a resize and after release().
+TEST(PaintBufferGdi, KeptBetweenPaintsAndRemadeOnResize) {
+  theme look = initTheme(96);
+  paintBuffer buffer;
+  const auto fillWith = [&](dibSurface& target, std::uint32_t colour, int right) {
+    paintInto(target.dc(), target.width(), target.height(), look, [&](canvas& dc) {
+      dc.fill({0, 0, right, target.height()}, colour);
+    }, buffer);
+  };
+  dibSurface big(320, 154);
+  fillWith(big, 0x336699, 320);
+  EXPECT_EQ(big.at(300, 150), 0x336699u);
+  // Half filled on the kept bitmap: the other half still holds the last paint.
+  dibSurface again(320, 154);
+  fillWith(again, 0x112233, 160);
+  EXPECT_EQ(again.at(10, 10), 0x112233u);
+  EXPECT_EQ(again.at(300, 10), 0x336699u);
+  // A new size makes a new bitmap of that size.
+  dibSurface small(64, 32);
+  fillWith(small, 0x445566, 64);
+  EXPECT_EQ(small.at(63, 31), 0x445566u);
+  buffer.release();
+  dibSurface after(64, 32);
+  fillWith(after, 0x778899, 64);
+  EXPECT_EQ(after.at(0, 0), 0x778899u);
+  destroyTheme(look);
+}
+
 TEST(PairingButtonGdi, PressedAndRestingFaces) {
   theme look = initTheme(96);
   struct faceCase {
