@@ -73,6 +73,9 @@ struct engine {
   std::function<void(const std::string&)> status;
   std::function<void(const ::qv::state&, bool connected)> changed;  // may be empty
   wallClock now = systemClock();
+  // The League client's certificate last refused, as logged: a refusal is
+  // logged when the certificate changes, not on every pass.
+  std::string refusedCertificate;
 
   // One sync pass; an error ends it and becomes the status line.
   [[nodiscard]] result<void> cycle();
@@ -94,6 +97,7 @@ struct engine {
   // The rest of the pass, from finding the League client on.
   [[nodiscard]] result<void> leaguePass();
   [[nodiscard]] result<void> leaguePassWith(const leagueClient& client);
+  void noteCertificate(const result<void>& outcome);
   [[nodiscard]] result<void> scanHistory(const leagueClient& client, const std::string& puuid, const std::string& signature);
   [[nodiscard]] result<void> syncPending(const leagueClient& client, const std::string& liveGameID,
                                    const std::string& signature);
