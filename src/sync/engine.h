@@ -16,6 +16,7 @@
 #include "sync/league_client.h"
 #include "sync/match.h"
 #include "sync/remote_config.h"
+#include "sync/site_replies.h"
 #include "sync/state.h"
 
 namespace qv {
@@ -28,8 +29,6 @@ inline constexpr const char* kUpToDateText = "La zi\r\nIstoricul verificat este 
 QV_FIXED_ERROR(errSummonerUnknown, "Aștept identificarea contului în clientul League.");
 QV_FIXED_ERROR(errOtherLeagueAccount, "Contul League deschis diferă de cel asociat contului Discord.");
 QV_FIXED_ERROR(errIdentityUnconfirmed, "Serverul nu a confirmat asocierea contului League.");
-QV_FIXED_ERROR(errUploadUnconfirmed, "Serverul nu a confirmat salvarea. Reîncerc automat.");
-QV_FIXED_ERROR(errUploadVerdict, "Serverul nu a confirmat dacă meciul este nou sau existent. Reîncerc automat.");
 
 // At most this many games are fetched from the League client in one pass.
 inline constexpr int kFetchesPerPass = 20;
