@@ -34,8 +34,8 @@ using namespace std::chrono_literals;
 constexpr const char* kRoster =
     R"(["Ana","Bogdan#EUNE","Cezar","Dana","Emil","Flavia","Gelu","Horia","Ioana","Jean"])";
 // Both clients give up after this; the slow faults take longer.
-constexpr auto kTimeLimit = 2s;
-constexpr int kSlowSeconds = 5;
+constexpr auto kTimeLimit = 3s;
+constexpr int kSlowSeconds = 6;
 constexpr const char* kSiteErrorText = "Serverul de test a refuzat cererea.";
 constexpr const char* kUnparsable = "{\"ok\":tru";
 constexpr std::size_t kOverCap = (8u << 20) + 1;
