@@ -10,7 +10,7 @@ SIGN_PASS_FILE ?=
 SIGN_SETTINGS = -DQV_SIGN_CERT="$(SIGN_CERT)" -DQV_SIGN_KEY="$(SIGN_KEY)" \
   -DQV_SIGN_TIMESTAMP="$(SIGN_TIMESTAMP)" -DQV_SIGN_PASS_FILE="$(SIGN_PASS_FILE)"
 
-.PHONY: all setup native win-local fuzz release-check test demo release installer clean
+.PHONY: all setup native win-local fuzz release-check test demo release installer reliability clean
 
 all: native win-local
 
@@ -48,6 +48,13 @@ test: native win-local fuzz release-check
 
 demo: win-local
 	@bash tools/demo.sh
+
+# By hand, about an hour: the reliability harnesses at full length (kill
+# loops, the peer-fault matrix, the soak run) and a bounded run of every fuzz
+# target, with the figures in build/reliability/figures.txt. Their short
+# modes run inside `make test` (label reliability).
+reliability: setup
+	@JOBS=$(JOBS) bash tools/reliability/run.sh
 
 release: setup
 	@cmake --preset win-release -DQV_SITE_ORIGIN="$(SITE_ORIGIN)" $(SIGN_SETTINGS) >/dev/null

@@ -33,11 +33,19 @@ class error {
   bool is(const errorKind& kind) const noexcept { return kind_ == &kind; }
   // The number the error carries; 0 when it has none.
   int code() const noexcept { return code_; }
+  // What exactly happened, in English for the log, when the text the user
+  // sees leaves it out (which certificate was refused, ...); mostly empty.
+  const std::string& detail() const noexcept { return detail_; }
+  error withDetail(std::string detail) && {
+    detail_ = std::move(detail);
+    return std::move(*this);
+  }
 
  private:
   const errorKind* kind_ = nullptr;
   int code_ = 0;
   std::string text_;
+  std::string detail_;
 };
 
 template <typename T>

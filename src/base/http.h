@@ -15,7 +15,12 @@
 // Any failure to get an answer (refused, name not found, TLS, time limit,
 // cancellation, connection lost) is errTransport; callers branch on it by
 // identity and show their own text. A request the client cannot even build
-// (bad URL, bad header) is errHttpRequestInvalid instead.
+// (bad URL, bad header) is errHttpRequestInvalid instead. Under a pinned root,
+// a server certificate that does not lead to that root, or that is outside
+// its validity period, is errUntrustedCertificate: to the user that is
+// another story than a peer that is not there (something else answers on the
+// port, or the clock is wrong), so callers can say so; it is refused all the
+// same.
 //
 // Implementations: on Windows WinHTTP for the system's roots (http_win.cpp)
 // and HTTP/1.1 over Schannel for a pinned root (http_pinned_win.cpp), which
@@ -40,6 +45,13 @@ namespace qv {
 
 QV_FIXED_ERROR(errTransport, "Conexiune indisponibilă.");
 QV_FIXED_ERROR(errHttpRequestInvalid, "Cerere HTTP invalidă.");
+// code() is a certRefusal; detail() names the certificate and its dates.
+QV_FIXED_ERROR(errUntrustedCertificate, "HTTPS: the server's certificate was refused");
+
+enum class certRefusal {
+  notChained = 1,       // no path from the server's certificate to the pinned root
+  outsideValidity = 2,  // a certificate of the chain has expired or is not valid yet
+};
 
 struct httpHeader {
   std::string Name;

@@ -1,9 +1,11 @@
 #include "base/http_cert_policy.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string_view>
 
 #include "base/http_framing.h"
+#include "base/text.h"
 
 namespace qv {
 namespace {
@@ -32,7 +34,33 @@ std::unexpected<error> refused(std::string_view why) {
   return httpTransportError("the server's certificate chain is not acceptable: " + std::string(why));
 }
 
+// Unix seconds as a UTC date and time; the proleptic Gregorian calendar
+// covers every date a certificate can carry.
+std::string utcText(std::int64_t unixSeconds) {
+  using namespace std::chrono;
+  const sys_seconds t{seconds(unixSeconds)};
+  const sys_days day = floor<days>(t);
+  const year_month_day ymd{day};
+  const hh_mm_ss hms{t - day};
+  return stringPrintf("%04d-%02u-%02u %02d:%02d:%02d UTC", static_cast<int>(ymd.year()),
+                      static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                      static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                      static_cast<int>(hms.seconds().count()));
+}
+
 }  // namespace
+
+std::string describeCertificate(const certIdentity& cert) {
+  return "subject " + (cert.Subject.empty() ? std::string("(none)") : cert.Subject) + ", valid from " +
+         utcText(cert.NotBefore) + " to " + utcText(cert.NotAfter);
+}
+
+error untrustedCertificate(certRefusal why, const certIdentity& cert) {
+  const char* text = why == certRefusal::outsideValidity
+                         ? "HTTPS: the server's certificate chain is outside its validity period"
+                         : "HTTPS: the server's certificate does not chain to the pinned root";
+  return error(errUntrustedCertificate, text, static_cast<int>(why)).withDetail(describeCertificate(cert));
+}
 
 result<void> checkPinnedChain(const std::vector<CertFacts>& chain) {
   if (chain.size() < 2) return refused("no chain to the pinned root");

@@ -16,11 +16,13 @@
 //     below it than its path length allows.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
+#include "base/http.h"
 
 namespace qv {
 
@@ -42,5 +44,18 @@ struct CertFacts {
 // The chain from the leaf (first) to the pinned root (last), at least two.
 // errTransport naming the first rule broken, or success.
 [[nodiscard]] result<void> checkPinnedChain(const std::vector<CertFacts>& chain);
+
+// Who a refused certificate says it is, for the log.
+struct certIdentity {
+  std::string Subject;        // its subject name, RFC 4514 style ("CN=rclient")
+  std::int64_t NotBefore = 0; // validity period, Unix seconds
+  std::int64_t NotAfter = 0;
+};
+
+// "subject CN=rclient, valid from 2026-01-01 00:00:00 UTC to 2026-01-31 00:00:00 UTC"
+std::string describeCertificate(const certIdentity& cert);
+
+// errUntrustedCertificate for this reason, naming the certificate in detail().
+[[nodiscard]] error untrustedCertificate(certRefusal why, const certIdentity& cert);
 
 }  // namespace qv

@@ -111,20 +111,47 @@ CertFacts factsOf(PCCERT_CONTEXT cert) {
   return f;
 }
 
+// Who the certificate says it is, for the log.
+certIdentity identityOf(PCCERT_CONTEXT cert) {
+  certIdentity id;
+  const DWORD type = CERT_X500_NAME_STR | CERT_NAME_STR_REVERSE_FLAG;
+  CERT_NAME_BLOB* subject = &cert->pCertInfo->Subject;
+  if (const DWORD size = CertNameToStrA(X509_ASN_ENCODING, subject, type, nullptr, 0); size > 1) {
+    std::string text(size, '\0');
+    const DWORD written = CertNameToStrA(X509_ASN_ENCODING, subject, type, text.data(), size);
+    text.resize(written > 0 ? written - 1 : 0);
+    // RFC 4514 separates with a bare comma, as the native build prints it.
+    std::string tidy;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      tidy.push_back(text[i]);
+      if (text[i] == ',' && i + 1 < text.size() && text[i + 1] == ' ') ++i;
+    }
+    id.Subject = std::move(tidy);
+  }
+  // FILETIME counts 100 ns from 1601-01-01.
+  auto unixOf = [](const FILETIME& ft) {
+    const std::int64_t ticks = (static_cast<std::int64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    return ticks / 10000000 - 11644473600LL;
+  };
+  id.NotBefore = unixOf(cert->pCertInfo->NotBefore);
+  id.NotAfter = unixOf(cert->pCertInfo->NotAfter);
+  return id;
+}
+
 }  // namespace
 
 result<void> verifyPinnedChain(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root) {
   if (!leaf || !root) return transportError("no certificate to check");
-  if (!timeValid(root)) return transportError("the pinned root certificate has expired");
-  std::vector<CertFacts> chain;
-  PCCERT_CONTEXT current = leaf;
-  uniqueCertContext held;  // the intermediate `current` points at
+  // First the way to the root, then the dates of everything on it, so that a
+  // certificate of another root is named as such whatever its dates.
+  std::vector<uniqueCertContext> held;  // the intermediates the path goes through
+  std::vector<PCCERT_CONTEXT> path{leaf};
+  bool reached = false;
   for (int depth = 0; depth < 8; ++depth) {
-    if (!timeValid(current)) return transportError("a certificate of the server's chain is not valid now");
-    chain.push_back(factsOf(current));
+    PCCERT_CONTEXT current = path.back();
     if (signedBy(current, root)) {
-      chain.push_back(factsOf(root));
-      return checkPinnedChain(chain);
+      reached = true;
+      break;
     }
     // The enumeration frees the previous certificate itself; one that ends
     // the loop early is handed over to `found`.
@@ -138,10 +165,17 @@ result<void> verifyPinnedChain(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root) {
       }
     }
     if (!found) break;
-    held = std::move(found);
-    current = held.get();
+    path.push_back(found.get());
+    held.push_back(std::move(found));
   }
-  return transportError("the server's certificate does not chain to the pinned root");
+  if (!reached) return std::unexpected(untrustedCertificate(certRefusal::notChained, identityOf(leaf)));
+  path.push_back(root);
+  std::vector<CertFacts> chain;
+  for (PCCERT_CONTEXT cert : path) {
+    if (!timeValid(cert)) return std::unexpected(untrustedCertificate(certRefusal::outsideValidity, identityOf(cert)));
+    chain.push_back(factsOf(cert));
+  }
+  return checkPinnedChain(chain);
 }
 
 // ---------------------------------------------------------------- connection

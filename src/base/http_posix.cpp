@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cctype>
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <mutex>
 #include <optional>
 
@@ -48,6 +50,9 @@ void initCurlOnce() {
 struct TlsWatch {
   bool pinned = false;                   // apply checkPinnedChain
   std::atomic<bool> closeNotify{false};  // the peer's TLS close arrived during this transfer
+  // Set by verifyPinned, on the thread of the transfer, when the server's
+  // certificate does not lead to the pinned root or is out of its dates.
+  std::optional<error> refused;
 };
 
 struct curlSlot {
@@ -151,10 +156,65 @@ CertFacts factsOf(X509* cert) {
   return f;
 }
 
+// What OpenSSL's verdict means to the user: no way to the pinned root, or a
+// certificate out of its dates; nothing for the other refusals.
+std::optional<certRefusal> refusalOf(int verifyError) {
+  switch (verifyError) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+      return certRefusal::notChained;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+      return certRefusal::outsideValidity;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::int64_t unixTimeOf(const ASN1_TIME* t) {
+  std::tm tm{};
+  if (!t || ASN1_TIME_to_tm(t, &tm) != 1) return 0;
+  using namespace std::chrono;
+  const sys_days day{year(tm.tm_year + 1900) / month(static_cast<unsigned>(tm.tm_mon + 1)) /
+                     std::chrono::day(static_cast<unsigned>(tm.tm_mday))};
+  return (day + hours(tm.tm_hour) + minutes(tm.tm_min) + seconds(tm.tm_sec)).time_since_epoch() / seconds(1);
+}
+
+certIdentity identityOf(X509* cert) {
+  certIdentity id;
+  if (!cert) return id;
+  if (BIO* out = BIO_new(BIO_s_mem())) {
+    if (X509_NAME_print_ex(out, X509_get_subject_name(cert), 0, XN_FLAG_RFC2253) >= 0) {
+      char* data = nullptr;
+      const long size = BIO_get_mem_data(out, &data);
+      if (data && size > 0) id.Subject.assign(data, static_cast<std::size_t>(size));
+    }
+    BIO_free(out);
+  }
+  id.NotBefore = unixTimeOf(X509_get0_notBefore(cert));
+  id.NotAfter = unixTimeOf(X509_get0_notAfter(cert));
+  return id;
+}
+
 // OpenSSL's own verification first (signatures, validity, the CA and path
 // length rules it knows), then ours on the chain it built.
-int verifyPinned(X509_STORE_CTX* store, void*) noexcept {
-  if (X509_verify_cert(store) <= 0) return 0;
+int verifyPinned(X509_STORE_CTX* store, void* arg) noexcept {
+  if (X509_verify_cert(store) <= 0) {
+    guarded("describing a refused certificate", [&] {
+      const auto why = refusalOf(X509_STORE_CTX_get_error(store));
+      if (!why) return;
+      // The certificate out of its dates, or the server's own when no way
+      // leads to the root.
+      X509* cert = *why == certRefusal::outsideValidity ? X509_STORE_CTX_get_current_cert(store) : nullptr;
+      if (!cert) cert = X509_STORE_CTX_get0_cert(store);
+      static_cast<TlsWatch*>(arg)->refused = untrustedCertificate(*why, identityOf(cert));
+    });
+    return 0;
+  }
   bool accepted = false;
   guarded("checking a certificate chain", [&] {
     STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(store);
@@ -182,7 +242,7 @@ CURLcode prepareTls(CURL*, void* sslContext, void* watch) noexcept {
   // body without length; we have to see the close ourselves.
   SSL_CTX_set_msg_callback(ctx, &onTlsMessage);
   SSL_CTX_set_msg_callback_arg(ctx, watch);
-  if (static_cast<TlsWatch*>(watch)->pinned) SSL_CTX_set_cert_verify_callback(ctx, &verifyPinned, nullptr);
+  if (static_cast<TlsWatch*>(watch)->pinned) SSL_CTX_set_cert_verify_callback(ctx, &verifyPinned, watch);
   return CURLE_OK;
 }
 
@@ -296,6 +356,7 @@ result<httpResponse> httpClient::send(const httpRequest& request, std::stop_toke
   curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
   slot->watch.pinned = impl_->trust.isPinned();
   slot->watch.closeNotify = false;
+  slot->watch.refused.reset();
   curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &prepareTls);
   curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &slot->watch);
   // Whether a request that may not be repeated reached the server is unknown
@@ -374,12 +435,14 @@ result<httpResponse> httpClient::send(const httpRequest& request, std::stop_toke
   curl_multi_remove_handle(multi, easy);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
   const bool tlsClosed = slot->watch.closeNotify;
+  std::optional<error> refusedCertificate = std::move(slot->watch.refused);
   impl_->give(std::move(slot));
 
   if (cancelled) return transportError("cancelled");
   if (mc != CURLM_OK) return transportError(curl_multi_strerror(mc));
   if (!finished) return transportError("transfer ended without a result");
   if (heads.refused) return std::unexpected(*heads.refused);
+  if (code != CURLE_OK && refusedCertificate) return std::unexpected(std::move(*refusedCertificate));
   if (code == CURLE_WRITE_ERROR && sink.full) code = CURLE_OK;
   // A whole body without length: only the TLS close says it is whole.
   if (code == CURLE_OK && !sink.full && heads.checker.stage() != HttpAnswerChecker::Stage::Head &&

@@ -9,6 +9,7 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "base/window_messages.h"
+#include "overlay/ddragon_data.h"
 #include "overlay/png_image.h"
 #include "overlay/ui_state.h"
 #include "site/site_client.h"
@@ -20,17 +21,14 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAlnum(char c) { return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// The item catalogue: only the names are used.
-struct catalogueItem {
-  std::string Name;
-  static constexpr auto jsonFields() { return std::tuple{jsonField("name", &catalogueItem::Name)}; }
-};
-struct itemCatalogue {
-  std::map<std::string, catalogueItem> Data;
-  static constexpr auto jsonFields() { return std::tuple{jsonField("data", &itemCatalogue::Data)}; }
-};
-
 }  // namespace
+
+std::optional<std::string> newestAssetVersion(const jsonValue& versions) {
+  if (!versions.is_array() || versions.empty() || !versions.front().is_string()) return std::nullopt;
+  const auto& first = versions.front().get_ref<const std::string&>();
+  if (!isAssetVersion(first)) return std::nullopt;
+  return first;
+}
 
 bool isAssetKey(std::string_view key) {
   auto rest = [&](std::string_view prefix, bool (*allowed)(char)) {
@@ -145,10 +143,8 @@ void overlayAssets::runOverlayAssets(std::stop_token ctx, const overlayFeed& fee
     if (!versionChecked) {
       // Asked once per run: a failure keeps the built-in version until restart.
       jsonValue versions;
-      if (requestJSON(ctx, client, "GET", origin + "/api/versions.json", "", nullptr, &versions) &&
-          versions.is_array() && !versions.empty() && versions.front().is_string() &&
-          isAssetVersion(versions.front().get_ref<const std::string&>())) {
-        version = versions.front().get<std::string>();
+      if (requestJSON(ctx, client, "GET", origin + "/api/versions.json", "", nullptr, &versions)) {
+        if (auto newest = newestAssetVersion(versions)) version = std::move(*newest);
       }
       std::lock_guard lock(assetMutex_);
       version_ = version;

@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "base/log.h"
 #include "base/text.h"
 #include "base/url.h"
 #include "build_config.h"
@@ -248,9 +249,20 @@ bool overlayLoader::fetch(std::stop_token ctx, const overlayRequest& request, ov
     case overlayTab::live: {
       liveGame game;
       auto got = requestJSON(ctx, Local, "GET", LiveEndpoint, "", nullptr, &game);
-      if (!got || game.Players.empty()) {
+      if (!got && got.error().is(errUntrustedCertificate)) {
+        const bool dates = got.error().code() == static_cast<int>(certRefusal::outsideValidity);
+        next.Note = dates ? kLiveCertificateDatesNote : kLiveCertificateNote;
+        if (got.error().detail() != RefusedCertificate) {
+          RefusedCertificate = got.error().detail();
+          startupLog().logf("live game certificate refused (%s): %s",
+                            dates ? "outside its validity period" : "does not chain to the League root",
+                            RefusedCertificate.c_str());
+        }
+      } else if (!got || game.Players.empty()) {
+        if (got) RefusedCertificate.clear();
         next.Note = kNoGameNote;
       } else {
+        RefusedCertificate.clear();
         // Every ORDER player before every CHAOS player, each team as sent.
         std::stable_sort(game.Players.begin(), game.Players.end(),
                          [](const livePlayer& a, const livePlayer& b) { return a.Team > b.Team; });

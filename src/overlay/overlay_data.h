@@ -30,6 +30,11 @@ inline constexpr const char* kLiveEndpoint = "https://127.0.0.1:2999/liveclientd
 inline constexpr const char* kNoGameNote = "Niciun meci detectat";
 inline constexpr const char* kUnavailableNote = "Conexiune indisponibilă";
 inline constexpr const char* kConnectAccountNote = "Conectează contul din aplicație";
+// The game's interface presented a certificate that does not lead to the
+// League root, or one out of its dates (then the clock is the suspect).
+inline constexpr const char* kLiveCertificateNote = "Certificatul jocului nu a putut fi verificat · repornește jocul";
+inline constexpr const char* kLiveCertificateDatesNote =
+    "Certificatul jocului nu a putut fi verificat · verifică data și ora din Windows";
 // Entries the cache holds before a new key empties it.
 inline constexpr std::size_t kOverlayCacheBound = 24;
 
@@ -335,6 +340,8 @@ class overlayLoader {
   std::map<std::string, overlayContent> Cache;
   std::map<std::string, wallTime> Attempts;
   wallClock Now;
+  // The game's certificate last refused, as logged (once per certificate).
+  std::string RefusedCertificate;
 
  private:
   bool fetch(std::stop_token ctx, const overlayRequest& request, overlayContent& next);

@@ -50,6 +50,12 @@ result<void> requestJSONEncoded(std::stop_token ctx, httpClient& http, std::stri
   auto response = http.send(request, std::move(ctx));
   if (!response) {
     if (response.error().is(errTransport)) return fail(errNoConnection);
+    // No answer either, to the user; the kind stays for callers that say
+    // more (the live game), the certificate's name for the log.
+    if (response.error().is(errUntrustedCertificate)) {
+      return fail(error(errUntrustedCertificate, errNoConnection.text, response.error().code())
+                      .withDetail(response.error().detail()));
+    }
     return fail(response.error());
   }
   // The size test comes before the status: a huge 401 is still too large.

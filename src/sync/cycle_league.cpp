@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "base/crypto.h"
+#include "base/log.h"
 #include "base/text.h"
 #include "base/url.h"
 #include "sync/engine.h"
@@ -92,7 +93,23 @@ result<void> engine::leaguePass() {
   client.ctx = ctx;
   auto result = leaguePassWith(client);
   if (client.http) client.http->closeIdle();
+  noteCertificate(result);
   return result;
+}
+
+void engine::noteCertificate(const result<void>& outcome) {
+  if (outcome || !outcome.error().is(errLeagueCertificate)) {
+    // Trusted again (or not reached at all): the next refusal is news.
+    if (outcome || !outcome.error().is(errLeagueUnreachable)) refusedCertificate.clear();
+    return;
+  }
+  const error& refused = outcome.error();
+  if (refused.detail() == refusedCertificate) return;
+  refusedCertificate = refused.detail();
+  const bool dates = refused.code() == static_cast<int>(certRefusal::outsideValidity);
+  startupLog().logf("League client certificate refused (%s): %s",
+                    dates ? "outside its validity period" : "does not chain to the League root",
+                    refusedCertificate.c_str());
 }
 
 result<void> engine::leaguePassWith(const leagueClient& client) {

@@ -16,6 +16,7 @@
 #include "sync/league_client.h"
 #include "sync/match.h"
 #include "sync/remote_config.h"
+#include "sync/site_replies.h"
 #include "sync/state.h"
 
 namespace qv {
@@ -28,8 +29,6 @@ inline constexpr const char* kUpToDateText = "La zi\r\nIstoricul verificat este 
 QV_FIXED_ERROR(errSummonerUnknown, "Aștept identificarea contului în clientul League.");
 QV_FIXED_ERROR(errOtherLeagueAccount, "Contul League deschis diferă de cel asociat contului Discord.");
 QV_FIXED_ERROR(errIdentityUnconfirmed, "Serverul nu a confirmat asocierea contului League.");
-QV_FIXED_ERROR(errUploadUnconfirmed, "Serverul nu a confirmat salvarea. Reîncerc automat.");
-QV_FIXED_ERROR(errUploadVerdict, "Serverul nu a confirmat dacă meciul este nou sau existent. Reîncerc automat.");
 
 // At most this many games are fetched from the League client in one pass.
 inline constexpr int kFetchesPerPass = 20;
@@ -73,6 +72,9 @@ struct engine {
   std::function<void(const std::string&)> status;
   std::function<void(const ::qv::state&, bool connected)> changed;  // may be empty
   wallClock now = systemClock();
+  // The League client's certificate last refused, as logged: a refusal is
+  // logged when the certificate changes, not on every pass.
+  std::string refusedCertificate;
 
   // One sync pass; an error ends it and becomes the status line.
   [[nodiscard]] result<void> cycle();
@@ -94,6 +96,7 @@ struct engine {
   // The rest of the pass, from finding the League client on.
   [[nodiscard]] result<void> leaguePass();
   [[nodiscard]] result<void> leaguePassWith(const leagueClient& client);
+  void noteCertificate(const result<void>& outcome);
   [[nodiscard]] result<void> scanHistory(const leagueClient& client, const std::string& puuid, const std::string& signature);
   [[nodiscard]] result<void> syncPending(const leagueClient& client, const std::string& liveGameID,
                                    const std::string& signature);

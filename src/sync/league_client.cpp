@@ -17,6 +17,13 @@ error lcuHTTPError(int status) {
 
 bool isLcuHTTPError(const error& err, int status) { return err.is(errLcuHTTP) && err.code() == status; }
 
+error leagueCertificateError(const error& refused) {
+  const bool dates = refused.code() == static_cast<int>(certRefusal::outsideValidity);
+  return error(errLeagueCertificate, dates ? kLeagueCertificateDatesText : kLeagueCertificateForeignText,
+               refused.code())
+      .withDetail(refused.detail());
+}
+
 result<leagueClient> clientFromLockfile(std::string_view bytes) {
   return clientFromLockfile(bytes, config::kLeagueRootPem);
 }
@@ -60,6 +67,7 @@ result<std::string> leagueClient::getBody(std::string_view path) const {
   auto response = http->send(request, ctx);
   if (!response) {
     if (response.error().is(errHttpRequestInvalid)) return fail(response.error());
+    if (response.error().is(errUntrustedCertificate)) return fail(leagueCertificateError(response.error()));
     return fail(errLeagueUnreachable);
   }
   if (response->Status != 200) return fail(lcuHTTPError(response->Status));

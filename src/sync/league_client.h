@@ -18,9 +18,19 @@ namespace qv {
 QV_FIXED_ERROR(errLeagueClosed, "League of Legends nu este deschis.");
 QV_FIXED_ERROR(errLockfileInvalid, "lockfile invalid");
 QV_FIXED_ERROR(errLockfilePort, "port invalid");
-// No answer from the interface: closed, refused, too slow, cancelled, or a
-// certificate that does not chain to the League root.
+// No answer from the interface: closed, refused, too slow, cancelled.
 QV_FIXED_ERROR(errLeagueUnreachable, "Aștept clientul League of Legends.");
+// The interface presented a certificate that does not lead to the League
+// root, or one out of its dates: something else answers on the client's port,
+// or the clock is wrong. Nothing is sent to it. Its code() is the
+// certRefusal, its detail() names the certificate; the text says what to do.
+QV_FIXED_ERROR(errLeagueCertificate, "Certificatul clientului League nu a putut fi verificat.");
+inline constexpr const char* kLeagueCertificateForeignText =
+    "Certificatul clientului League nu a putut fi verificat.\r\n"
+    "Repornește League of Legends; dacă mesajul rămâne, un program (antivirus, proxy) interceptează conexiunea.";
+inline constexpr const char* kLeagueCertificateDatesText =
+    "Certificatul clientului League nu a putut fi verificat.\r\n"
+    "Certificatul a expirat sau nu este încă valabil: verifică data și ora din Windows.";
 // The interface answered with a status other than 200; the text carries it.
 QV_FIXED_ERROR(errLcuHTTP, "Clientul League încă nu are datele disponibile.");
 
@@ -34,6 +44,8 @@ inline constexpr std::size_t kLeagueReplyCap = 8u << 20;
 error lcuHTTPError(int status);
 // Whether err is lcuHTTPError(status): the kind and the code both match.
 bool isLcuHTTPError(const error& err, int status);
+// errLeagueCertificate for the transport's errUntrustedCertificate.
+error leagueCertificateError(const error& refused);
 
 struct leagueClient {
   std::stop_token ctx;                // bound to every request

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "sync/engine.h"
 #include "sync/protect.h"
+#include "sync/site_replies.h"
 
 namespace qv {
 
@@ -14,16 +15,6 @@ namespace {
 struct pairRequest {
   std::string Code;
   static constexpr auto jsonFields() { return std::tuple{jsonField("code", &pairRequest::Code)}; }
-};
-
-struct pairReply {
-  std::string Token;
-  std::string Owner;
-  std::string Discord;
-  static constexpr auto jsonFields() {
-    return std::tuple{jsonField("token", &pairReply::Token), jsonField("summoner_name", &pairReply::Owner),
-                      jsonField("discord_username", &pairReply::Discord)};
-  }
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "base/error.h"
@@ -68,6 +69,8 @@ struct loadedState {
 // is not touched. A token that cannot be decoded or unprotected leaves the
 // rest of the state in place and reports why.
 loadedState loadState(const std::string& path);
+// The same for the file's bytes, read already.
+loadedState stateFromBytes(std::string_view bytes);
 
 // The state as the file holds it: compact JSON, fields in declared order,
 // map keys ascending.

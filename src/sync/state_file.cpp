@@ -20,17 +20,21 @@ void migrate(state& s) {
 }  // namespace
 
 loadedState loadState(const std::string& path) {
-  loadedState out{freshState(), {}, {}};
   auto bytes = readFile(path);
   if (!bytes) {
+    loadedState out{freshState(), {}, {}};
     if (!bytes.error().is(errFileMissing)) out.Err = bytes.error();
     return out;
   }
+  return stateFromBytes(*bytes);
+}
 
+loadedState stateFromBytes(std::string_view bytes) {
+  loadedState out{freshState(), {}, {}};
   // A file without "version" is version 0. Null or missing maps stay empty.
   state read = freshState();
   read.Version = 0;
-  if (auto decoded = decodeJson(*bytes, read); !decoded) {
+  if (auto decoded = decodeJson(bytes, read); !decoded) {
     out.Err = error(kStateDamagedText);
     return out;
   }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "sync/engine.h"
+#include "sync/site_replies.h"
 
 namespace qv {
 
@@ -13,38 +14,27 @@ struct uploadRequest {
   static constexpr auto jsonFields() { return std::tuple{jsonField("matches", &uploadRequest::Matches)}; }
 };
 
-struct matchResult {
-  std::string GameID;
-  std::string Status;
-  static constexpr auto jsonFields() {
-    return std::tuple{jsonField("game_id", &matchResult::GameID), jsonField("status", &matchResult::Status)};
-  }
-};
-
-struct uploadReply {
-  bool OK = false;
-  std::vector<matchResult> Results;
-  static constexpr auto jsonFields() {
-    return std::tuple{jsonField("ok", &uploadReply::OK), jsonField("match_results", &uploadReply::Results)};
-  }
-};
-
 }  // namespace
+
+result<std::string> uploadVerdict(const uploadReply& reply, const std::string& id) {
+  if (!reply.OK) return fail(errUploadUnconfirmed);
+  std::string verdict;  // the last entry for this game wins
+  for (const auto& entry : reply.Results) {
+    if (entry.GameID == id) verdict = entry.Status;
+  }
+  if (verdict != "added" && verdict != "updated" && verdict != "existing") return fail(errUploadVerdict);
+  return verdict;
+}
 
 result<void> engine::upload(const Match& match) {
   uploadReply reply;
   const uploadRequest body{{match}};
   if (auto sent = requestJSON(ctx, http, "POST", endpoint + "/api/sync", token, body, &reply); !sent) return sent;
-  if (!reply.OK) return fail(errUploadUnconfirmed);
-
-  std::string verdict;  // the last entry for this game wins
-  for (const auto& result : reply.Results) {
-    if (result.GameID == match.ID) verdict = result.Status;
-  }
-  if (verdict != "added" && verdict != "updated" && verdict != "existing") return fail(errUploadVerdict);
+  auto verdict = uploadVerdict(reply, match.ID);
+  if (!verdict) return fail(verdict.error());
 
   // The first verdict the site gave for a game is the one kept.
-  state.Receipts.try_emplace(match.ID, verdict);
+  state.Receipts.try_emplace(match.ID, *verdict);
   const timePoint at = now();
   state.Done[match.ID] = unixSeconds(at);
   state.Pending.erase(match.ID);

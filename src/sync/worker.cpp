@@ -15,9 +15,9 @@ namespace {
 
 constexpr std::string_view kPairPrefix = "pair:";
 
-// One pass; its error becomes the status line. A 401 disconnects: the token
-// is dropped from memory only, so the stored one stays until a new pairing.
-void runPass(engine& e, uiChannel& ui) {
+}  // namespace
+
+void runSyncPass(engine& e, uiChannel& ui) {
   auto done = e.cycle();
   if (done) return;
   ui.setStatus(done.error().text());
@@ -29,6 +29,8 @@ void runPass(engine& e, uiChannel& ui) {
   }
 }
 
+namespace {
+
 void runCommand(engine& e, uiChannel& ui, const std::string& command) {
   if (std::string_view(command).starts_with(kPairPrefix)) {
     if (auto paired = e.pair(command.substr(kPairPrefix.size())); !paired) {
@@ -39,7 +41,7 @@ void runCommand(engine& e, uiChannel& ui, const std::string& command) {
     ui.post(msgPaired);
   }
   e.historyTime = {};  // a requested pass scans the history deeply
-  runPass(e, ui);
+  runSyncPass(e, ui);
 }
 
 void work(const workerSettings& settings, syncShared& shared, signal& quitSignal, std::stop_source& cancel) {
@@ -69,16 +71,16 @@ void work(const workerSettings& settings, syncShared& shared, signal& quitSignal
   };
 
   e.notify();
-  if (!loaded.Err) runPass(e, ui);
+  if (!loaded.Err) runSyncPass(e, ui);
 
-  ticker passTicker(kPassPeriod);
+  ticker passTicker(settings.passPeriod);
   for (;;) {
     const auto ready = waitAny(e.ctx, quitSignal, shared.commandQueue, passTicker);
     if (!ready || *ready == 0) break;
     if (*ready == 1) {
       if (auto command = shared.commandQueue.tryReceive()) runCommand(e, ui, *command);
     } else if (passTicker.tryTake()) {
-      runPass(e, ui);
+      runSyncPass(e, ui);
     }
   }
   passTicker.stop();

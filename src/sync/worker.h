@@ -33,14 +33,23 @@ struct syncShared {
 // the command is dropped and the status line says so.
 void enqueue(syncShared& shared, std::string command);
 
+// A pass runs this often without being asked.
+inline constexpr std::chrono::seconds kPassPeriod{30};
+
 struct workerSettings {
   std::string statePath;                           // <data folder>/state.json
   std::string endpoint = config::kSiteOrigin;      // the site origin
   leagueDiscovery discover = discoverLeague;       // how the League client is found
+  // The program's is kPassPeriod; the reliability harnesses drive it fast.
+  std::chrono::steady_clock::duration passPeriod = kPassPeriod;
 };
 
-// A pass runs this often without being asked.
-inline constexpr std::chrono::seconds kPassPeriod{30};
+struct engine;
+
+// One pass of the worker: the engine's cycle, whose error becomes the status
+// line; a 401 from the site disconnects (the token is dropped from memory
+// only, the stored one stays until a new pairing).
+void runSyncPass(engine& e, uiChannel& ui);
 
 // The task body. Returns when quitSignal closes, or at once when the state
 // file exists but cannot be used (the file is then left untouched). Closes

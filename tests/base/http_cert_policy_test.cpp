@@ -137,5 +137,28 @@ TEST(PinnedChain, RefusesWeakOrBrokenChains) {
   }
 }
 
+TEST(RefusedCertificate, NamesItsSubjectAndDatesInUtcAndKeepsItsReason) {
+  struct Case {
+    certIdentity cert;
+    const char* detail;
+  } cases[] = {
+      {{"CN=rclient", 1577836800, 1580515200},
+       "subject CN=rclient, valid from 2020-01-01 00:00:00 UTC to 2020-02-01 00:00:00 UTC"},
+      // A leap day, the last second of a day, and dates past 2038.
+      {{"CN=rclient,O=Riot Games", 1709164799, 4102444800},
+       "subject CN=rclient,O=Riot Games, valid from 2024-02-28 23:59:59 UTC to 2100-01-01 00:00:00 UTC"},
+      // Before 1970 (a certificate may say so) and no subject at all.
+      {{"", -86400, 0}, "subject (none), valid from 1969-12-31 00:00:00 UTC to 1970-01-01 00:00:00 UTC"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(describeCertificate(c.cert), c.detail);
+
+  for (certRefusal why : {certRefusal::notChained, certRefusal::outsideValidity}) {
+    const error e = untrustedCertificate(why, cases[0].cert);
+    EXPECT_TRUE(e.is(errUntrustedCertificate));
+    EXPECT_EQ(e.code(), static_cast<int>(why));
+    EXPECT_EQ(e.detail(), cases[0].detail);
+  }
+}
+
 }  // namespace
 }  // namespace qv

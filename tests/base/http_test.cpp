@@ -22,6 +22,8 @@ using test::Sim;
 //   game    leaf itself signed with SHA-1 by the league root (port 2999's kind)
 //   site    leaf from the ordinary version 3 site root
 //   other   leaf from a root nobody trusts
+//   expired leaf from the league root whose validity ended in 2020
+//   future  leaf from the league root valid only from 2090 on
 //   chain   leaf from the site root through one sound intermediate
 //   bare    leaf from the site root without an extended key usage
 // and, all under the site root, shapes a pinned client refuses:
@@ -229,23 +231,32 @@ TEST(HttpTrust, PinnedSiteRootAcceptsItsServer) {
 }
 
 TEST(HttpTrust, AChainToAnotherRootGetsNoRequestAtAll) {
-  // The secret header must never reach a server that fails the check.
+  // The secret header must never reach a server that fails the check. A
+  // certificate that does not lead to the pinned root, or is out of its
+  // dates, is told apart from the other refusals, and names itself.
+  constexpr int kNotChained = static_cast<int>(certRefusal::notChained);
+  constexpr int kOutside = static_cast<int>(certRefusal::outsideValidity);
   struct Case {
     const char* pinned;
     const char* server;
+    int refusal;          // certRefusal of errUntrustedCertificate; 0: errTransport
+    const char* dates;    // the validity the detail names, when fixed
   } cases[] = {
-      {"league-root", "other"},
-      {"league-root", "site"},
-      {"site-root", "league"},
-      {"site-root", "game"},
-      {"site-root", "md5"},
-      {"site-root", "rsa1024"},
-      {"site-root", "noeku"},
-      {"site-root", "nosign"},
-      {"site-root", "pathlen"},
-      {"site-root", "tls10"},
+      {"league-root", "other", kNotChained, nullptr},
+      {"league-root", "site", kNotChained, nullptr},
+      {"site-root", "league", kNotChained, nullptr},
+      {"site-root", "game", kNotChained, nullptr},
+      {"league-root", "expired", kOutside, "valid from 2020-01-01 00:00:00 UTC to 2020-02-01 00:00:00 UTC"},
+      {"league-root", "future", kOutside, "valid from 2090-01-01 00:00:00 UTC to 2090-02-01 00:00:00 UTC"},
+      {"site-root", "md5", 0, nullptr},
+      {"site-root", "rsa1024", 0, nullptr},
+      {"site-root", "noeku", 0, nullptr},
+      {"site-root", "nosign", 0, nullptr},
+      {"site-root", "pathlen", 0, nullptr},
+      {"site-root", "tls10", 0, nullptr},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pinned) + " -> " + c.server);
     Sim s = sim(c.server);
     const test::SimEvents before = s.events();
     httpClient client = pinnedClient(c.pinned);
@@ -253,14 +264,23 @@ TEST(HttpTrust, AChainToAnotherRootGetsNoRequestAtAll) {
     r.Headers.push_back({"Authorization", "Basic cmlvdDpzZWNyZXQ="});
     auto res = client.send(r);
     if (res) {
-      ADD_FAILURE() << c.pinned << " -> " << c.server << " answered " << res->Status;
+      ADD_FAILURE() << "answered " << res->Status;
       continue;
     }
-    EXPECT_TRUE(res.error().is(errTransport)) << res.error().text();
+    if (c.refusal) {
+      EXPECT_TRUE(res.error().is(errUntrustedCertificate)) << res.error().text();
+      EXPECT_EQ(res.error().code(), c.refusal) << res.error().text();
+      EXPECT_TRUE(res.error().detail().starts_with("subject CN=rclient, valid from ")) << res.error().detail();
+      if (c.dates) {
+        EXPECT_NE(res.error().detail().find(c.dates), std::string::npos) << res.error().detail();
+      }
+    } else {
+      EXPECT_TRUE(res.error().is(errTransport)) << res.error().text();
+    }
     settle(s);
     test::SimEvents ev = s.events();
     EXPECT_GT(ev.Accepted, before.Accepted) << "the client never reached " << c.server;
-    EXPECT_EQ(ev.Requests.size(), before.Requests.size()) << c.pinned << " -> " << c.server << ": a request arrived";
+    EXPECT_EQ(ev.Requests.size(), before.Requests.size()) << "a request arrived";
   }
 }
 

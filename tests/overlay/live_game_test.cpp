@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 
+#include "base/log.h"
 #include "overlay/overlay_data.h"
 #include "support/site_env.h"
 
@@ -85,6 +87,48 @@ TEST_F(LiveGameTest, NoGameStillShowsTheChampionship) {
   ASSERT_TRUE(content.Series);
   EXPECT_FALSE(content.SeriesFailed);
   EXPECT_FALSE(content.Recommendations);  // no user, no champion to ask about
+}
+
+TEST_F(LiveGameTest, ARefusedGameCertificateHasItsOwnNoteAndOneLogLinePerCertificate) {
+  // Two more games answer beside the real one: a leaf from another root and
+  // an expired leaf (see CMakeLists.txt). The loader trusts the League root.
+  const std::string logPath = testing::TempDir() + "live-certificate.log";
+  std::remove(logPath.c_str());
+  resetStartupLog();
+  ASSERT_TRUE(startupLog().attachPath(logPath));
+  auto logged = [&] {
+    int n = 0;
+    std::istringstream lines(test::readWholeFile(logPath).value_or(""));
+    for (std::string line; std::getline(lines, line);) n += line.find("live game certificate refused") != std::string::npos;
+    return n;
+  };
+  overlayLoader loader(site_->url());
+  struct Step {
+    const char* label;
+    const char* note;
+    int logLines;
+  } steps[] = {
+      {"foreign", kLiveCertificateNote, 1},
+      {"foreign", kLiveCertificateNote, 1},
+      {"expired", kLiveCertificateDatesNote, 2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.label);
+    auto game = test::findSim(step.label);
+    ASSERT_TRUE(game);
+    loader.LiveEndpoint = game->Url + "/liveclientdata/allgamedata";
+    auto content = loader.load({}, {.Tab = overlayTab::live, .Visible = true, .Force = true});
+    EXPECT_EQ(content.Note, step.note);
+    EXPECT_FALSE(content.Game);
+    EXPECT_TRUE(content.Series);  // the championship still shows
+    EXPECT_EQ(logged(), step.logLines);
+    EXPECT_TRUE(game->events().Requests.empty());
+  }
+  EXPECT_NE(test::readWholeFile(logPath).value_or("").find(
+                "live game certificate refused (outside its validity period): subject CN=rclient, valid from "
+                "2020-01-01 00:00:00 UTC to 2020-02-01 00:00:00 UTC"),
+            std::string::npos);
+  resetStartupLog();
 }
 
 }  // namespace

@@ -116,15 +116,45 @@ TEST_F(LeagueClientTest, RedirectIsNotFollowedAndBadJsonIsTheDecodersError) {
   EXPECT_EQ(bad.error().kind(), nullptr) << bad.error().text();
 }
 
-TEST_F(LeagueClientTest, AnUntrustedCertificateIsLikeAClosedClient) {
-  auto otherRoot = test::readWholeFile(test::hostPath(std::string(QV_PKI_DIR) + "/other-root.pem"));
-  ASSERT_TRUE(otherRoot);
-  const auto c = client(*otherRoot);
-  jsonValue value;
-  auto refused = c.get("/lol-summoner/v1/current-summoner", value);
-  ASSERT_FALSE(refused);
-  EXPECT_TRUE(refused.error().is(errLeagueUnreachable)) << refused.error().text();
-  EXPECT_EQ(refused.error().text(), "Aștept clientul League of Legends.");
+TEST_F(LeagueClientTest, ACertificateOutsideTheLeagueRootIsNamedAndNeverGetsTheRequest) {
+  // Two more League clients run beside this test: one whose leaf comes from
+  // a root the program does not trust, one whose leaf expired in 2020. The
+  // program trusts its build's League root, as discovery sets it up.
+  struct Case {
+    const char* label;
+    certRefusal why;
+    const char* text;
+    const char* dates;  // the validity the log line names, when fixed
+  } cases[] = {
+      {"foreign", certRefusal::notChained, kLeagueCertificateForeignText, nullptr},
+      {"expired", certRefusal::outsideValidity, kLeagueCertificateDatesText,
+       "valid from 2020-01-01 00:00:00 UTC to 2020-02-01 00:00:00 UTC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto other = test::findSim(c.label);
+    ASSERT_TRUE(other) << "run through ctest";
+    const std::string variable = "QV_SIM_" + std::string(c.label == std::string("foreign") ? "FOREIGN" : "EXPIRED") +
+                                 "_LOCKFILE";
+    const char* lockfile = std::getenv(variable.c_str());
+    ASSERT_NE(lockfile, nullptr);
+    auto c1 = clientFromLockfile(test::readWholeFile(test::hostPath(lockfile)).value_or(""));
+    ASSERT_TRUE(c1) << c1.error().text();
+    jsonValue value;
+    auto refused = c1->get("/lol-summoner/v1/current-summoner", value);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().is(errLeagueCertificate)) << refused.error().text();
+    EXPECT_EQ(refused.error().code(), static_cast<int>(c.why));
+    EXPECT_EQ(refused.error().text(), c.text);
+    EXPECT_TRUE(refused.error().detail().starts_with("subject CN=rclient, valid from ")) << refused.error().detail();
+    if (c.dates) {
+      EXPECT_NE(refused.error().detail().find(c.dates), std::string::npos) << refused.error().detail();
+    }
+    // The password never left: the simulator saw connections, no request.
+    EXPECT_TRUE(test::waitFor([&] { return other->events().allClosed(); }));
+    EXPECT_GT(other->events().Accepted, 0);
+    EXPECT_TRUE(other->events().Requests.empty());
+  }
 }
 
 TEST_F(LeagueClientTest, TimeLimitAndClosedPortSayTheClientIsAwaited) {

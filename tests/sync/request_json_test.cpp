@@ -156,5 +156,21 @@ TEST_F(RequestJsonTest, NoServerAtAll) {
   EXPECT_TRUE(r.error().is(errNoConnection));
 }
 
+TEST_F(RequestJsonTest, ARefusedCertificateIsNoConnectionToTheUserAndKeepsItsKind) {
+  // A client pinned to another root than the site's: nothing reaches the site,
+  // the user reads the usual text, and a caller can still tell why.
+  const auto other = test::readWholeFile(test::hostPath(std::string(QV_PKI_DIR) + "/other-root.pem"));
+  ASSERT_TRUE(other);
+  httpClient pinnedElsewhere(httpTrust::pinned(*other), std::chrono::seconds(20));
+  const int before = site().count(kConfigPath);
+  auto r = requestJSON({}, pinnedElsewhere, "GET", url(kConfigPath), test::tokenFor("cert"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), "Conexiune indisponibilă; reîncerc automat.");
+  EXPECT_TRUE(r.error().is(errUntrustedCertificate));
+  EXPECT_EQ(r.error().code(), static_cast<int>(certRefusal::notChained));
+  EXPECT_TRUE(r.error().detail().starts_with("subject CN=rclient, valid from ")) << r.error().detail();
+  EXPECT_EQ(site().count(kConfigPath), before);
+}
+
 }  // namespace
 }  // namespace qv

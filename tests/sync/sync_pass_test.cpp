@@ -3,7 +3,10 @@
 // done. The League client and the site are the simulators.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "base/json.h"
+#include "base/log.h"
 #include "league_env.h"
 #include "sync/engine.h"
 #include "sync_fixture.h"
@@ -183,6 +186,66 @@ TEST_F(SyncPass, UnclearUploadVerdictsKeepTheGamePending) {
   pass();
   EXPECT_EQ(e.state.Receipts["5"], "existing");
   EXPECT_EQ(e.state.Total, 1);
+}
+
+TEST_F(SyncPass, ARefusedLeagueCertificateIsItsOwnStatusAndIsLoggedOncePerCertificate) {
+  // Beside the League client: one presenting a leaf from another root, one
+  // whose leaf has expired (see CMakeLists.txt). The pass trusts the League
+  // root as the program does.
+  seedLeague(jsonValue::array({game(5)}));
+  auto lockfileOf = [](const char* label) {
+    const char* path = std::getenv((std::string("QV_SIM_") + label + "_LOCKFILE").c_str());
+    return path ? test::readWholeFile(test::hostPath(path)).value_or("") : std::string();
+  };
+  std::string current = "LEAGUE";
+  e.discover = [&, root = league_->Base.rootPem()] { return clientFromLockfile(lockfileOf(current.c_str()), root); };
+  const std::string logPath = dir.file("startup.log");
+  resetStartupLog();
+  ASSERT_TRUE(startupLog().attachPath(logPath));
+  auto logged = [&] {
+    int n = 0;
+    std::istringstream lines(test::readWholeFile(logPath).value_or(""));
+    for (std::string line; std::getline(lines, line);) n += line.find("League client certificate refused") != std::string::npos;
+    return n;
+  };
+
+  struct Step {
+    const char* label;
+    const char* status;  // the status line the pass leaves
+    int logLines;        // refusals logged so far
+  } steps[] = {
+      {"FOREIGN", kLeagueCertificateForeignText, 1},
+      {"FOREIGN", kLeagueCertificateForeignText, 1},  // the same certificate: logged once
+      {"EXPIRED", kLeagueCertificateDatesText, 2},    // another certificate
+      {"EXPIRED", kLeagueCertificateDatesText, 2},
+      {"LEAGUE", "La zi\r\nIstoricul verificat este sincronizat cu site-ul.", 2},
+      {"EXPIRED", kLeagueCertificateDatesText, 3},    // trusted in between: news again
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.label);
+    current = step.label;
+    auto done = e.cycle();
+    const std::string shown = done ? statuses.back() : done.error().text();
+    EXPECT_EQ(shown, step.status);
+    if (!done) {
+      EXPECT_TRUE(done.error().is(errLeagueCertificate));
+    }
+    EXPECT_EQ(logged(), step.logLines);
+    clock += 30s;
+  }
+  const std::string log = test::readWholeFile(logPath).value_or("");
+  EXPECT_NE(log.find("League client certificate refused (does not chain to the League root): subject CN=rclient, "
+                     "valid from "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("League client certificate refused (outside its validity period): subject CN=rclient, valid "
+                     "from 2020-01-01 00:00:00 UTC to 2020-02-01 00:00:00 UTC"),
+            std::string::npos)
+      << log;
+  // Nothing reached the refused clients, and the game came through the trusted one only.
+  for (const char* label : {"foreign", "expired"}) EXPECT_TRUE(test::findSim(label)->events().Requests.empty()) << label;
+  EXPECT_TRUE(e.state.Done.contains("5"));
+  resetStartupLog();
 }
 
 }  // namespace

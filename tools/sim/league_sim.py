@@ -42,6 +42,18 @@ program must make of them: {"records": {id: the normalized record},
 "ignored": [...], "pending": [...], "live": id}. The records are built from
 the same numbers as the games, not by normalizing them.
 
+With the option games=N (N of at least 10) the history is N games instead,
+in the same kinds and shapes, repeated: eligible games of both shapes and of
+the KIWI mode, ranked games, games with an outsider or without the user,
+unfinished ones, one that answers 404 and the game being played now
+(`history_seed`). The reliability harnesses sync 40 of them.
+
+New games can arrive while it runs (a long run of passes needs some): with
+the seed key "arrive_every": N, every N-th history page asked for brings a
+new finished custom game of Ana and Bogdan to the top of the history. The
+records the program must make of them are kept in `arrivals.json`
+(QV_SIM_<LABEL>_ARRIVALS): {game id: record}.
+
 Misbehaviour goes through the rules file of simbase.py, as for the site.
 """
 import base64
@@ -173,6 +185,61 @@ def default_seed(now_ms=None):
     return seed, exp
 
 
+def history_seed(count, now_ms=None):
+    """A history of `count` games (newest first) and what the program must make of it.
+
+    Every eighth game from the first is, in turn: eligible in the old shape,
+    eligible in the new shape with the user under an alias, eligible in the
+    KIWI mode, eligible with two players, eligible with ten, ranked, with an
+    outsider or without the user (alternately), and unfinished. The last two
+    are a game whose fetch answers 404 and the game being played now.
+    """
+    if count < 10:
+        raise ValueError("a history of at least 10 games")
+    now_ms = now_ms if now_ms is not None else int(time.time() * 1000)
+    hour = 3600 * 1000
+    everyone = [(n.split("#")[0], "", n) for n in ROSTER]
+    games, exp = [], {"records": {}, "ignored": [], "pending": []}
+    for i in range(count - 2):
+        game_id, created = 3001 + i, now_ms - (i + 2) * hour
+        kind = i % 8
+        if kind == 0:
+            game, record = make_game(game_id, created, [("Ana", "EUW", "Ana")] + everyone[1:])
+        elif kind == 1:
+            game, record = make_game(game_id, created, [("ANI", "EUW", "Ana"), ("Bogdan", "EUNE", "Bogdan#EUNE"),
+                                                        ("cezar", "", "Cezar"), ("Dana", "RO", "Dana")], shape="new")
+        elif kind == 2:
+            game, record = make_game(game_id, created, everyone[:4], shape="new", game_type="MATCHED_GAME",
+                                     game_mode="KIWI")
+        elif kind == 3:
+            game, record = make_game(game_id, created, everyone[:2])
+        elif kind == 4:
+            game, record = make_game(game_id, created, everyone, shape="new")
+        elif kind == 5:
+            game, record = make_game(game_id, created, everyone, game_type="MATCHED_GAME")[0], None
+        elif kind == 6:
+            players = everyone[:3] + [("Stranger", "", None)] if i % 16 == 6 else everyone[1:5]
+            game, record = make_game(game_id, created, players)[0], None
+        else:
+            game, record = make_game(game_id, created, everyone[:4], undecided=(1,))[0], None
+        games.append(game)
+        if record is not None:
+            exp["records"][str(game_id)] = record
+        elif kind in (5, 6):
+            exp["ignored"].append(str(game_id))
+        else:
+            exp["pending"].append(str(game_id))
+    gone_id, live_id = 3001 + count - 2, 3001 + count - 1
+    games.append(make_game(gone_id, now_ms - count * hour, everyone[:2])[0])
+    games.append(make_game(live_id, now_ms - 10 * 60 * 1000, everyone[:2])[0])
+    exp["pending"] += [str(gone_id), str(live_id)]
+    exp["live"] = str(live_id)
+    games.sort(key=lambda game: -game["gameCreation"])
+    seed = {"summoner": dict(SUMMONER), "phase": "InProgress", "live_game_id": live_id, "champions": CHAMPIONS,
+            "games": games, "gone": [gone_id], "history": "puuid"}
+    return seed, exp
+
+
 def _write_json(path, value):
     with open(path + ".tmp", "w") as f:
         json.dump(value, f, indent=1, sort_keys=True)
@@ -189,15 +256,19 @@ def wine_lockdir():
 class Simulator(SimServer):
     kind = "league"
 
-    def __init__(self, lockdir=None, wine=None, password=PASSWORD, root="league-root", **options):
+    def __init__(self, lockdir=None, wine=None, password=PASSWORD, root="league-root", games=None, **options):
         super().__init__(root=root, **options)
         self.password = password
         self.seed_path = os.path.join(self.work_dir, "league.json")
         self.expected_path = os.path.join(self.work_dir, "expected.json")
+        self.arrivals_path = os.path.join(self.work_dir, "arrivals.json")
+        self._arrived = []         # games that arrived while running, newest first
+        self._arrival_records = {}
+        self._pages_asked = 0
         self._lock = threading.Lock()
         self._stamp = None
         self._seed = {}
-        seed, expected = default_seed()
+        seed, expected = history_seed(int(games)) if games else default_seed()
         _write_json(self.seed_path, seed)
         _write_json(self.expected_path, expected)
         if wine and wine not in ("0", "false"):
@@ -230,6 +301,7 @@ class Simulator(SimServer):
         env[p + "SEED"] = self.seed_path
         env[p + "EXPECTED"] = self.expected_path
         env[p + "LOCKFILE"] = self.lockfile
+        env[p + "ARRIVALS"] = self.arrivals_path
         env["QV_LEAGUE_DIR"] = self.lockdir  # where native discovery looks
         return env
 
@@ -262,6 +334,7 @@ class Simulator(SimServer):
             return json_answer(seed.get("champions") or [])
         history = "/lol-match-history/v1/products/lol/"
         if path.startswith(history) and path.endswith("/matches"):
+            self._arrive()
             who = path[len(history):-len("/matches")]
             games = self._page(req)
             if who == "current-summoner":
@@ -275,11 +348,25 @@ class Simulator(SimServer):
             wanted = path[len(prefix):]
             if wanted in {str(i) for i in seed.get("gone") or []}:
                 return json_answer({"httpStatus": 404, "message": "game not found"}, 404)
-            for game in seed.get("games") or []:
+            for game in self._arrived + (seed.get("games") or []):
                 if str(game.get("gameId")) == wanted:
                     return json_answer(game)
             return json_answer({"httpStatus": 404, "message": "game not found"}, 404)
         return json_answer({"httpStatus": 404, "message": "no such path"}, 404)
+
+    def _arrive(self):
+        every = self._seed.get("arrive_every")
+        if not isinstance(every, int) or every <= 0:
+            return
+        self._pages_asked += 1
+        if self._pages_asked % every:
+            return
+        game_id = 900001 + len(self._arrived)
+        everyone = [(n.split("#")[0], "", n) for n in ROSTER]
+        game, record = make_game(game_id, int(time.time() * 1000) - 35 * 60 * 1000, everyone[:2])
+        self._arrived.insert(0, game)
+        self._arrival_records[str(game_id)] = record
+        _write_json(self.arrivals_path, self._arrival_records)
 
     def _page(self, req):
         try:
@@ -287,7 +374,7 @@ class Simulator(SimServer):
             end = int(req.query.get("endIndex", "19"))
         except ValueError:
             return []
-        games = self._seed.get("games") or []
+        games = self._arrived + (self._seed.get("games") or [])
         summaries = []
         for game in games[max(0, beg):max(0, end + 1)]:
             summaries.append({k: game.get(k) for k in ("gameId", "gameCreation", "gameDuration", "gameType",

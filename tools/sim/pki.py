@@ -14,7 +14,8 @@
 Servers get fresh leaf certificates at start through `issue_server`, in the
 usual shape or in one of the weak or broken shapes a pinned client must refuse
 (an MD5 signature, a 1024-bit key, an empty extended key usage, intermediates
-without the right to sign certificates or beyond a path length).
+without the right to sign certificates or beyond a path length), and valid
+now, long expired or not valid yet (`validity`).
 """
 import os
 import subprocess
@@ -76,25 +77,63 @@ CHAINS = {
 }
 
 
-def _sign(csr, issuer_pem, issuer_key, out_dir, ext_lines, digest, out):
+# Validity periods of a leaf: from now for 30 days, or fixed dates in the
+# past or the future (openssl x509 only counts days from now; openssl ca
+# takes dates).
+VALIDITIES = {
+    "valid": None,
+    "expired": ("20200101000000Z", "20200201000000Z"),
+    "future": ("20900101000000Z", "20900201000000Z"),
+}
+
+_CA_CONFIG = """[ca]
+default_ca = qv
+[qv]
+database = index.txt
+new_certs_dir = .
+serial = serial
+policy = anything
+unique_subject = no
+copy_extensions = none
+[anything]
+commonName = supplied
+"""
+
+
+def _sign(csr, issuer_pem, issuer_key, out_dir, ext_lines, digest, out, validity="valid"):
     ext = out + ".ext"
     with open(ext, "w") as f:
         f.write(ext_lines)
-    _openssl("x509", "-req", "-in", csr, "-CA", issuer_pem, "-CAkey", issuer_key,
-             "-CAcreateserial", "-CAserial", os.path.join(out_dir, "serial.srl"),
-             "-" + digest, "-days", "30", "-extfile", ext, "-out", out)
+    dates = VALIDITIES[validity]
+    if dates is None:
+        _openssl("x509", "-req", "-in", csr, "-CA", issuer_pem, "-CAkey", issuer_key,
+                 "-CAcreateserial", "-CAserial", os.path.join(out_dir, "serial.srl"),
+                 "-" + digest, "-days", "30", "-extfile", ext, "-out", out)
+        return
+    with tempfile.TemporaryDirectory() as ca:
+        with open(os.path.join(ca, "ca.cnf"), "w") as f:
+            f.write(_CA_CONFIG)
+        open(os.path.join(ca, "index.txt"), "w").close()
+        with open(os.path.join(ca, "serial"), "w") as f:
+            f.write("%016X\n" % int.from_bytes(os.urandom(8), "big"))
+        _openssl("ca", "-batch", "-config", "ca.cnf", "-cert", os.path.abspath(issuer_pem),
+                 "-keyfile", os.path.abspath(issuer_key), "-in", os.path.abspath(csr),
+                 "-out", os.path.abspath(out), "-md", digest, "-startdate", dates[0],
+                 "-enddate", dates[1], "-extfile", os.path.abspath(ext), "-notext", cwd=ca)
 
 
 def issue_server(directory, root, out_dir, cn="rclient",
                  names=("localhost", "127.0.0.1"), digest="sha256", bits=2048,
-                 eku="serverAuth", chain=""):
+                 eku="serverAuth", chain="", validity="valid"):
     """Signs a server certificate with the named root; returns (chain, key).
 
     The chain file holds the leaf first, then the intermediates it needs.
     digest (sha256, sha1, md5) and bits are the leaf's signature and key size;
-    eku is one of EKU_LINES; chain one of CHAINS.
+    eku is one of EKU_LINES; chain one of CHAINS; validity one of VALIDITIES.
     """
     ensure_roots(directory)
+    if validity not in VALIDITIES:
+        raise ValueError("unknown validity %r" % validity)
     if eku not in EKU_LINES:
         raise ValueError("unknown eku %r" % eku)
     if chain not in CHAINS:
@@ -122,7 +161,7 @@ def issue_server(directory, root, out_dir, cn="rclient",
     _openssl("req", "-new", "-key", key, "-subj", "/CN=" + cn, "-out", csr)
     _sign(csr, issuer_pem, issuer_key, out_dir,
           "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n" + EKU_LINES[eku] +
-          "subjectAltName=" + sans + "\n", digest, crt)
+          "subjectAltName=" + sans + "\n", digest, crt, validity)
     if not intermediates:
         return crt, key
     full = os.path.join(out_dir, "server-chain.pem")

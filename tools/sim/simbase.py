@@ -48,10 +48,14 @@ single bytes):
               open for the next request)
 
 A whole server can also stall before the TLS handshake of every connection
-(option stall_tls=SECONDS), for limits and cancellation during the handshake,
+(option stall_tls=SECONDS), for limits and cancellation during the handshake
+(or only some connections: a rule {"stall_tls": SECONDS, "skip": N,
+"times": M} lets the next N new connections through, then stalls M of them),
 speak one TLS version only (option tls=1.0, 1.1, 1.2 or 1.3), or present a
 certificate of another shape (options digest=sha256|sha1|md5, bits=2048,
-eku=serverAuth|none|empty and chain=|ca|ca_no_certsign|pathlen, see pki.py).
+eku=serverAuth|none|empty, chain=|ca|ca_no_certsign|pathlen and
+validity=valid|expired|future, see pki.py); root=other-root gives a leaf
+from a root the program does not trust.
 
 A rule may also hold `method`, `path` (exact, without query; or `prefix`) and
 `times` (how many requests it applies to; absent means all). Rules are read
@@ -238,6 +242,8 @@ class Rules:
         with self._lock:
             self._reload()
             for i, rule in enumerate(self._rules):
+                if "stall_tls" in rule:  # a rule for handshakes, not requests
+                    continue
                 if rule.get("method") and rule["method"].upper() != method:
                     continue
                 if "path" in rule and rule["path"] != path:
@@ -250,6 +256,22 @@ class Rules:
                 self._used[i] = self._used.get(i, 0) + 1
                 return rule
         return None
+
+    def handshake_stall(self):
+        """Seconds to sit on a new connection before its TLS handshake (0: none)."""
+        with self._lock:
+            self._reload()
+            for i, rule in enumerate(self._rules):
+                if "stall_tls" not in rule:
+                    continue
+                seen = self._used.get(i, 0)
+                skip = int(rule.get("skip", 0))
+                times = rule.get("times")
+                if times is not None and seen >= skip + int(times):
+                    continue
+                self._used[i] = seen + 1
+                return float(rule["stall_tls"]) if seen >= skip else 0.0
+        return 0.0
 
     def _reload(self):
         try:
@@ -419,9 +441,16 @@ class _TLSServer(http.server.ThreadingHTTPServer):
         recorder = self.sim.recorder
         _current.conn = conn = recorder.accepted()
         request.settimeout(60)
+        # The head and the body leave in separate writes; without this, Nagle's
+        # rule holds the body until the client's delayed ACK, 40 ms a request.
         try:
-            if self.sim.stall_tls:
-                time.sleep(self.sim.stall_tls)
+            request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        except OSError:
+            pass
+        try:
+            stall = self.sim.stall_tls or self.sim.rules.handshake_stall()
+            if stall:
+                time.sleep(stall)
             try:
                 tls = self.context.wrap_socket(request, server_side=True)
             except (ssl.SSLError, OSError):
@@ -453,7 +482,7 @@ class SimServer:
     def __init__(self, name=None, root="site-root", cn="rclient",
                  names=("localhost", "127.0.0.1"), digest="sha256", port=0,
                  stall_tls=0, tls=None, bits=2048, eku="serverAuth", chain="",
-                 pki_dir=None, work_dir=None, **unused):
+                 validity="valid", pki_dir=None, work_dir=None, **unused):
         if unused:
             raise ValueError("unknown options for %s: %s" % (self.kind, ", ".join(sorted(unused))))
         self.name = name or self.kind
@@ -462,7 +491,7 @@ class SimServer:
         self.work_dir = work_dir or tempfile.mkdtemp(prefix="qv-sim-%s-" % self.name)
         cert, key = pki.issue_server(self.pki_dir, root, os.path.join(self.work_dir, "tls"),
                                      cn=cn, names=tuple(names), digest=digest,
-                                     bits=int(bits), eku=eku, chain=chain)
+                                     bits=int(bits), eku=eku, chain=chain, validity=validity)
         self.root_pem = os.path.join(self.pki_dir, root + ".pem")
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         # Real peers present SHA-1 signed certificates; let OpenSSL load them.

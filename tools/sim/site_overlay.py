@@ -91,6 +91,12 @@ class OverlayRoutes:
         self.answers = {}  # request id -> answer
         self._write()
 
+    def forget(self):
+        """A new round: no request seen, no championship created."""
+        self.created = 0
+        self.answers = {}
+        self._write()
+
     def _write(self):
         with open(self.random_path + ".tmp", "w") as f:
             json.dump({"created": self.created, "requests": self.answers}, f, sort_keys=True)

@@ -25,7 +25,11 @@ read again whenever the file changes; at start it holds DEFAULT_SEED:
 
 Codes used, identities associated and stored games survive a reload of the
 seeds. The store is also written to `matches.json` (QV_SIM_<LABEL>_STORE)
-after every change: game id -> the last record received.
+after every change: game id -> the last record received; and every verdict
+the site gives is appended to `uploads.log` (QV_SIM_<LABEL>_UPLOADS), one
+line "<game id> <status>" per game received, so duplicates show. A seed key
+"epoch" whose value changes empties the store, the upload log and Random's
+answers (a new round of a harness, without a new simulator).
 
 Misbehaviour goes through the rules file of simbase.py, per path:
 
@@ -94,6 +98,8 @@ class Simulator(SimServer):
         self.rules = _SiteRules(self.rules.path)
         self.seed_path = os.path.join(self.work_dir, "site.json")
         self.store_path = os.path.join(self.work_dir, "matches.json")
+        self.uploads_path = os.path.join(self.work_dir, "uploads.log")
+        self._epoch = None
         self._lock = threading.Lock()
         self._stamp = None
         self._seed = {}
@@ -104,6 +110,7 @@ class Simulator(SimServer):
             json.dump(DEFAULT_SEED, f, indent=1)
         os.replace(self.seed_path + ".tmp", self.seed_path)
         self._write_store()
+        open(self.uploads_path, "w").close()
         self.overlay = OverlayRoutes(self)
 
     def environment(self, label):
@@ -111,6 +118,7 @@ class Simulator(SimServer):
         p = "QV_SIM_%s_" % label.upper().replace("-", "_")
         env[p + "SEED"] = self.seed_path
         env[p + "STORE"] = self.store_path
+        env[p + "UPLOADS"] = self.uploads_path
         return env
 
     # ---- seeds and store --------------------------------------------------
@@ -119,6 +127,13 @@ class Simulator(SimServer):
         seed, self._stamp = reload_seed(self.seed_path, self._stamp, "site sim")
         if seed is not None:
             self._seed = seed
+            if seed.get("epoch") != self._epoch:
+                if self._epoch is not None or seed.get("epoch") is not None:
+                    self._store = {}
+                    self._write_store()
+                    open(self.uploads_path, "w").close()
+                    self.overlay.forget()
+                self._epoch = seed.get("epoch")
 
     def _write_store(self):
         with open(self.store_path + ".tmp", "w") as f:
@@ -222,6 +237,8 @@ class Simulator(SimServer):
             self._store[game_id] = match
             results.append({"game_id": game_id, "status": status})
         self._write_store()
+        with open(self.uploads_path, "a") as f:
+            f.write("".join("%s %s\n" % (r["game_id"], r["status"]) for r in results))
         return json_answer({"ok": True, "match_results": results})
 
 
