@@ -9,7 +9,9 @@
 // replies the pass received. What is left over is the requests themselves
 // over kept connections (encryption, curl, the copies in between).
 #include <benchmark/benchmark.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +104,21 @@ void seedSimulators() {
   writeText(getenvOr("QV_SIM_LEAGUE_SEED"), seed.dump());
 }
 
+// How many times a file of this name was moved into the watched folder.
+int movedIn(int watch, const std::string& name) {
+  int count = 0;
+  alignas(inotify_event) char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(watch, buffer, sizeof buffer);
+    if (n <= 0) return count;
+    for (ssize_t at = 0; at < n;) {
+      const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
+      if ((ev->mask & IN_MOVED_TO) && ev->len > 0 && name == ev->name) ++count;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+    }
+  }
+}
+
 void BM_DeepPass(benchmark::State& st) {
   auto sims = findSimulators();
   if (!sims) {
@@ -118,16 +135,25 @@ void BM_DeepPass(benchmark::State& st) {
     std::filesystem::remove_all(dir);
     const qv::test::SimEvents leagueBefore = sims->league.events();
     const qv::test::SimEvents siteBefore = sims->site.events();
-    int saves = 0;
+    // Saves are counted where they land: each one creates state.json.tmp and
+    // moves it over state.json. (Watching the creations too keeps inotify
+    // from folding the moves, which follow each other unread, into one.)
+    std::filesystem::create_directories(dir);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, dir.c_str(), IN_MOVED_TO | IN_CREATE) < 0) {
+      st.SkipWithError("inotify is not available");
+      break;
+    }
     qv::engine e;
     e.path = (dir / "state.json").string();
     e.token = kToken;
     e.endpoint = sims->site.Url;
     e.discover = [&] { return qv::clientFromLockfile(sims->lockfile, sims->root); };
-    e.changed = [&](const qv::state&, bool) { ++saves; };  // persist tells the surface after every save
     st.ResumeTiming();
     auto done = e.cycle();
     st.PauseTiming();
+    const int saves = movedIn(watch, "state.json");
+    ::close(watch);
     if (!done) {
       st.SkipWithError(done.error().text().c_str());
       break;
@@ -197,6 +223,7 @@ void requestCost(benchmark::State& st, bool league, bool fresh) {
     st.SkipWithError("run beside the simulators");
     return;
   }
+  seedSimulators();  // the site knows the token
   const qv::httpRequest request = league ? leagueGet(*sims, "/lol-gameflow/v1/gameflow-phase") : siteGet(*sims);
   const qv::httpTrust trust = qv::httpTrust::pinned(league ? sims->root : sims->site.rootPem());
   auto kept = std::make_unique<qv::httpClient>(trust, std::chrono::seconds(10));
@@ -204,6 +231,8 @@ void requestCost(benchmark::State& st, bool league, bool fresh) {
     st.SkipWithError("no answer");
     return;
   }
+  rusage before{}, after{};
+  getrusage(RUSAGE_THREAD, &before);
   for (auto _ : st) {
     if (fresh) kept = std::make_unique<qv::httpClient>(trust, std::chrono::seconds(10));
     auto answer = kept->send(request);
@@ -211,6 +240,14 @@ void requestCost(benchmark::State& st, bool league, bool fresh) {
       st.SkipWithError("no answer");
       break;
     }
+  }
+  getrusage(RUSAGE_THREAD, &after);
+  // How much of it is the kernel's (sockets, polling) and how much ours.
+  auto us = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
+  const double n = static_cast<double>(st.iterations());
+  if (n > 0) {
+    st.counters["user_us"] = (us(after.ru_utime) - us(before.ru_utime)) / n;
+    st.counters["kernel_us"] = (us(after.ru_stime) - us(before.ru_stime)) / n;
   }
 }
 void BM_LeagueRequestNewConnection(benchmark::State& st) { requestCost(st, true, true); }

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "base/error.h"
@@ -78,5 +79,8 @@ loadedState loadState(const std::string& path);
 // the two steps.
 [[nodiscard]] result<void> saveState(const std::string& path, const state& s,
                                const std::function<void()>& beforeReplace = {});
+// The same with the state already encoded by encodeState.
+[[nodiscard]] result<void> saveStateBytes(const std::string& path, std::string_view bytes,
+                                    const std::function<void()>& beforeReplace = {});
 
 }  // namespace qv
