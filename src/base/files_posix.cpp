@@ -58,6 +58,18 @@ std::string parentPath(const std::string& path) {
   return path.substr(0, slash);
 }
 
+namespace {
+
+// Moves a source whose data is already on the disk over the target.
+result<void> moveSynced(const std::string& source, const std::string& target) {
+  if (::rename(source.c_str(), target.c_str()) != 0) {
+    return fail(error(stringPrintf("rename %s %s: %s", source.c_str(), target.c_str(), std::strerror(errno))));
+  }
+  return syncFolder(parentPath(target));
+}
+
+}  // namespace
+
 result<void> replaceFile(const std::string& source, const std::string& target) {
   {
     // The data must be on the disk before the name points at it.
@@ -65,10 +77,7 @@ result<void> replaceFile(const std::string& source, const std::string& target) {
     if (!fd.ok()) return fail(systemError("open", source, errno));
     if (::fsync(fd.get()) != 0) return fail(systemError("sync", source, errno));
   }
-  if (::rename(source.c_str(), target.c_str()) != 0) {
-    return fail(error(stringPrintf("rename %s %s: %s", source.c_str(), target.c_str(), std::strerror(errno))));
-  }
-  return syncFolder(parentPath(target));
+  return moveSynced(source, target);
 }
 
 result<void> writeFileAtomic(const std::string& path, std::string_view bytes) {
@@ -86,7 +95,7 @@ result<void> writeFileAtomic(const std::string& path, std::string_view bytes,
   if (::fsync(fd.get()) != 0) return fail(systemError("sync", tmp, errno));
   if (fd.close() != 0) return fail(systemError("close", tmp, errno));
   if (beforeReplace) beforeReplace();
-  return replaceFile(tmp, path);
+  return moveSynced(tmp, path);
 }
 
 result<void> createPrivateDirs(const std::string& path) {

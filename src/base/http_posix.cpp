@@ -10,8 +10,11 @@
 // peer: every head line it hands over goes through the same HttpAnswerChecker
 // as the Schannel client's, a pinned chain through the same checkPinnedChain,
 // a body without length must end with the TLS close, and a request that may
-// not be repeated never goes out on a kept connection (curl resends any
-// request whose kept connection dies before the answer).
+// not be repeated is never sent twice. curl resends a request whose kept
+// connection dies before the answer; to do so it has to read the body again
+// from the start, and for such a request we refuse to rewind it, which ends
+// the transfer instead. So every request may use a kept connection, as the
+// Schannel client's do, and a pass pays one handshake, not one per upload.
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -79,6 +83,31 @@ struct curlHeaderList {
     return true;
   }
 };
+
+// The request body as curl reads it. Rewinding is how curl sends a request
+// again on a new connection after a kept one died under it.
+struct bodySource {
+  std::string_view bytes;
+  std::size_t at = 0;
+  bool mayRewind = false;
+};
+
+size_t onBodyRead(char* into, size_t size, size_t count, void* user) noexcept {
+  auto* source = static_cast<bodySource*>(user);
+  const size_t n = std::min(size * count, source->bytes.size() - source->at);
+  std::memcpy(into, source->bytes.data() + source->at, n);
+  source->at += n;
+  return n;
+}
+
+int onBodySeek(void* user, curl_off_t offset, int origin) noexcept {
+  auto* source = static_cast<bodySource*>(user);
+  if (!source->mayRewind || origin != SEEK_SET || offset < 0 ||
+      static_cast<std::size_t>(offset) > source->bytes.size())
+    return CURL_SEEKFUNC_FAIL;
+  source->at = static_cast<std::size_t>(offset);
+  return CURL_SEEKFUNC_OK;
+}
 
 struct bodySink {
   std::string body;
@@ -360,20 +389,27 @@ result<httpResponse> httpClient::send(const httpRequest& request, std::stop_toke
   curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &prepareTls);
   curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &slot->watch);
   // Whether a request that may not be repeated reached the server is unknown
-  // once a kept connection dies under it, and curl would send it again: such
-  // a request always gets a connection of its own.
-  if (!httpMethodMayBeResent(request.Method)) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-
+  // once a kept connection dies under it: its body cannot be rewound, so curl
+  // gives up instead of sending it again. Without body bytes curl would have
+  // nothing to rewind and would send it again: such a request gets a
+  // connection of its own.
+  bodySource source;
+  source.mayRewind = httpMethodMayBeResent(request.Method);
+  if (!source.mayRewind && (!request.Body || request.Body->empty()))
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
   if (request.Method == "GET" && !request.Body) {
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   } else if (request.Method == "HEAD" && !request.Body) {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
   } else {
     if (request.Body || request.Method == "POST") {
-      const std::string empty;
-      const std::string& body = request.Body ? *request.Body : empty;
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-      curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+      if (request.Body) source.bytes = *request.Body;
+      curl_easy_setopt(easy, CURLOPT_POST, 1L);
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(source.bytes.size()));
+      curl_easy_setopt(easy, CURLOPT_READFUNCTION, &onBodyRead);
+      curl_easy_setopt(easy, CURLOPT_READDATA, &source);
+      curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &onBodySeek);
+      curl_easy_setopt(easy, CURLOPT_SEEKDATA, &source);
     }
     if (request.Method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.Method.c_str());
   }

@@ -386,6 +386,14 @@ template <typename T>
   return fromJson(*parsed, out);
 }
 
+// A whole document needs no reading into: it is kept as parsed, not copied.
+[[nodiscard]] inline result<void> decodeJson(std::string_view text, jsonValue& out) {
+  auto parsed = parseJson(text);
+  if (!parsed) return fail(parsed.error());
+  if (!parsed->is_null()) out = std::move(*parsed);
+  return {};
+}
+
 // The compact JSON text of a value.
 template <typename T>
 [[nodiscard]] result<std::string> encodeJson(const T& value, jsonWriteOptions options = {}) {

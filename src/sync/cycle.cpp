@@ -17,8 +17,13 @@ result<void> engine::cycle() {
     report(kNotPairedText);
     return {};
   }
-  if (auto fresh = refreshConfig(); !fresh) return fresh;
-  return leaguePass();
+  auto passed = refreshConfig();
+  if (passed) passed = leaguePass();
+  // The next pass is half a minute away: a connection kept that long holds
+  // memory on both sides and is likely stale by then. Within a pass every
+  // request shares one.
+  http.closeIdle();
+  return passed;
 }
 
 result<void> engine::refreshConfig() {

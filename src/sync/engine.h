@@ -101,6 +101,9 @@ struct engine {
   [[nodiscard]] result<void> syncPending(const leagueClient& client, const std::string& liveGameID,
                                    const std::string& signature);
   void prune();
+
+  // SHA-256 of what this engine last wrote to path; empty before the first save.
+  std::string savedDigest_;
 };
 
 }  // namespace qv

@@ -81,5 +81,8 @@ loadedState stateFromBytes(std::string_view bytes);
 // the two steps.
 [[nodiscard]] result<void> saveState(const std::string& path, const state& s,
                                const std::function<void()>& beforeReplace = {});
+// The same with the state already encoded by encodeState.
+[[nodiscard]] result<void> saveStateBytes(const std::string& path, std::string_view bytes,
+                                    const std::function<void()>& beforeReplace = {});
 
 }  // namespace qv

@@ -59,10 +59,14 @@ loadedState stateFromBytes(std::string_view bytes) {
 result<std::string> encodeState(const state& s) { return encodeJson(s); }
 
 result<void> saveState(const std::string& path, const state& s, const std::function<void()>& beforeReplace) {
-  if (auto made = createPrivateDirs(parentPath(path)); !made) return made;
   auto bytes = encodeState(s);
   if (!bytes) return fail(bytes.error());
-  return writeFileAtomic(path, *bytes, beforeReplace);
+  return saveStateBytes(path, *bytes, beforeReplace);
+}
+
+result<void> saveStateBytes(const std::string& path, std::string_view bytes, const std::function<void()>& beforeReplace) {
+  if (auto made = createPrivateDirs(parentPath(path)); !made) return made;
+  return writeFileAtomic(path, bytes, beforeReplace);
 }
 
 }  // namespace qv

@@ -671,11 +671,13 @@ TEST(HttpResend, OnlyIdempotentRequestsAreSentAgainAfterAKeptConnectionDies) {
     const char* target;
     std::size_t arrivals;  // how often the server saw the request
     bool answered;
+    bool bodyless = false;
   } cases[] = {
       // The server takes the request and closes without a word: whether it
       // acted on it is unknown, so a POST must not go out again.
       {"POST", "/_sim/pay?drop=1", 1, false},
       {"PATCH", "/_sim/pay?drop=1", 1, false},
+      {"POST", "/_sim/pay?drop=1", 1, false, true},
       // The same loss on a request that may be repeated: one fresh try.
       {"GET", "/_sim/read?drop_reused=1&body=again", 2, true},
       {"PUT", "/_sim/put?drop_reused=1&body=again", 2, true},
@@ -687,7 +689,7 @@ TEST(HttpResend, OnlyIdempotentRequestsAreSentAgainAfterAKeptConnectionDies) {
     const std::size_t before = s.requests().size();
     httpRequest r = get(s, c.target);
     r.Method = c.method;
-    if (r.Method == "POST" || r.Method == "PATCH" || r.Method == "PUT") r.Body = "{\"n\":1}";
+    if (!c.bodyless && (r.Method == "POST" || r.Method == "PATCH" || r.Method == "PUT")) r.Body = "{\"n\":1}";
     auto res = client.send(r);
     client.closeIdle();
     settle(s);

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "base/files.h"
 #include "base/json.h"
 #include "base/log.h"
 #include "league_env.h"
@@ -246,6 +247,50 @@ TEST_F(SyncPass, ARefusedLeagueCertificateIsItsOwnStatusAndIsLoggedOncePerCertif
   for (const char* label : {"foreign", "expired"}) EXPECT_TRUE(test::findSim(label)->events().Requests.empty()) << label;
   EXPECT_TRUE(e.state.Done.contains("5"));
   resetStartupLog();
+}
+
+// A pass talks to each peer over one kept connection, uploads included, and
+// leaves none open for the half minute until the next pass.
+TEST_F(SyncPass, OnePassOneConnectionToEachPeerNoneLeftOpen) {
+  seedLeague(jsonValue::array({game(3), game(2), game(1)}));
+  const test::SimEvents leagueBefore = league_->Base.events();
+  const test::SimEvents siteBefore = site().Base.events();
+  pass();
+  ASSERT_EQ(e.state.Done.size(), 3u);
+  const test::SimEvents leagueAfter = league_->Base.events();
+  const test::SimEvents siteAfter = site().Base.events();
+  EXPECT_EQ(leagueAfter.Accepted - leagueBefore.Accepted, 1);
+  // config, identity, three uploads
+  EXPECT_EQ(siteAfter.Requests.size() - siteBefore.Requests.size(), 5u);
+  EXPECT_EQ(siteAfter.Accepted - siteBefore.Accepted, 1);
+  EXPECT_TRUE(test::waitFor([&] { return league_->Base.events().allClosed() && site().Base.events().allClosed(); }))
+      << "a connection is still open after the pass";
+}
+
+// The file is written when the state changed and only then: a pass that finds
+// nothing new leaves it alone (here it holds a marker the pass would replace).
+TEST_F(SyncPass, APassThatChangesNothingDoesNotRewriteTheState) {
+  seedLeague(jsonValue::array({game(1)}));
+  int told = 0;
+  e.changed = [&](const state&, bool) { ++told; };
+  pass();
+  ASSERT_TRUE(e.state.Done.contains("1"));
+  ASSERT_TRUE(writeFileAtomic(statePath, "marker"));
+
+  clock += 30s;
+  told = 0;
+  pass();
+  EXPECT_EQ(test::readWholeFile(statePath), "marker");
+  EXPECT_GT(told, 0);  // the surface is still told the state after each step
+
+  seedLeague(jsonValue::array({game(2), game(1)}));
+  clock += 30s;
+  e.historyTime = {};
+  pass();
+  const loadedState read = loadState(statePath);
+  ASSERT_FALSE(read.Err);
+  EXPECT_EQ(read.State.Done, e.state.Done);
+  EXPECT_TRUE(read.State.Done.contains("2"));
 }
 
 }  // namespace
