@@ -174,7 +174,7 @@ class FaultMatrix : public test::SiteTest {
   std::vector<row> rows() const {
     std::vector<row> out{
         {"config", peer::site, "GET", "/api/sync/config", "", 0, 0},
-        {"identity", peer::site, "POST", "/api/sync/identity", "", 0, 1},
+        {"identity", peer::site, "POST", "/api/sync/identity", "", 0, -1},
         {"summoner", peer::league, "GET", "/lol-summoner/v1/current-summoner", "", 0, 0},
         {"gameflow phase", peer::league, "GET", "/lol-gameflow/v1/gameflow-phase", "", 0, -1, true},
         {"gameflow session", peer::league, "GET", "/lol-gameflow/v1/session", "", 0, -1, true},
@@ -194,8 +194,9 @@ class FaultMatrix : public test::SiteTest {
     int k = 0;
     for (const auto& id : fetched) {
       if (!expected_["records"].contains(id)) continue;
-      // A request that may not be repeated always gets a connection of its own.
-      out.push_back({"upload " + id, peer::site, "POST", "/api/sync", "", k, 2 + k});
+      // A pass keeps one connection to each peer: only its first request
+      // meets a handshake.
+      out.push_back({"upload " + id, peer::site, "POST", "/api/sync", "", k, -1});
       ++k;
     }
     return out;
