@@ -10,7 +10,7 @@ SIGN_PASS_FILE ?=
 SIGN_SETTINGS = -DQV_SIGN_CERT="$(SIGN_CERT)" -DQV_SIGN_KEY="$(SIGN_KEY)" \
   -DQV_SIGN_TIMESTAMP="$(SIGN_TIMESTAMP)" -DQV_SIGN_PASS_FILE="$(SIGN_PASS_FILE)"
 
-.PHONY: all setup native win-local fuzz release-check test demo release installer reliability clean
+.PHONY: all setup native win-local fuzz release-check test demo footprint release installer reliability clean
 
 all: native win-local
 
@@ -55,6 +55,11 @@ demo: win-local
 # modes run inside `make test` (label reliability).
 reliability: setup
 	@JOBS=$(JOBS) bash tools/reliability/run.sh
+
+# Quarvelin.exe's memory, threads, descriptors, CPU and wake-ups under Wine,
+# each beside a bare window program's (bench/footprint).
+footprint: setup
+	@JOBS=$(JOBS) bash bench/footprint/run.sh
 
 release: setup
 	@cmake --preset win-release -DQV_SITE_ORIGIN="$(SITE_ORIGIN)" $(SIGN_SETTINGS) >/dev/null

@@ -96,6 +96,7 @@ bool sleepFor(std::stop_token stop, std::chrono::steady_clock::duration d) {
 bool signal::close() {
   bool expected = false;
   if (!closed_.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) return false;
+  closing_.request_stop();
   wakeWaiters();
   return true;
 }

@@ -1,5 +1,5 @@
 // Hand-offs between tasks: a bounded queue whose senders never block, a
-// close-once signal, a ticker that keeps at most one pending tick, and waitAny,
+// close-once signal (which can also stop a std::stop_source as it closes), a ticker that keeps at most one pending tick, and waitAny,
 // which waits on several of them at once and reports which one is ready.
 // Every wait ends promptly when its std::stop_token is stopped.
 //
@@ -150,8 +150,14 @@ class signal final : public waitable {
 
   bool ready() const override { return closed(); }
 
+  // Stopped when the signal closes. A std::stop_callback on it runs on the
+  // closing thread (at once when the signal is closed already), so passing
+  // the close on to a task's own stop_source needs no thread waiting for it.
+  std::stop_token closedToken() const noexcept { return closing_.get_token(); }
+
  private:
   std::atomic<bool> closed_{false};
+  std::stop_source closing_;
 };
 
 // A periodic tick that keeps at most one pending tick: ticks that fall due

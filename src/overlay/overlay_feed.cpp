@@ -74,15 +74,22 @@ bool overlayFeed::turn(std::stop_token ctx, overlayLoader& loader, uiPoster& pos
 
 void overlayFeed::runOverlayFeed(std::stop_token stop, overlayLoader& loader, uiPoster& poster) {
   ticker feedTicker(std::chrono::seconds(5));
+  // Nothing is loaded while the surface is hidden, so there the ticks would
+  // only wake the task for nothing: it waits for a request alone, and
+  // showing the surface makes one.
+  bool shown = true;
   while (!stop.stop_requested()) {
-    auto which = waitAny(stop, wake_, feedTicker);
+    auto which = shown ? waitAny(stop, wake_, feedTicker) : waitAny(stop, wake_);
     if (!which) break;
     if (*which == 0) {
       (void)wake_.tryReceive();
     } else {
       (void)feedTicker.tryTake();
     }
-    turn(stop, loader, poster);
+    const bool wasShown = shown;
+    shown = turn(stop, loader, poster);
+    // Back from hidden: the tick that fell due meanwhile is not owed.
+    if (shown && !wasShown) (void)feedTicker.tryTake();
   }
   feedTicker.stop();
   loader.closeIdle();

@@ -51,7 +51,8 @@ class overlayFeed {
   // header's feedback timer and invalidates the surfaces.
   bool requestOverlay(const overlayWish& wish, bool force);
 
-  // The task body: turns on every wake, every 5 seconds, until stop.
+  // The task body: turns on every wake, and every 5 seconds while the
+  // surface is visible, until stop.
   void runOverlayFeed(std::stop_token stop, overlayLoader& loader, uiPoster& poster);
   // One turn of the loop (tests call it directly). False when nothing was
   // loaded because the surface is hidden.

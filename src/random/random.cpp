@@ -127,13 +127,10 @@ bool randomTeams::start(std::string token) {
 }
 
 void randomTeams::run(std::stop_token stop, const std::string& token) {
-  // Quitting the program aborts the request in flight.
+  // Quitting the program aborts the request in flight (the closing thread
+  // stops it; no thread waits for the close).
   std::stop_source cancel;
-  std::jthread watcher([this, &cancel](std::stop_token own) {
-    guarded("Random watcher", [&] {
-      if (quitSignal_.wait(own)) cancel.request_stop();
-    });
-  });
+  std::stop_callback cancelOnQuit(quitSignal_.closedToken(), [&cancel] { cancel.request_stop(); });
   std::stop_callback forward(stop, [&cancel] { cancel.request_stop(); });
 
   randomOutcome outcome;
@@ -155,7 +152,6 @@ void randomTeams::run(std::stop_token stop, const std::string& token) {
   poster_.post(msgRandomDone);
   if (client) client->closeIdle();
   cancel.request_stop();
-  watcher.request_stop();
 }
 
 std::pair<bool, std::string> randomTeams::randomSnapshot() const {

@@ -44,13 +44,10 @@ void overlayParts::startOverlayFeed() {
   if (feedTask_.joinable()) return;
   const std::stop_token ctx = context_.get_token();
   // Shutdown reaches the feed through quitSignal even when nobody calls
-  // stopOverlayFeed (a message loop that ended on an error).
+  // stopOverlayFeed (a message loop that ended on an error): the thread that
+  // closes it stops the context.
+  stopOnQuit_.emplace(quitSignal_.closedToken(), stopContext{&context_});
   // Each task that fails ends alone: the others and the window go on.
-  watcher_ = std::jthread([this, ctx] {
-    guarded("overlay watcher", [&] {
-      if (quitSignal_.wait(ctx)) context_.request_stop();
-    });
-  });
   if (companion_) {
     companionTask_ = std::jthread([task = companion_, ctx] { guarded("asset task", [&] { task(ctx); }); });
   } else {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -75,8 +76,12 @@ class overlayParts : public surfaceParts {
   randomTeams random_;
   // The feed's context: stopped at stopOverlayFeed or when quitSignal closes.
   std::stop_source context_;
+  struct stopContext {
+    std::stop_source* context;
+    void operator()() const noexcept { context->request_stop(); }
+  };
+  std::optional<std::stop_callback<stopContext>> stopOnQuit_;
   // Last, so they end before anything they use goes away.
-  std::jthread watcher_;
   std::jthread companionTask_;
   std::jthread feedTask_;
 };

@@ -102,16 +102,13 @@ void enqueue(syncShared& shared, std::string command) {
 void worker(const workerSettings& settings, syncShared& shared, signal& quitSignal) {
   std::stop_source cancel;
   {
-    // Closing the window cancels the context, which aborts a request in flight.
-    std::jthread watcher([&quitSignal, token = cancel.get_token(), &cancel] {
-      guarded("sync watcher", [&] {
-        if (quitSignal.wait(token)) cancel.request_stop();
-      });
-    });
+    // Closing the window cancels the context, which aborts a request in
+    // flight: the closing thread does it, so no thread sits waiting for it.
+    std::stop_callback cancelOnQuit(quitSignal.closedToken(), [&cancel] { cancel.request_stop(); });
     startupLog().log("sync worker start");
     guarded("sync worker", [&] { work(settings, shared, quitSignal, cancel); });
     cancel.request_stop();
-  }  // the watcher has ended here
+  }  // no close can reach the context from here on
   startupLog().log("sync worker end");
   shared.workerDone.close();
 }

@@ -71,6 +71,31 @@ TEST(Signal, WaitEndsOnStop) {
   EXPECT_FALSE(s.waitFor(1ms));
 }
 
+// A close reaches a task's own stop_source through the closing thread: no
+// thread has to sit waiting for it.
+TEST(Signal, ClosingStopsItsTokenOnTheClosingThread) {
+  signal s;
+  std::stop_source before, after;
+  std::thread::id ranOn;
+  int runs = 0;
+  std::stop_callback early(s.closedToken(), [&] {
+    ++runs;
+    ranOn = std::this_thread::get_id();
+    before.request_stop();
+  });
+  EXPECT_FALSE(s.closedToken().stop_requested());
+  std::thread closer([&] { s.close(); });
+  const std::thread::id closerId = closer.get_id();
+  closer.join();
+  EXPECT_TRUE(before.stop_requested());
+  EXPECT_EQ(ranOn, closerId);
+  s.close();  // once only
+  EXPECT_EQ(runs, 1);
+  // Registered after the close: runs at once, here.
+  std::stop_callback late(s.closedToken(), [&] { after.request_stop(); });
+  EXPECT_TRUE(after.stop_requested());
+}
+
 // A ticker on a clock the test moves by hand.
 struct ManualTime {
   steadyTime now{};

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# make footprint: builds Quarvelin.exe as it ships (size-optimised, stripped)
+# but pointed at the local simulators, and the bare window program beside it,
+# then measures both under Wine (bench/footprint/footprint.py says what and
+# how).
+#   run.sh [--short] [--states 1,3] [--seconds N] [--settle N] [--where N]
+#   run.sh --exe Quarvelin.exe --bare bare_window.exe ...   (no build; ctest)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+. tools/wine/env.sh
+
+exe="" bare=""
+if [ "${1:-}" = "--exe" ]; then
+  exe=$2 bare=$4
+  shift 4
+else
+  cmake --preset win-footprint >/dev/null
+  cmake --build --preset win-footprint -j "${JOBS:-2}" --target Quarvelin bare_window
+  exe=build/win-footprint/src/shell/Quarvelin.exe
+  bare=build/win-footprint/bench/bare_window.exe
+fi
+
+qv_ensure_display
+qv_ensure_prefix
+local_app_data=$("$qv_wine" cmd /c 'echo %LOCALAPPDATA%' </dev/null 2>/dev/null | tr -d '\r\n')
+data_folder=$("$qv_wine" winepath -u "$local_app_data" </dev/null 2>/dev/null | tr -d '\r\n')/Tessomardel
+export QV_WINE="$qv_wine" QV_DATA_FOLDER="$data_folder" QV_WINE_DIR="$qv_wine_dir" DISPLAY
+exec python3 bench/footprint/footprint.py --exe "$exe" --bare "$bare" --work "$(dirname "$bare")/footprint" "$@"
