@@ -66,12 +66,16 @@ overlayAssets::overlayAssets(steadyClock now) : now_(std::move(now)) {}
 
 overlayImage overlayAssets::queueOverlayImage(std::string_view key) {
   if (!isAssetKey(key)) return {};
-  std::lock_guard lock(assetMutex_);
-  if (auto it = cache_.find(key); it != cache_.end()) {
-    const overlayImage& cached = it->second;
-    if (!cached.Bits.empty() || now() - cached.At < kImageRetryAfter) return cached;
+  {
+    std::lock_guard lock(assetMutex_);
+    if (auto it = cache_.find(key); it != cache_.end()) {
+      const overlayImage& cached = it->second;
+      if (!cached.Bits.empty() || now() - cached.At < kImageRetryAfter) return cached;
+    }
+    if (queued_.contains(key) || !imageQueue_.trySend(std::string(key))) return {};
+    queued_.emplace(key);
   }
-  if (!queued_.contains(key) && imageQueue_.trySend(std::string(key))) queued_.emplace(key);
+  if (onQueued_) onQueued_();
   return {};
 }
 

@@ -74,6 +74,10 @@ class overlayAssets {
   // forever, a failed one as empty bits for 60 seconds); otherwise empty bits,
   // after queueing the key when it is valid and not queued yet.
   overlayImage queueOverlayImage(std::string_view key);
+  // UI thread, before the first queueOverlayImage: called (outside the asset
+  // lock) after every key queueOverlayImage sends to the asset task, so the
+  // task can start with the first one.
+  void onQueued(std::function<void()> hook) { onQueued_ = std::move(hook); }
 
   // The catalogue's name, or "Obiect #<id>" when none is known.
   std::string overlayItemName(std::int64_t id) const;
@@ -108,6 +112,7 @@ class overlayAssets {
   std::map<std::string, std::string> itemNames_;
   std::map<std::string, overlayImage, std::less<>> cache_;
   std::set<std::string, std::less<>> queued_;
+  std::function<void()> onQueued_;
 };
 
 // UI thread: draws the image for key as a square of side size at (x, y), all

@@ -47,19 +47,28 @@ void overlayParts::startOverlayFeed() {
   // stopOverlayFeed (a message loop that ended on an error): the thread that
   // closes it stops the context.
   stopOnQuit_.emplace(quitSignal_.closedToken(), stopContext{&context_});
+  // The asset task has nothing to do until an image is wanted, which many
+  // runs never reach (offline, hidden, tabs without icons): it starts with
+  // the first queued key.
+  assets_.onQueued([this] { startAssetTask(); });
   // Each task that fails ends alone: the others and the window go on.
-  if (companion_) {
-    companionTask_ = std::jthread([task = companion_, ctx] { guarded("asset task", [&] { task(ctx); }); });
-  } else {
-    companionTask_ = std::jthread(
-        [this, ctx] { guarded("asset task", [&] { assets_.runOverlayAssets(ctx, feed_, poster_); }); });
-  }
   feedTask_ = std::jthread([this, ctx] {
     guarded("overlay feed", [&] {
       overlayLoader loader = makeLoader_ ? makeLoader_() : newOverlayLoader(settings_.siteOrigin);
       feed_.runOverlayFeed(ctx, loader, poster_);
     });
   });
+}
+
+void overlayParts::startAssetTask() {
+  if (companionTask_.joinable() || context_.stop_requested()) return;
+  const std::stop_token ctx = context_.get_token();
+  if (companion_) {
+    companionTask_ = std::jthread([task = companion_, ctx] { guarded("asset task", [&] { task(ctx); }); });
+  } else {
+    companionTask_ = std::jthread(
+        [this, ctx] { guarded("asset task", [&] { assets_.runOverlayAssets(ctx, feed_, poster_); }); });
+  }
 }
 
 void overlayParts::stopOverlayFeed() { context_.request_stop(); }

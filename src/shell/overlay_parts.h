@@ -27,8 +27,8 @@ class overlayParts : public surfaceParts {
  public:
   // Makes the feed's loader (tests point it at the simulators).
   using loaderFactory = std::function<overlayLoader()>;
-  // Runs beside the feed with the feed's context: the asset task, unless a
-  // test puts something in its place.
+  // Runs beside the feed with the feed's context, from the first image
+  // queued on: the asset task, unless a test puts something in its place.
   using companionTask = std::function<void(std::stop_token)>;
 
   overlayParts(windowOps& win, syncShared& sync, uiPoster& poster, signal& quitSignal, shellSettings settings,
@@ -41,6 +41,9 @@ class overlayParts : public surfaceParts {
   void attach(appController& controller) { controller_ = &controller; }
   void setLoaderFactory(loaderFactory make) { makeLoader_ = std::move(make); }
   void setCompanion(companionTask task) { companion_ = std::move(task); }
+  // Whether the asset task (or the companion in its place) has started: it
+  // starts with the first image queued after startOverlayFeed.
+  bool assetTaskStarted() const { return companionTask_.joinable(); }
 
   void requestOverlay(bool force) override;
   void startOverlayFeed() override;
@@ -61,6 +64,8 @@ class overlayParts : public surfaceParts {
   syncShared& sync() { return sync_; }
 
  private:
+  void startAssetTask();
+
   windowOps& win_;
   syncShared& sync_;
   uiPoster& poster_;

@@ -106,6 +106,7 @@ TEST_F(OverlayPartsTest, FeedLoadsAnnouncesAndEndsWithQuit) {
     companionStopped = true;
   });
   parts.startOverlayFeed();
+  (void)parts.assets().queueOverlayImage("item/3074");  // the asset task's first key starts it
 
   app.ui().currentTab = overlayTab::overall;
   parts.requestOverlay(true);
@@ -128,6 +129,23 @@ TEST_F(OverlayPartsTest, FeedLoadsAnnouncesAndEndsWithQuit) {
   EXPECT_TRUE(test::waitFor([&] { return companionStopped.load(); }, 10s));
 }
 
+// Many runs never draw an icon (offline, hidden, tabs without one): the
+// asset task starts with the first key there is to fetch, not before.
+TEST_F(OverlayPartsTest, TheAssetTaskStartsWithTheFirstQueuedImage) {
+  parts.setLoaderFactory([] { return test::siteOnlyLoader("https://127.0.0.1:1"); });
+  std::atomic<bool> ran{false};
+  parts.setCompanion([&](std::stop_token) { ran = true; });
+  parts.startOverlayFeed();
+  EXPECT_FALSE(parts.assetTaskStarted());
+  (void)parts.assets().queueOverlayImage("item/not-a-number");  // never fetched: nothing to start for
+  EXPECT_FALSE(parts.assetTaskStarted());
+  (void)parts.assets().queueOverlayImage("item/3074");
+  EXPECT_TRUE(parts.assetTaskStarted());
+  EXPECT_TRUE(test::waitFor([&] { return ran.load(); }, 10s));
+  quit.close();
+  parts.stopOverlayFeed();
+}
+
 // A task whose body throws ends alone: the exception's kind reaches the
 // start-up log and the program goes on (an unguarded thread would end it).
 TEST_F(OverlayPartsTest, ATaskThatThrowsIsContainedAndLogged) {
@@ -141,6 +159,7 @@ TEST_F(OverlayPartsTest, ATaskThatThrowsIsContainedAndLogged) {
     throw std::length_error("asset key");
   });
   parts.startOverlayFeed();
+  (void)parts.assets().queueOverlayImage("item/3074");
   EXPECT_TRUE(test::waitFor([&] { return ran.load(); }, 10s));
   EXPECT_TRUE(test::waitFor(
       [&] { return readFile(logPath).value_or("").find(" asset task failed: std::length_error\n") != std::string::npos; },
