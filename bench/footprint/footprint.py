@@ -370,8 +370,10 @@ def compare(results):
         for key, label, unit, digits in (("private_dirty", "private dirty", "MB", 1), ("rss", "resident", "MB", 1),
                                          ("threads", "threads", "", 0), ("handles", "handles", "", 0),
                                          ("cpu", "CPU", "% of a core", 3), ("wakeups", "wake-ups", "per minute", 0)):
-            over = [r[name]["ours"][key] - r[name]["bare"][key] for r in (b, a)]
-            row(label, over[0], over[1], unit, digits)
+            before_over, after_over = [r[name]["ours"][key] - r[name]["bare"][key] for r in (b, a)]
+            fmt = "%%12.%df" % digits
+            print("  %-34s %s %s %s  %s" % (label, fmt % before_over, fmt % after_over,
+                                            ("%+12." + str(digits) + "f") % (after_over - before_over), unit))
 
 
 def main():

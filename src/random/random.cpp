@@ -1,6 +1,7 @@
 #include "random/random.h"
 
-#include <regex>
+#include <algorithm>
+#include <string_view>
 
 #include "base/crypto.h"
 #include "base/files.h"
@@ -12,9 +13,12 @@ namespace qv {
 
 namespace {
 
-bool validRequestId(const std::string& id) {
-  static const std::regex pattern("^[a-f0-9]{32}$");
-  return std::regex_match(id, pattern);
+// 32 lower-case hexadecimal digits, as openRequest writes them. (A plain
+// loop: a regular expression engine would bring C++'s whole locale machinery
+// into the program for this one check.)
+bool validRequestId(std::string_view id) {
+  return id.size() == 32 &&
+         std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 struct randomBody {

@@ -108,6 +108,9 @@ TEST_F(RandomTest, DamagedFileSendsNothing) {
       "not json",
       R"({"id":"0123456789ABCDEF0123456789abcdef","account":"x"})",
       R"({"id":"0123456789abcdef0123456789abcde","account":"x"})",
+      R"({"id":"0123456789abcdef0123456789abcdef0","account":"x"})",
+      R"({"id":"0123456789abcdef0123456789abcdeg","account":"x"})",
+      R"({"id":"0123456789abcdef0123456789abcdef\n","account":"x"})",
       R"({"account":"x"})",
   };
   for (const auto& text : damaged) {
