@@ -83,6 +83,8 @@ struct jsonCodec<numberText> {
 struct championName {
   std::string Name;
   static constexpr auto jsonFields() { return std::tuple{jsonField("name", &championName::Name)}; }
+
+  bool operator==(const championName&) const = default;
 };
 
 struct boardPlayer {
@@ -108,6 +110,8 @@ struct boardPlayer {
                       jsonField("last10_most_played_champion", &boardPlayer::Champion10),
                       jsonField("most_played_champion", &boardPlayer::Champion100)};
   }
+
+  bool operator==(const boardPlayer&) const = default;
 };
 
 struct seriesPlayer {
@@ -116,6 +120,8 @@ struct seriesPlayer {
   static constexpr auto jsonFields() {
     return std::tuple{jsonField("name", &seriesPlayer::Name), jsonField("avg_rating", &seriesPlayer::Rating)};
   }
+
+  bool operator==(const seriesPlayer&) const = default;
 };
 
 struct seriesTeam {
@@ -124,6 +130,8 @@ struct seriesTeam {
   static constexpr auto jsonFields() {
     return std::tuple{jsonField("number", &seriesTeam::Number), jsonField("players", &seriesTeam::Players)};
   }
+
+  bool operator==(const seriesTeam&) const = default;
 };
 
 struct overlaySeries {
@@ -138,6 +146,8 @@ struct overlaySeries {
                       jsonField("status", &overlaySeries::Status), jsonField("score1", &overlaySeries::Score1),
                       jsonField("score2", &overlaySeries::Score2), jsonField("teams", &overlaySeries::Teams)};
   }
+
+  bool operator==(const overlaySeries&) const = default;
 };
 
 struct liveScores {
@@ -149,6 +159,8 @@ struct liveScores {
     return std::tuple{jsonField("kills", &liveScores::Kills), jsonField("deaths", &liveScores::Deaths),
                       jsonField("assists", &liveScores::Assists), jsonField("creepScore", &liveScores::CS)};
   }
+
+  bool operator==(const liveScores&) const = default;
 };
 
 struct liveItem {
@@ -157,6 +169,8 @@ struct liveItem {
   static constexpr auto jsonFields() {
     return std::tuple{jsonField("itemID", &liveItem::ID), jsonField("displayName", &liveItem::Name)};
   }
+
+  bool operator==(const liveItem&) const = default;
 };
 
 struct livePlayer {
@@ -188,6 +202,8 @@ struct livePlayer {
   std::string name() const;
   // The key the site files build recommendations under ("kaisa").
   std::string championKey() const;
+
+  bool operator==(const livePlayer&) const = default;
 };
 
 struct liveActive {
@@ -196,6 +212,8 @@ struct liveActive {
   static constexpr auto jsonFields() {
     return std::tuple{jsonField("summonerName", &liveActive::Name), jsonField("riotId", &liveActive::RiotID)};
   }
+
+  bool operator==(const liveActive&) const = default;
 };
 
 struct liveData {
@@ -204,6 +222,8 @@ struct liveData {
   static constexpr auto jsonFields() {
     return std::tuple{jsonField("gameTime", &liveData::Time), jsonField("gameMode", &liveData::Mode)};
   }
+
+  bool operator==(const liveData&) const = default;
 };
 
 struct liveGame {
@@ -217,6 +237,8 @@ struct liveGame {
 
   // The entry of Players that is the user, or nullptr (also when ambiguous).
   const livePlayer* activePlayer() const;
+
+  bool operator==(const liveGame&) const = default;
 };
 
 struct historyBuild {
@@ -239,6 +261,8 @@ struct historyBuild {
                       jsonField("items", &historyBuild::Items),      jsonField("timestamp", &historyBuild::Timestamp),
                       jsonField("duration_minutes", &historyBuild::Duration)};
   }
+
+  bool operator==(const historyBuild&) const = default;
 };
 
 struct recommendedBuild {
@@ -251,6 +275,8 @@ struct recommendedBuild {
                       jsonField("appearances", &recommendedBuild::Appearances),
                       jsonField("wins", &recommendedBuild::Wins), jsonField("player", &recommendedBuild::Player)};
   }
+
+  bool operator==(const recommendedBuild&) const = default;
 };
 
 struct buildRecommendations {
@@ -265,6 +291,8 @@ struct buildRecommendations {
                       jsonField("wins", &buildRecommendations::Wins),
                       jsonField("builds", &buildRecommendations::Builds)};
   }
+
+  bool operator==(const buildRecommendations&) const = default;
 };
 
 // Reply envelopes of the site.
@@ -304,6 +332,8 @@ struct overlayContent {
   wallTime At{};  // zero: no attempt has produced data
   bool Failed = false;
   std::string Note;
+
+  bool operator==(const overlayContent&) const = default;
 };
 
 // The leaderboard for the Last 10 or the Overall tab: filtered and ordered,

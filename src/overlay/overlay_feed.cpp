@@ -57,18 +57,27 @@ bool overlayFeed::turn(std::stop_token ctx, overlayLoader& loader, uiPoster& pos
   }
   if (!r.Visible) return false;
   overlayContent c = loader.load(ctx, r);
+  const bool failed = c.Failed || c.SeriesFailed || c.RecommendationsFailed;
+  bool news = true;
   {
     std::lock_guard lock(overlayMutex_);
     // A result for a request replaced meanwhile stays in the loader's cache only.
-    if (currentRequest_.Visible && currentRequest_.key() == r.key()) publishedContent_ = c;
-    const bool failed = c.Failed || c.SeriesFailed || c.RecommendationsFailed;
+    if (currentRequest_.Visible && currentRequest_.key() == r.key()) {
+      // Most turns change nothing the surfaces show (the cache answered, or
+      // the same failure came again): those wake nobody.
+      std::string freshness = overlayFreshness(c, r.Tab, now());
+      news = !(c == publishedContent_) || freshness != postedFreshness_;
+      publishedContent_ = std::move(c);
+      postedFreshness_ = std::move(freshness);
+    }
     if (r.RefreshID != 0 && r.RefreshID == refresh_.ID && refresh_.Pending) {
       refresh_.Pending = false;
       refresh_.Failed = failed;
       refresh_.Finished = now();
+      news = true;
     }
   }
-  poster.post(msgOverlayChanged);
+  if (news) poster.post(msgOverlayChanged);
   return true;
 }
 

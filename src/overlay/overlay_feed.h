@@ -55,7 +55,9 @@ class overlayFeed {
   // surface is visible, until stop.
   void runOverlayFeed(std::stop_token stop, overlayLoader& loader, uiPoster& poster);
   // One turn of the loop (tests call it directly). False when nothing was
-  // loaded because the surface is hidden.
+  // loaded because the surface is hidden. msgOverlayChanged is posted when
+  // the turn changed what the surfaces show (content, freshness text, a
+  // refresh's end) or its request was replaced meanwhile.
   bool turn(std::stop_token ctx, overlayLoader& loader, uiPoster& poster);
 
   overlayContent overlaySnapshot() const;
@@ -72,6 +74,7 @@ class overlayFeed {
   mutable std::mutex overlayMutex_;
   overlayRequest currentRequest_;
   overlayContent publishedContent_;
+  std::string postedFreshness_;  // the freshness text of the last announced content
   refreshState refresh_;
   boundedQueue<bool> wake_{1};
 };

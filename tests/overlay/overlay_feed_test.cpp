@@ -149,6 +149,34 @@ TEST_F(LoaderTest, FeedRefreshRules) {
   EXPECT_EQ(feed.overlayData().Builds.size(), 2u);
 }
 
+// A turn that changes nothing the surfaces show wakes nobody: the cache
+// answered, or the same failure came again.
+TEST_F(LoaderTest, QuietTurnsPostNothing) {
+  auto l = loader();
+  nullPoster poster;
+  overlayFeed feed([this] { return now_; });
+  (void)feed.requestOverlay({.currentTab = overlayTab::last10, .surfaceVisible = true}, false);
+  struct Step {
+    const char* what;
+    std::chrono::seconds later;
+    const char* rules;
+    int posts;  // after the turn
+  } steps[] = {
+      {"first load", 0s, "[]", 1},
+      {"the cache answers", 5s, "[]", 1},
+      {"the reload fails: old data, shown as offline", 60s, R"([{"path": "/api/players", "status": 500}])", 2},
+      {"the same failure again", 60s, R"([{"path": "/api/players", "status": 500}])", 2},
+      {"the site answers again", 60s, "[]", 3},
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(sim_->rules(step.rules)) << step.what;
+    now_ += step.later;
+    EXPECT_TRUE(feed.turn({}, l, poster)) << step.what;
+    EXPECT_EQ(poster.posts, step.posts) << step.what;
+  }
+  EXPECT_FALSE(feed.overlayData().Failed);
+}
+
 TEST(Freshness, Texts) {
   const wallTime now = std::chrono::system_clock::now();
   overlayContent c;
