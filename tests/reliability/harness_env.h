@@ -10,6 +10,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -115,6 +116,9 @@ inline long residentBytes() {
   in >> pages >> resident;
   return resident * sysconf(_SC_PAGESIZE);
 }
+// Bytes the allocator has handed out and not had back, over all its arenas:
+// a leak grows it, fragmentation only grows the resident memory.
+inline long heapInUse() { return static_cast<long>(mallinfo2().uordblks); }
 inline int openDescriptors() {
   int n = 0;
   std::error_code ec;

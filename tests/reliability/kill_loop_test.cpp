@@ -275,7 +275,10 @@ TEST_F(KillLoops, RandomRequestKilledBeforeItsAnswerIsRepeatedWithTheSameId) {
       auto bytes = readFile(requestPath);
       if (!bytes) {
         // Gone after it was written: the answer came and closed the request.
-        if (!roundId.empty()) closed = true;
+        // The file is written before the request is sent, so a request the
+        // site has seen means the same, even when no kill saw the file.
+        const jsonValue seen = jsonValue::parse(test::readWholeFile(randomPath_).value_or("{}"));
+        if (!roundId.empty() || seen.value("created", 0L) > 0) closed = true;
         continue;
       }
       pendingRandom open;

@@ -30,10 +30,19 @@ constexpr const char* kRoster =
     R"(["Ana","Bogdan#EUNE","Cezar","Dana","Emil","Flavia","Gelu","Horia","Ioana","Jean"])";
 constexpr long kGrowthLimit = 1 << 20;
 
+// Counts the window messages without keeping them: a poster that kept every
+// message would itself grow through the run.
+class countingPoster : public uiPoster {
+ public:
+  void post(unsigned) override { ++posted; }
+  std::atomic<long> posted{0};
+};
+
 struct sample {
   long pass = 0;
   long resident = 0;
   int descriptors = 0;
+  long heap = 0;
 };
 
 class Soak : public test::SiteTest {
@@ -66,9 +75,11 @@ TEST_F(Soak, PassesKeepMemoryAndDescriptorsFlat) {
   const long warmup = test::harnessCount("QV_SOAK_WARMUP", 100, 1000);
   ASSERT_GT(passes, warmup);
   // A new game every 25 history pages: a pass reads one page (five on a
-  // deep scan), so games keep arriving all through the run.
+  // deep scan), so games keep arriving all through the run. (0: none, to see
+  // what the state's own growth accounts for.)
+  const long arriveEvery = test::harnessCount("QV_SOAK_ARRIVE_EVERY", 25, 25);
   auto seed = jsonValue::parse(test::readWholeFile(league_->SeedPath).value_or("{}"));
-  seed["arrive_every"] = 25;
+  seed["arrive_every"] = arriveEvery;
   ASSERT_TRUE(league_->seed(seed.dump()));
 
   std::vector<sample> samples;
@@ -76,7 +87,7 @@ TEST_F(Soak, PassesKeepMemoryAndDescriptorsFlat) {
   std::atomic<long> started{0};
   std::atomic<long> ran{0};
   signal finished;
-  test::RecordingPoster poster;
+  countingPoster poster;
   syncShared shared(poster);
   signal quit;
   workerSettings settings;
@@ -87,7 +98,7 @@ TEST_F(Soak, PassesKeepMemoryAndDescriptorsFlat) {
   // nothing of the last one is held any more.
   settings.discover = [&]() -> result<leagueClient> {
     const long n = ++started;
-    if ((n - 1) % every == 0) samples.push_back({n - 1, test::residentBytes(), test::openDescriptors()});
+    if ((n - 1) % every == 0) samples.push_back({n - 1, test::residentBytes(), test::openDescriptors(), test::heapInUse()});
     if (n > passes) {
       finished.close();
       return fail(errLeagueClosed);
@@ -102,31 +113,36 @@ TEST_F(Soak, PassesKeepMemoryAndDescriptorsFlat) {
   }
 
   EXPECT_EQ(ran.load(), passes);
-  std::printf("soak: %ld passes; pass, resident bytes, open descriptors:\n", ran.load());
-  long warmResident = 0, lastResident = 0, peakResident = 0;
+  std::printf("soak: %ld passes; pass, resident bytes, open descriptors, heap bytes in use:\n", ran.load());
+  long warmResident = 0, lastResident = 0, peakResident = 0, warmHeap = 0, lastHeap = 0;
   int warmDescriptors = 0, peakDescriptors = 0;
   for (const sample& s : samples) {
-    std::printf("soak: %6ld %10ld %4d\n", s.pass, s.resident, s.descriptors);
+    std::printf("soak: %6ld %10ld %4d %10ld\n", s.pass, s.resident, s.descriptors, s.heap);
     if (s.pass <= warmup) {
       warmResident = s.resident;
+      warmHeap = s.heap;
       warmDescriptors = std::max(warmDescriptors, s.descriptors);
     } else {
       peakResident = std::max(peakResident, s.resident);
       peakDescriptors = std::max(peakDescriptors, s.descriptors);
       lastResident = s.resident;
+      lastHeap = s.heap;
     }
   }
   ASSERT_GT(samples.size(), 2u);
-  std::printf("soak: after warm-up (pass %ld): resident %+ld bytes at the peak, %+ld at the end; descriptors %d at "
-              "the peak, %d during the warm-up\n",
-              warmup, peakResident - warmResident, lastResident - warmResident, peakDescriptors, warmDescriptors);
+  std::printf("soak: after warm-up (pass %ld): resident %+ld bytes at the peak, %+ld at the end; heap in use %+ld "
+              "at the end; descriptors %d at the peak, %d during the warm-up\n",
+              warmup, peakResident - warmResident, lastResident - warmResident, lastHeap - warmHeap, peakDescriptors,
+              warmDescriptors);
   EXPECT_LT(peakResident - warmResident, kGrowthLimit);
   EXPECT_LE(peakDescriptors, warmDescriptors);
 
   // The passes did their work: every game that arrived is at the site.
   const jsonValue arrived = jsonValue::parse(test::readWholeFile(arrivalsPath_).value_or("{}"));
   const jsonValue stored = jsonValue::parse(test::readWholeFile(site().StorePath).value_or("{}"));
-  EXPECT_GT(arrived.size(), 0u);
+  if (arriveEvery > 0) {
+    EXPECT_GT(arrived.size(), 0u);
+  }
   std::size_t missing = 0;
   for (const auto& [id, record] : arrived.items()) missing += !(stored.contains(id) && stored[id] == record);
   // A game arrives with the history page that lists it: the same pass sends it.

@@ -4,13 +4,15 @@
 #
 #   kill loops   1,000 SIGKILLs of the real sync worker syncing 40 games, and
 #                1,000 of Random's request between its file and its answer
+#   exe          50 SIGKILLs of the real Quarvelin.exe under Wine doing the
+#                same (the site simulator on the build's origin, port 47443)
 #   fault matrix every fault the simulators play on every request of a pass
 #   soak         10,000 passes with games arriving; memory and descriptors
 #   fuzz         each target for FUZZ_SECONDS (default 120) or FUZZ_RUNS
 #                executions (default 10,000,000), whichever ends first
 #
 # Settings (environment): JOBS (build jobs, default 2), FUZZ_SECONDS,
-# FUZZ_RUNS, ONLY (a space-separated subset of: kill fault soak fuzz), and the
+# FUZZ_RUNS, ONLY (a space-separated subset of: kill exe fault soak fuzz), and the
 # harnesses' own counts (QV_KILL_LOOPS, QV_RANDOM_KILL_LOOPS, QV_SOAK_PASSES,
 # ...; see tests/reliability/). Logs and the figures go to build/reliability/.
 set -euo pipefail
@@ -19,7 +21,7 @@ root=$PWD
 JOBS=${JOBS:-2}
 FUZZ_SECONDS=${FUZZ_SECONDS:-120}
 FUZZ_RUNS=${FUZZ_RUNS:-10000000}
-ONLY=${ONLY:-kill fault soak fuzz}
+ONLY=${ONLY:-kill exe fault soak fuzz}
 out=$root/build/reliability
 mkdir -p "$out"
 figures=$out/figures.txt
@@ -35,6 +37,10 @@ wants soak && harness_targets+=(reliability_soak_test)
 if ((${#harness_targets[@]})); then
   cmake --preset native >/dev/null
   cmake --build --preset native -j "$JOBS" --target "${harness_targets[@]}"
+fi
+if wants exe; then
+  cmake --preset win-local >/dev/null
+  cmake --build --preset win-local -j "$JOBS" --target Quarvelin
 fi
 fuzz_targets=()
 if wants fuzz; then
@@ -59,6 +65,8 @@ run_harness() {  # name, command...
 }
 
 wants kill && run_harness kill_loops "${sim[@]}" --sim league:games=40 --sim site -- "$bin/reliability_kill_test"
+wants exe && run_harness exe_kill_loops "${sim[@]}" --sim league:games=40,wine=1 --sim site:port=47443 -- \
+  bash "$root/tests/reliability/exe_kill_loop.sh" "$root/build/win-local/src/shell/Quarvelin.exe"
 wants fault && run_harness fault_matrix "${sim[@]}" --sim league:games=20 --sim site -- "$bin/reliability_fault_test"
 wants soak && run_harness soak "${sim[@]}" --sim league --sim site -- "$bin/reliability_soak_test"
 
