@@ -360,9 +360,9 @@ def report(args, exe, results):
             print("  %-40s %8d %8d %+8d" % (k[:40], ours.get(k, 0), bare.get(k, 0), ours.get(k, 0) - bare.get(k, 0)))
 
 
-def compare(results):
+def compare(results, before, after):
     """Before against after, each as its difference over the bare program beside it."""
-    (before, b), (after, a) = results.items()
+    b, a = results[before], results[after]
     print("\nBefore (%s) and after (%s), each over the bare program beside it:" % (before, after))
     print("  %-34s %12s %12s %12s" % ("", "before", "after", "change"))
     for name in a:
@@ -386,7 +386,8 @@ def main():
     p.add_argument("--short", action="store_true", help="one state for a few seconds: the script works")
     p.add_argument("--states", help="comma-separated state numbers (1-4) to run")
     p.add_argument("--where", type=int, default=15, help="rows of the memory-by-mapping list (0: none)")
-    p.add_argument("--before", help="an earlier Quarvelin.exe, measured in the same run, state by state")
+    p.add_argument("--before", help="earlier Quarvelin.exe builds, comma-separated, oldest first, measured in "
+                   "the same run, state by state; each is compared with the next and the oldest with --exe")
     args = p.parse_args()
     ui.EXE = args.exe
     os.makedirs(args.work, exist_ok=True)
@@ -399,7 +400,7 @@ def main():
 
     shutil.rmtree(DATA, ignore_errors=True)
     sims = Simulators()
-    exes = ([args.before] if args.before else []) + [args.exe]
+    exes = (args.before.split(",") if args.before else []) + [args.exe]
     results = {exe: {} for exe in exes}
     try:
         if any(PEERS[0] in how["sims"] for _, how in states):
@@ -422,8 +423,10 @@ def main():
         ui.stop_leftovers()
     for exe in exes:
         report(args, exe, results[exe])
-    if args.before:
-        compare(results)
+    for before, after in zip(exes, exes[1:]):
+        compare(results, before, after)
+    if len(exes) > 2:
+        compare(results, exes[0], exes[-1])
     return 0
 
 
