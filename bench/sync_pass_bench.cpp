@@ -71,6 +71,8 @@ struct passFacts {
   int leagueRequests = 0;
   int siteRequests = 0;
   int saves = 0;
+  double userMs = 0;    // the pass's CPU in the program itself
+  double kernelMs = 0;  // and in the kernel on its behalf
   std::vector<std::string> leagueTargets;  // of the last pass, in order
   qv::remoteConfig config;                 // after the last pass
   qv::state finalState;
@@ -119,6 +121,10 @@ int movedIn(int watch, const std::string& name) {
   }
 }
 
+double msBetween(const timeval& a, const timeval& b) {
+  return static_cast<double>(b.tv_sec - a.tv_sec) * 1e3 + static_cast<double>(b.tv_usec - a.tv_usec) / 1e3;
+}
+
 void BM_DeepPass(benchmark::State& st) {
   auto sims = findSimulators();
   if (!sims) {
@@ -149,9 +155,14 @@ void BM_DeepPass(benchmark::State& st) {
     e.token = kToken;
     e.endpoint = sims->site.Url;
     e.discover = [&] { return qv::clientFromLockfile(sims->lockfile, sims->root); };
+    rusage cpuBefore{}, cpuAfter{};
+    getrusage(RUSAGE_SELF, &cpuBefore);
     st.ResumeTiming();
     auto done = e.cycle();
     st.PauseTiming();
+    getrusage(RUSAGE_SELF, &cpuAfter);
+    seen.userMs += msBetween(cpuBefore.ru_utime, cpuAfter.ru_utime);
+    seen.kernelMs += msBetween(cpuBefore.ru_stime, cpuAfter.ru_stime);
     const int saves = movedIn(watch, "state.json");
     ::close(watch);
     if (!done) {
@@ -394,6 +405,10 @@ void printBreakdown(const recordingReporter& r) {
   std::printf("  %-34s %8s %12s %12.3f %6.1f%%\n", "requests on kept connections, rest", "", "", rest,
               total > 0 ? 100 * rest / total : 0);
   std::printf("  (%.0f League and %.0f site requests per pass)\n", replies, facts.siteRequests / n);
+  // The kernel's part is the sockets, the polling and the saves' file writes
+  // and syncs; on a virtual machine each of those system calls costs more.
+  std::printf("  of the pass: %.3f ms in the program itself, %.3f ms in the kernel for it\n", facts.userMs / n,
+              facts.kernelMs / n);
 }
 
 }  // namespace
