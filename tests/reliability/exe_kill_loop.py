@@ -12,7 +12,7 @@ with its record, the ineligible ones ignored, only the unsendable ones pending.
 
   exe_kill_loop.py <Quarvelin.exe>
 
-Needs what exe_test.py needs (exe_kill_loop.sh sets it) and the simulators'
+Needs what exe_test.py needs (wine_harness.sh sets it) and the simulators'
 variables (QV_SIM_SITE_*, QV_SIM_LEAGUE_*).
 """
 import json

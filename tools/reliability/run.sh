@@ -8,11 +8,13 @@
 #                same (the site simulator on the build's origin, port 47443)
 #   fault matrix every fault the simulators play on every request of a pass
 #   soak         10,000 passes with games arriving; memory and descriptors
+#   exesoak      1,000 passes of the real Quarvelin.exe under Wine, asked for
+#                with Ctrl+Shift+S; its private memory and descriptors
 #   fuzz         each target for FUZZ_SECONDS (default 120) or FUZZ_RUNS
 #                executions (default 10,000,000), whichever ends first
 #
 # Settings (environment): JOBS (build jobs, default 2), FUZZ_SECONDS,
-# FUZZ_RUNS, ONLY (a space-separated subset of: kill exe fault soak fuzz), and the
+# FUZZ_RUNS, ONLY (a space-separated subset of: kill exe fault soak exesoak fuzz), and the
 # harnesses' own counts (QV_KILL_LOOPS, QV_RANDOM_KILL_LOOPS, QV_SOAK_PASSES,
 # ...; see tests/reliability/). Logs and the figures go to build/reliability/.
 set -euo pipefail
@@ -21,7 +23,7 @@ root=$PWD
 JOBS=${JOBS:-2}
 FUZZ_SECONDS=${FUZZ_SECONDS:-120}
 FUZZ_RUNS=${FUZZ_RUNS:-10000000}
-ONLY=${ONLY:-kill exe fault soak fuzz}
+ONLY=${ONLY:-kill exe fault soak exesoak fuzz}
 out=$root/build/reliability
 mkdir -p "$out"
 figures=$out/figures.txt
@@ -38,7 +40,7 @@ if ((${#harness_targets[@]})); then
   cmake --preset native >/dev/null
   cmake --build --preset native -j "$JOBS" --target "${harness_targets[@]}"
 fi
-if wants exe; then
+if wants exe || wants exesoak; then
   cmake --preset win-local >/dev/null
   cmake --build --preset win-local -j "$JOBS" --target Quarvelin
 fi
@@ -60,14 +62,16 @@ run_harness() {  # name, command...
   local began=$SECONDS
   note "== $name: $*"
   if "$@" > "$log" 2>&1; then result=passed; else result=FAILED; status=1; fi
-  grep -E '^(kill loops|peer-fault matrix|soak:|[a-z0-9 ]{1,18} +(ok|FAIL|-) )' "$log" | tee -a "$figures" || true
+  grep -E '^(kill loops|peer-fault matrix|soak:|soak \(exe\):|[a-z0-9 ]{1,18} +(ok|FAIL|-) )' "$log" | tee -a "$figures" || true
   note "== $name: $result in $((SECONDS - began)) s (log: $log)"
 }
 
 wants kill && run_harness kill_loops "${sim[@]}" --sim league:games=40 --sim site -- "$bin/reliability_kill_test"
 wants exe && run_harness exe_kill_loops "${sim[@]}" --sim league:games=40,wine=1 --sim site:port=47443 -- \
-  bash "$root/tests/reliability/exe_kill_loop.sh" "$root/build/win-local/src/shell/Quarvelin.exe"
+  bash "$root/tests/reliability/wine_harness.sh" exe_kill_loop.py "$root/build/win-local/src/shell/Quarvelin.exe"
 wants fault && run_harness fault_matrix "${sim[@]}" --sim league:games=20 --sim site -- "$bin/reliability_fault_test"
+wants exesoak && run_harness exe_soak "${sim[@]}" --sim league:wine=1 --sim site:port=47443 -- \
+  bash "$root/tests/reliability/wine_harness.sh" exe_soak.py "$root/build/win-local/src/shell/Quarvelin.exe"
 wants soak && run_harness soak "${sim[@]}" --sim league --sim site -- "$bin/reliability_soak_test"
 
 for target in "${fuzz_targets[@]}"; do
