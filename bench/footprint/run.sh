@@ -8,7 +8,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
-. tools/wine/env.sh
 
 exe="" bare=""
 if [ "${1:-}" = "--exe" ]; then
@@ -21,9 +20,5 @@ else
   bare=build/win-footprint/bench/bare_window.exe
 fi
 
-qv_ensure_display
-qv_ensure_prefix
-local_app_data=$("$qv_wine" cmd /c 'echo %LOCALAPPDATA%' </dev/null 2>/dev/null | tr -d '\r\n')
-data_folder=$("$qv_wine" winepath -u "$local_app_data" </dev/null 2>/dev/null | tr -d '\r\n')/Tessomardel
-export QV_WINE="$qv_wine" QV_DATA_FOLDER="$data_folder" QV_WINE_DIR="$qv_wine_dir" DISPLAY
+. tests/shell/exe_env.sh
 exec python3 bench/footprint/footprint.py --exe "$exe" --bare "$bare" --work "$(dirname "$bare")/footprint" "$@"

@@ -134,13 +134,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main(sys.argv[1:]))
-    except t.Failure as e:
-        print("FAIL: %s" % e, flush=True)
-        try:
-            print("  startup.log:\n    " + "\n    ".join(t.read(t.LOG).splitlines()[-30:]))
-        except OSError:
-            pass
-        t.stop_leftovers()
-        sys.exit(1)
+    t.run_harness(main)

@@ -609,6 +609,20 @@ def main(argv):
     return 0 if failed == 0 else 1
 
 
+def run_harness(main):
+    """Runs a harness's main on the command line: a failure prints the log's tail and leaves no copy running."""
+    try:
+        sys.exit(main(sys.argv[1:]))
+    except Failure as e:
+        print("FAIL: %s" % e, flush=True)
+        try:
+            print("  startup.log:\n    " + "\n    ".join(read(LOG).splitlines()[-30:]))
+        except OSError:
+            pass
+        stop_leftovers()
+        sys.exit(1)
+
+
 def stop_leftovers():
     """Ends a copy a failed test left running: its own quit first, then wineserver's kill of it."""
     if not main_window(visible_only=False):
