@@ -170,6 +170,9 @@ bool jsonWriter::number(double v) {
   // Shortest digits that read back to the same double; plain notation in the
   // usual range, exponent notation for very small and very large magnitudes
   // (as JavaScript writes numbers).
+  // Negative zero is written as 0, as JavaScript writes it: "-0" reads back
+  // as the integer 0, so what was written would not write again the same.
+  if (v == 0) v = 0.0;
   const double a = std::fabs(v);
   const bool exponent = a != 0 && (a < 1e-6 || a >= 1e21);
   char buf[64];

@@ -266,6 +266,9 @@ TEST(Json, WritesShortestNumbers) {
       {123.0, "123"},
       {-0.5, "-0.5"},
       {0.0, "0"},
+      // As JavaScript writes it: "-0" would read back as the integer 0 and
+      // write again as "0", so a record would not come back as written.
+      {-0.0, "0"},
       {1e-6, "0.000001"},
       {1e-7, "1e-7"},
       {2.5e-10, "2.5e-10"},
