@@ -3,7 +3,11 @@
 
 The program pairs through its code field once; then it is started and killed
 (SIGKILL to the Wine process) at a random moment of its first pass, again and
-again (QV_EXE_KILL_LOOPS, 50 by default), on the same data folder. After every
+again (QV_EXE_KILL_LOOPS, 50 by default), on the same data folder. So that the
+kills land inside passes with work to do, the simulators answer each game and
+each upload a little late (QV_EXE_KILL_DELAY seconds, a pass of 40 games then
+takes several seconds) and a new game arrives with every history page asked
+for. After every
 kill state.json must be whole JSON holding the protected token (it cannot be
 unprotected outside the program, which the next start does), and every game it
 calls done must be at the site. At the end one run that is not killed syncs
@@ -37,6 +41,21 @@ def load_json(path, default=None):
             return json.load(f)
     except (OSError, ValueError):
         return default
+
+
+def write_json(path, value):
+    with open(path + ".tmp", "w") as f:
+        json.dump(value, f)
+    os.replace(path + ".tmp", path)
+
+
+def slow_and_arriving(delay):
+    """Games and uploads answered `delay` seconds late; a new game with every history page."""
+    write_json(os.environ["QV_SIM_LEAGUE_RULES"], [{"prefix": "/lol-match-history/v1/games/", "delay": delay}])
+    write_json(os.environ["QV_SIM_SITE_RULES"], [{"method": "POST", "path": "/api/sync", "delay": delay}])
+    seed = load_json(os.environ["QV_SIM_LEAGUE_SEED"], {})
+    seed["arrive_every"] = 1
+    write_json(os.environ["QV_SIM_LEAGUE_SEED"], seed)
 
 
 def stamp(path):
@@ -74,10 +93,17 @@ def main(argv):
     records, ignored, pending = expected["records"], set(expected["ignored"]), set(expected["pending"])
     t.check(len(records) + len(ignored) + len(pending) == 40, "the League client simulator must hold 40 games")
 
+    arrivals_path = os.environ["QV_SIM_LEAGUE_ARRIVALS"]
+    delay = float(os.environ.get("QV_EXE_KILL_DELAY") or 0.1)
+    slow_and_arriving(delay)
+
+    def eligible():
+        return set(records) | set(load_json(arrivals_path, {}))
+
     t.fresh_data_folder()
     t.stop_leftovers()
     pair()
-    in_replacement = damaged = lost = 0
+    in_replacement = damaged = lost = mid_pass = 0
     last_tmp = None
     for n in range(loops):
         p = t.Program()  # returns once its start line is in the log
@@ -94,18 +120,26 @@ def main(argv):
                                                          else "missing"), flush=True)
             continue
         stored = load_json(store_path, {})
+        # Killed before its pass had sent every eligible game the client offered.
+        mid_pass += bool(eligible() - set(s.get("done") or {}))
         for game in s.get("done") or {}:
             if game not in stored:
                 lost += 1
                 print("loop %d: game %s done here but not at the site" % (n + 1, game), flush=True)
 
-    # The run that is not killed: a pass at start, then one per Ctrl+Shift+S.
+    # The run that is not killed: a pass at start, then one per Ctrl+Shift+S,
+    # with no more games arriving and no more delays.
+    seed = load_json(os.environ["QV_SIM_LEAGUE_SEED"], {})
+    seed["arrive_every"] = 0
+    write_json(os.environ["QV_SIM_LEAGUE_SEED"], seed)
+    write_json(os.environ["QV_SIM_LEAGUE_RULES"], [])
+    write_json(os.environ["QV_SIM_SITE_RULES"], [])
     p = t.Program().wait_ready()
     t.wait_until("the window", t.main_window)
 
     def synced():
         s = load_json(state_path(), {})
-        if set(load_json(store_path, {})) >= set(records) and set(s.get("pending") or {}) == pending:
+        if set(load_json(store_path, {})) >= eligible() and set(s.get("pending") or {}) == pending:
             return True
         t.x("xdotool", "key", "ctrl+shift+s")
         time.sleep(3)
@@ -115,11 +149,14 @@ def main(argv):
 
     s = load_json(state_path(), {})
     stored = load_json(store_path, {})
-    for game, record in records.items():
+    expected_records = dict(records)
+    expected_records.update(load_json(arrivals_path, {}))
+    for game, record in expected_records.items():
         if stored.get(game) != record or game not in (s.get("done") or {}):
             lost += 1
             print("eligible game %s lost or changed" % game, flush=True)
-    t.check(set(stored) == set(records), "the site holds games it should not: %s" % sorted(set(stored) - set(records)))
+    t.check(set(stored) == set(expected_records),
+            "the site holds games it should not: %s" % sorted(set(stored) - set(expected_records)))
     t.check(set(s.get("ignored") or {}) == ignored, "ignored: %s" % sorted(s.get("ignored") or {}))
     t.check(set(s.get("pending") or {}) == pending, "pending: %s" % sorted(s.get("pending") or {}))
     verdicts = {}
@@ -127,9 +164,11 @@ def main(argv):
         for line in f:
             game, verdict = line.split()
             verdicts[verdict] = verdicts.get(verdict, 0) + 1
-    print("kill loops (Quarvelin.exe under Wine): loops %d, kills inside a file replacement %d, games lost %d, "
-          "damaged files %d, duplicate uploads answered \"existing\" %d, records changed %d"
-          % (loops, in_replacement, lost, damaged, verdicts.get("existing", 0), verdicts.get("updated", 0)), flush=True)
+    print("kill loops (Quarvelin.exe under Wine): loops %d, kills before the pass had sent everything %d, "
+          "kills inside a file replacement %d, eligible games %d, games lost %d, damaged files %d, "
+          "duplicate uploads answered \"existing\" %d, records changed %d"
+          % (loops, mid_pass, in_replacement, len(expected_records), lost, damaged, verdicts.get("existing", 0),
+             verdicts.get("updated", 0)), flush=True)
     return 0 if lost == 0 and damaged == 0 and verdicts.get("updated", 0) == 0 else 1
 
 
