@@ -276,12 +276,7 @@ def pair(exe):
     """Pairs the data folder's program with the site simulator through its code field."""
     q = Quarvelin(exe)
     try:
-        window = ui.wait_until("the window", ui.main_window)[0]
-        left, top, _, _ = ui.geometry(window)
-        ui.x("xdotool", "mousemove", str(left + 60), str(top + 111), "click", "1")
-        ui.x("xdotool", "type", "--delay", "40", PAIRING_CODE)
-        ui.x("xdotool", "mousemove", str(left + 270), str(top + 111), "click", "1")
-        ui.wait_log(q.pid, "sync: paired", timeout=60)
+        ui.pair(q, ui.wait_until("the window", ui.main_window)[0], PAIRING_CODE, timeout=60)
     finally:
         q.quit()
 

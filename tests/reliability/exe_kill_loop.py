@@ -68,13 +68,7 @@ def stamp(path):
 
 def pair():
     p = t.Program().wait_ready()
-    window = t.wait_until("the window", t.main_window)[0]
-    left, top, _, _ = t.geometry(window)
-    # Unpaired, the Profil page offers the field and "Leagă" (exe_test.py).
-    t.x("xdotool", "mousemove", str(left + 60), str(top + 111), "click", "1")
-    t.x("xdotool", "type", "--delay", "40", CODE)
-    t.x("xdotool", "mousemove", str(left + 270), str(top + 111), "click", "1")
-    t.wait_log(p.pid, "sync: paired", timeout=30)
+    t.pair(p, t.wait_until("the window", t.main_window)[0], CODE)
     t.quit_from_tray(p)
 
 

@@ -191,7 +191,7 @@ def quit_from_tray(program):
     program.wait_exit()
 
 
-def pair(program, window, code="A7A0-0000-0001"):
+def pair(program, window, code="A7A0-0000-0001", timeout=30.0):
     """Types a pairing code into the field the unpaired Profil page offers, presses "Leagă", waits for the pairing."""
     left, top, _, _ = geometry(window)
     # The field at (12, 99) and "Leagă" at (235, 99).
@@ -199,7 +199,7 @@ def pair(program, window, code="A7A0-0000-0001"):
     x("xdotool", "type", "--delay", "40", code)
     x("xdotool", "mousemove", str(left + 270), str(top + 111), "click", "1")
     wait_log(program.pid, "pairing queued (pairing field)")
-    wait_log(program.pid, "sync: paired", timeout=30)
+    wait_log(program.pid, "sync: paired", timeout=timeout)
 
 
 def site_requests(site, before, start):
