@@ -110,7 +110,7 @@ class FaultMatrix : public test::SiteTest {
     SiteTest::SetUp();
     league_ = test::findLeagueSim();
     ASSERT_TRUE(league_) << "needs the League client simulator: run through ctest";
-    expected_ = jsonValue::parse(test::readWholeFile(league_->ExpectedPath).value_or("{}"));
+    expected_ = league_->expected();
     ASSERT_EQ(expected_["records"].size() + expected_["ignored"].size() + expected_["pending"].size(), 20u)
         << "the League client simulator must hold 20 games (games=20)";
     folder_ = dir.file("Tessomardel");

@@ -44,19 +44,7 @@ constexpr long kKillsPerRound = 10;
 // request file and the answer.
 constexpr auto kRandomAnswerDelay = 300ms;
 
-std::set<std::string> keysOf(const jsonValue& object) {
-  std::set<std::string> keys;
-  if (object.is_object()) {
-    for (const auto& [k, v] : object.items()) keys.insert(k);
-  }
-  return keys;
-}
-template <typename Map>
-std::set<std::string> keysOf(const Map& map) {
-  std::set<std::string> keys;
-  for (const auto& [k, v] : map) keys.insert(k);
-  return keys;
-}
+using test::keysOf;
 std::set<std::string> setOf(const jsonValue& list) {
   std::set<std::string> out;
   for (const auto& v : list) out.insert(v.get<std::string>());
@@ -88,7 +76,7 @@ class KillLoops : public test::SiteTest {
     SiteTest::SetUp();
     league_ = test::findLeagueSim();
     ASSERT_TRUE(league_) << "needs the League client simulator: run through ctest";
-    expected_ = jsonValue::parse(test::readWholeFile(league_->ExpectedPath).value_or("{}"));
+    expected_ = league_->expected();
     ASSERT_EQ(expected_["records"].size() + expected_["ignored"].size() + expected_["pending"].size(), 40u)
         << "the League client simulator must hold 40 games (games=40)";
     const char* uploads = std::getenv("QV_SIM_SITE_UPLOADS");

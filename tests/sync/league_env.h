@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
+#include "base/json.h"
 #include "support/sim_env.h"
 
 namespace qv::test {
@@ -24,6 +26,8 @@ struct LeagueSim {
     return replaceSimFile(SeedPath, json);
   }
   std::string lockfile() const { return readWholeFile(LockfilePath).value_or(""); }
+  // What it expects the program to make of its history: "records", "ignored", "pending".
+  jsonValue expected() const { return jsonValue::parse(readWholeFile(ExpectedPath).value_or("{}")); }
 
   // The targets (path and query) of every request so far, in arrival order.
   std::vector<std::string> targets() const {
@@ -32,6 +36,21 @@ struct LeagueSim {
     return out;
   }
 };
+
+// The game ids of an expectation (an object keyed by id) or of a state's map.
+inline std::set<std::string> keysOf(const jsonValue& object) {
+  std::set<std::string> keys;
+  if (object.is_object()) {
+    for (const auto& [k, v] : object.items()) keys.insert(k);
+  }
+  return keys;
+}
+template <typename Map>
+std::set<std::string> keysOf(const Map& map) {
+  std::set<std::string> keys;
+  for (const auto& [k, v] : map) keys.insert(k);
+  return keys;
+}
 
 inline std::optional<LeagueSim> findLeagueSim() {
   auto base = findSim("league");

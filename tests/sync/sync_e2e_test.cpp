@@ -16,17 +16,7 @@
 namespace qv {
 namespace {
 
-std::set<std::string> keysOf(const jsonValue& object) {
-  std::set<std::string> keys;
-  for (const auto& [k, v] : object.items()) keys.insert(k);
-  return keys;
-}
-template <typename Map>
-std::set<std::string> keysOf(const Map& map) {
-  std::set<std::string> keys;
-  for (const auto& [k, v] : map) keys.insert(k);
-  return keys;
-}
+using test::keysOf;
 
 class SyncEndToEnd : public test::SiteTest {
  protected:
