@@ -423,12 +423,20 @@ def click_at(window, across, down):
     x("xdotool", "mousemove", str(left + across), str(top + down), "click", "1")
 
 
-def test_panel_screenshots():
+def site_and_shots():
+    """The site simulator's record folder, with the screenshot folder made; None (a test skipped) without either."""
     site = os.environ.get("QV_SIM_SITE_RECORD")
     if not site or not SHOTS:
         print("  (no site simulator or screenshot folder: skipped)")
-        return
+        return None
     os.makedirs(SHOTS, exist_ok=True)
+    return site
+
+
+def test_panel_screenshots():
+    site = site_and_shots()
+    if site is None:
+        return
     p = Program().wait_ready()
     window = wait_until("the window", main_window)[0]
     wait_until("the expanded size", lambda: geometry(window)[2:] == (320, 154))
@@ -474,11 +482,9 @@ def test_panel_screenshots():
 
 def test_panel_history_from_a_row():
     """A row of "Last 10" opens that player's matches (asked of the site); the footer goes back."""
-    site = os.environ.get("QV_SIM_SITE_RECORD")
-    if not site or not SHOTS:
-        print("  (no site simulator or screenshot folder: skipped)")
+    site = site_and_shots()
+    if site is None:
         return
-    os.makedirs(SHOTS, exist_ok=True)
     before = set(os.listdir(site))
     p = Program().wait_ready()
     window = wait_until("the window", main_window)[0]
@@ -502,11 +508,9 @@ def test_panel_history_from_a_row():
 
 def test_panel_random_from_campionat():
     """"Random" on "Campionat" sends the site one Random request."""
-    site = os.environ.get("QV_SIM_SITE_RECORD")
-    if not site or not SHOTS:
-        print("  (no site simulator or screenshot folder: skipped)")
+    site = site_and_shots()
+    if site is None:
         return
-    os.makedirs(SHOTS, exist_ok=True)
     p = Program().wait_ready()
     window = wait_until("the window", main_window)[0]
     pair(p, window)  # Random needs an account
