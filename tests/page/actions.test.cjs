@@ -221,8 +221,13 @@ test('the opacity slider previews while moving and stores on release', async () 
     await v.page.mouse.move(box.x + box.width * 0.45, y);
     await v.page.mouse.down();
     await v.page.mouse.move(box.x + box.width * 0.2, y, { steps: 4 });
-    // Still held: the preview goes out once the slider rests.
-    await v.page.waitForFunction(() => window.__qvPosted.some((m) => m.includes('opacityPreview')));
+    // Still held: the preview goes out once the slider rests. On a slow machine the
+    // slider may also rest between the steps, so wait for the preview of where it ended.
+    await v.page.waitForFunction(() => {
+      const value = document.getElementById('opRange').value;
+      return window.__qvPosted.some((m) => typeof m === 'string'
+        && JSON.parse(m).action === 'opacityPreview' && JSON.parse(m).value === value);
+    });
     await v.page.mouse.up();
   }, { size: 'overlay' });
   const previews = r.posted.filter((a) => a.action === 'opacityPreview');
