@@ -20,6 +20,7 @@
 #include "panel/theme.h"
 #include "panel/theme_win.h"
 #include "panel_scene.h"
+#include "support/dib_surface_win.h"
 
 namespace {
 
@@ -46,18 +47,8 @@ int measure(int dpi, const char* what, bool logo, bool icons, part which = part:
   qv::theme look = qv::initTheme(dpi);
   const int width = qv::scaled(320, dpi), height = qv::scaled(154, dpi);
 
-  HDC screen = GetDC(nullptr);
-  HDC target = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(target, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(target, dib);
+  qv::test::dibSurface surface(width, height);
+  HDC target = surface.dc();
 
   qv::paintBuffer kept;
   const auto paintOnce = [&] {
@@ -105,10 +96,6 @@ int measure(int dpi, const char* what, bool logo, bool icons, part which = part:
               what, width, height, dpi, perPaint[perPaint.size() / 2] * 1e6, perPaint.front() * 1e6,
               cpuPerPaint * 1e6, paints);
 
-  SelectObject(target, old);
-  DeleteObject(dib);
-  DeleteDC(target);
-  ReleaseDC(nullptr, screen);
   return 0;
 }
 

@@ -16,7 +16,14 @@ constexpr int kBitmapSide = 64;
 
 RECT winRect(const rect& r) { return RECT{r.Left, r.Top, r.Right, r.Bottom}; }
 
-// A 32-bit top-down bitmap header (biSize 40, one plane, BI_RGB, the rest 0).
+void halftone(HDC dc) {
+  SetStretchBltMode(dc, HALFTONE);
+  // Halftone mode leaves the brush origin undefined until it is set again.
+  SetBrushOrgEx(dc, 0, 0, nullptr);
+}
+
+}  // namespace
+
 BITMAPINFO topDownHeader(int width, int height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -27,14 +34,6 @@ BITMAPINFO topDownHeader(int width, int height) {
   info.bmiHeader.biCompression = BI_RGB;
   return info;
 }
-
-void halftone(HDC dc) {
-  SetStretchBltMode(dc, HALFTONE);
-  // Halftone mode leaves the brush origin undefined until it is set again.
-  SetBrushOrgEx(dc, 0, 0, nullptr);
-}
-
-}  // namespace
 
 void gdiCanvas::fill(const rect& area, std::uint32_t rgb) {
   uniqueBrush brush(CreateSolidBrush(colorRef(rgb)));

@@ -27,6 +27,9 @@ class selection {
   HGDIOBJ old_;
 };
 
+// A 32-bit top-down bitmap header (biSize 40, one plane, BI_RGB, the rest 0).
+BITMAPINFO topDownHeader(int width, int height);
+
 // The theme's fonts as the canvas uses them; either may be null (the DC's
 // current font is used then).
 struct gdiFonts {

@@ -6,54 +6,14 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <vector>
 
 #include "overlay/assets.h"
 #include "overlay/png_image.h"
+#include "support/dib_surface_win.h"
 
 namespace qv {
 namespace {
-
-// An off-screen 32-bit top-down bitmap selected into a memory DC.
-class offscreen {
- public:
-  offscreen(int width, int height) : width_(width) {
-    dc_ = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-    old_ = SelectObject(dc_, bitmap_);
-    std::memset(bits_, 0, static_cast<std::size_t>(width) * height * 4);
-  }
-  ~offscreen() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  offscreen(const offscreen&) = delete;
-  offscreen& operator=(const offscreen&) = delete;
-
-  HDC dc() const { return dc_; }
-  // Blue, green, red of the pixel at (x, y).
-  std::vector<int> at(int x, int y) const {
-    GdiFlush();
-    const auto* p = static_cast<const std::uint8_t*>(bits_) + (static_cast<std::size_t>(y) * width_ + x) * 4;
-    return {p[0], p[1], p[2]};
-  }
-
- private:
-  int width_;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  void* bits_ = nullptr;
-};
 
 TEST(GdiCanvas, ImageAtFullSizeAndPlaceholder) {
   ASSERT_EQ(sizeof(BITMAPINFOHEADER), 40u);
@@ -69,7 +29,7 @@ TEST(GdiCanvas, ImageAtFullSizeAndPlaceholder) {
   overlayAssets assets;
   assets.storeImage("champion/Ahri", bits);
 
-  offscreen surface(160, 80);
+  test::dibSurface surface(160, 80);
   ASSERT_NE(surface.dc(), nullptr);
   gdiCanvas dc(surface.dc());
   drawOverlayImage(dc, assets, "champion/Ahri", 8, 4, 64, 96);
@@ -77,12 +37,13 @@ TEST(GdiCanvas, ImageAtFullSizeAndPlaceholder) {
 
   for (auto [row, column] : {std::pair{0, 0}, {0, 63}, {63, 0}, {63, 63}, {17, 42}}) {
     const std::uint8_t* p = &bits[(row * 64 + column) * 4];
-    EXPECT_EQ(surface.at(8 + column, 4 + row), (std::vector<int>{p[0], p[1], p[2]})) << row << "," << column;
+    const std::uint32_t rgb = (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+    EXPECT_EQ(surface.at(8 + column, 4 + row), rgb) << row << "," << column;
   }
-  EXPECT_EQ(surface.at(7, 4), (std::vector<int>{0, 0, 0}));  // nothing outside the square
-  EXPECT_EQ(surface.at(90, 4), (std::vector<int>{0x33, 0x27, 0x24}));
-  EXPECT_EQ(surface.at(121, 35), (std::vector<int>{0x33, 0x27, 0x24}));
-  EXPECT_EQ(surface.at(122, 36), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(surface.at(7, 4), 0x000000u);  // nothing outside the square
+  EXPECT_EQ(surface.at(90, 4), 0x242733u);
+  EXPECT_EQ(surface.at(121, 35), 0x242733u);
+  EXPECT_EQ(surface.at(122, 36), 0x000000u);
 }
 
 }  // namespace

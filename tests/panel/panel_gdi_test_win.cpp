@@ -16,51 +16,12 @@
 #include "panel/scene.h"
 #include "panel/test_png.h"
 #include "panel/theme_win.h"
+#include "support/dib_surface_win.h"
 
 namespace qv {
 namespace {
 
-// A 32-bit top-down DIB section selected into a memory DC.
-class dibSurface {
- public:
-  dibSurface(int width, int height) : width_(width), height_(height) {
-    dc_ = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-    old_ = SelectObject(dc_, bitmap_);
-    std::memset(bits_, 0, static_cast<std::size_t>(width) * height * 4);
-  }
-  ~dibSurface() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  dibSurface(const dibSurface&) = delete;
-  dibSurface& operator=(const dibSurface&) = delete;
-
-  HDC dc() const { return dc_; }
-  int width() const { return width_; }
-  int height() const { return height_; }
-  // 0xRRGGBB of the pixel at (x, y).
-  std::uint32_t at(int x, int y) const {
-    GdiFlush();
-    const auto* p = static_cast<const std::uint8_t*>(bits_) + (static_cast<std::size_t>(y) * width_ + x) * 4;
-    return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
-  }
-
- private:
-  int width_, height_;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  void* bits_ = nullptr;
-};
+using test::dibSurface;
 
 // A 24 x 30 emblem: transparent left half, opaque red right half.
 bitmap32 halfLogo() {

@@ -427,7 +427,9 @@ TEST_F(PanelPartsTest, FromAPageOfLast10ToAPlayersMatchesAndBack) {
                              {239, overlayTab::last10, 0}}) {
     click(c.X, 140);
     EXPECT_EQ(app.ui().currentTab, c.Tab) << c.X;
-    if (c.Tab == overlayTab::player) EXPECT_EQ(app.ui().historyIndex, c.History) << c.X;
+    if (c.Tab == overlayTab::player) {
+      EXPECT_EQ(app.ui().historyIndex, c.History) << c.X;
+    }
   }
   EXPECT_EQ(parts.feed().currentRequest().key(), "ranks");
   show(withPlayers(11));
