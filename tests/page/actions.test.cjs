@@ -214,25 +214,29 @@ test('the brand drags the normal window, not the overlay', async () => {
 });
 
 test('the opacity slider previews while moving and stores on release', async () => {
+  // The preview goes out once the slider rests, so wait for the one of where it is.
+  const previewOfWhereItIs = (v) => v.page.waitForFunction(() => {
+    const value = document.getElementById('opRange').value;
+    return window.__qvPosted.some((m) => typeof m === 'string'
+      && JSON.parse(m).action === 'opacityPreview' && JSON.parse(m).value === value);
+  });
   const r = await roundTrip('overlay', async (v) => {
     await v.click('#opBtn');
     const box = await v.page.locator('#opRange').boundingBox();
     const y = box.y + box.height / 2;
     await v.page.mouse.move(box.x + box.width * 0.45, y);
     await v.page.mouse.down();
+    // Held throughout: it rests once on the way, then where it ends.
+    await v.page.mouse.move(box.x + box.width * 0.35, y, { steps: 2 });
+    await previewOfWhereItIs(v);
     await v.page.mouse.move(box.x + box.width * 0.2, y, { steps: 4 });
-    // Still held: the preview goes out once the slider rests. On a slow machine the
-    // slider may also rest between the steps, so wait for the preview of where it ended.
-    await v.page.waitForFunction(() => {
-      const value = document.getElementById('opRange').value;
-      return window.__qvPosted.some((m) => typeof m === 'string'
-        && JSON.parse(m).action === 'opacityPreview' && JSON.parse(m).value === value);
-    });
+    await previewOfWhereItIs(v);
     await v.page.mouse.up();
   }, { size: 'overlay' });
   const previews = r.posted.filter((a) => a.action === 'opacityPreview');
   const stores = r.posted.filter((a) => a.action === 'opacity');
-  assert.ok(previews.length >= 1);
+  assert.ok(previews.length >= 2);
+  assert.ok(Number(previews[0].value) > Number(previews[previews.length - 1].value));
   assert.equal(stores.length, 1);
   assert.equal(r.posted[r.posted.length - 1].action, 'opacity');
   const percent = Number(stores[0].value);
