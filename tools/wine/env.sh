@@ -33,6 +33,7 @@ qv_close_inherited() {
 qv_ensure_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
   local n=${QV_XVFB_DISPLAY:-97}
+  n=${n#:}  # the number, whether given as 57 or :57
   export DISPLAY=":$n"
   (
     flock 9
