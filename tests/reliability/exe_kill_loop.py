@@ -49,13 +49,18 @@ def write_json(path, value):
     os.replace(path + ".tmp", path)
 
 
-def slow_and_arriving(delay):
-    """Games and uploads answered `delay` seconds late; a new game with every history page."""
-    write_json(os.environ["QV_SIM_LEAGUE_RULES"], [{"prefix": "/lol-match-history/v1/games/", "delay": delay}])
-    write_json(os.environ["QV_SIM_SITE_RULES"], [{"method": "POST", "path": "/api/sync", "delay": delay}])
+def arrive_every(pages):
+    """A new game in the League client with every `pages`-th history page asked for (0: none)."""
     seed = load_json(os.environ["QV_SIM_LEAGUE_SEED"], {})
-    seed["arrive_every"] = 1
+    seed["arrive_every"] = pages
     write_json(os.environ["QV_SIM_LEAGUE_SEED"], seed)
+
+
+def late_answers(delay):
+    """Games and uploads answered `delay` seconds late (0: on time)."""
+    write_json(os.environ["QV_SIM_LEAGUE_RULES"],
+               [{"prefix": "/lol-match-history/v1/games/", "delay": delay}] if delay else [])
+    write_json(os.environ["QV_SIM_SITE_RULES"], [{"method": "POST", "path": "/api/sync", "delay": delay}] if delay else [])
 
 
 def stamp(path):
@@ -89,10 +94,12 @@ def main(argv):
 
     arrivals_path = os.environ["QV_SIM_LEAGUE_ARRIVALS"]
     delay = float(os.environ.get("QV_EXE_KILL_DELAY") or 0.1)
-    slow_and_arriving(delay)
+    late_answers(delay)
+    arrive_every(1)
 
-    def eligible():
-        return set(records) | set(load_json(arrivals_path, {}))
+    def expected_records():
+        """The default history's records and those of the games that arrived since."""
+        return {**records, **load_json(arrivals_path, {})}
 
     t.fresh_data_folder()
     t.stop_leftovers()
@@ -115,7 +122,7 @@ def main(argv):
             continue
         stored = load_json(store_path, {})
         # Killed before its pass had sent every eligible game the client offered.
-        mid_pass += bool(eligible() - set(s.get("done") or {}))
+        mid_pass += bool(set(expected_records()) - set(s.get("done") or {}))
         for game in s.get("done") or {}:
             if game not in stored:
                 lost += 1
@@ -123,17 +130,14 @@ def main(argv):
 
     # The run that is not killed: a pass at start, then one per Ctrl+Shift+S,
     # with no more games arriving and no more delays.
-    seed = load_json(os.environ["QV_SIM_LEAGUE_SEED"], {})
-    seed["arrive_every"] = 0
-    write_json(os.environ["QV_SIM_LEAGUE_SEED"], seed)
-    write_json(os.environ["QV_SIM_LEAGUE_RULES"], [])
-    write_json(os.environ["QV_SIM_SITE_RULES"], [])
+    arrive_every(0)
+    late_answers(0)
     p = t.Program().wait_ready()
     t.wait_until("the window", t.main_window)
 
     def synced():
         s = load_json(state_path(), {})
-        if set(load_json(store_path, {})) >= eligible() and set(s.get("pending") or {}) == pending:
+        if set(load_json(store_path, {})) >= set(expected_records()) and set(s.get("pending") or {}) == pending:
             return True
         t.x("xdotool", "key", "ctrl+shift+s")
         time.sleep(3)
@@ -143,14 +147,13 @@ def main(argv):
 
     s = load_json(state_path(), {})
     stored = load_json(store_path, {})
-    expected_records = dict(records)
-    expected_records.update(load_json(arrivals_path, {}))
-    for game, record in expected_records.items():
+    eligible = expected_records()
+    for game, record in eligible.items():
         if stored.get(game) != record or game not in (s.get("done") or {}):
             lost += 1
             print("eligible game %s lost or changed" % game, flush=True)
-    t.check(set(stored) == set(expected_records),
-            "the site holds games it should not: %s" % sorted(set(stored) - set(expected_records)))
+    t.check(set(stored) == set(eligible),
+            "the site holds games it should not: %s" % sorted(set(stored) - set(eligible)))
     t.check(set(s.get("ignored") or {}) == ignored, "ignored: %s" % sorted(s.get("ignored") or {}))
     t.check(set(s.get("pending") or {}) == pending, "pending: %s" % sorted(s.get("pending") or {}))
     verdicts = {}
@@ -161,7 +164,7 @@ def main(argv):
     print("kill loops (Quarvelin.exe under Wine): loops %d, kills before the pass had sent everything %d, "
           "kills inside a file replacement %d, eligible games %d, games lost %d, damaged files %d, "
           "duplicate uploads answered \"existing\" %d, records changed %d"
-          % (loops, mid_pass, in_replacement, len(expected_records), lost, damaged, verdicts.get("existing", 0),
+          % (loops, mid_pass, in_replacement, len(eligible), lost, damaged, verdicts.get("existing", 0),
              verdicts.get("updated", 0)), flush=True)
     return 0 if lost == 0 and damaged == 0 and verdicts.get("updated", 0) == 0 else 1
 

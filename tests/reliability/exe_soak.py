@@ -18,7 +18,6 @@ that arrived must be at the site when the run ends.
 Needs what exe_test.py needs (wine_harness.sh sets it) and the simulators'
 variables (QV_SIM_SITE_*, QV_SIM_LEAGUE_*).
 """
-import json
 import os
 import sys
 import time
@@ -93,12 +92,7 @@ def main(argv):
     arrive_every = int(os.environ.get("QV_EXE_SOAK_ARRIVE_EVERY") or 10)
     store_path = os.environ["QV_SIM_SITE_STORE"]
     arrivals_path = os.environ["QV_SIM_LEAGUE_ARRIVALS"]
-    seed_path = os.environ["QV_SIM_LEAGUE_SEED"]
-    seed = loop.load_json(seed_path, {})
-    seed["arrive_every"] = arrive_every
-    with open(seed_path + ".tmp", "w") as f:
-        json.dump(seed, f)
-    os.replace(seed_path + ".tmp", seed_path)
+    loop.arrive_every(arrive_every)
 
     t.fresh_data_folder()
     t.stop_leftovers()
@@ -131,17 +125,15 @@ def main(argv):
     seconds = time.monotonic() - began
 
     # Let the last pass finish its uploads before the site's store is read.
-    def all_arrived_at_site():
+    def not_at_site():
         arrived = loop.load_json(arrivals_path, {})
         stored = loop.load_json(store_path, {})
-        return all(stored.get(game) == record for game, record in arrived.items())
+        return sum(1 for game, record in arrived.items() if stored.get(game) != record)
     try:
-        t.wait_until("every game that arrived at the site", all_arrived_at_site, timeout=60)
+        t.wait_until("every game that arrived at the site", lambda: not_at_site() == 0, timeout=60)
         missing = 0
     except t.Failure:
-        arrived = loop.load_json(arrivals_path, {})
-        stored = loop.load_json(store_path, {})
-        missing = sum(1 for game, record in arrived.items() if stored.get(game) != record)
+        missing = not_at_site()
     t.quit_from_tray(p)
 
     base = next(m for n, m in samples if n >= warmup)

@@ -27,7 +27,6 @@ class dibSurface {
   HDC dc() const { return bits_ != nullptr ? dc_.get() : nullptr; }
   int width() const { return width_; }
   int height() const { return height_; }
-  const void* bits() const { return bits_; }
 
   // 0xRRGGBB of the pixel at (x, y).
   std::uint32_t at(int x, int y) const {
