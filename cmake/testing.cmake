@@ -8,6 +8,11 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # The test-only data both builds share: the simulators' private roots.
 set(QV_SIM_DIR ${PROJECT_SOURCE_DIR}/tools/sim)
 
+# Every test ctest runs is told that a missing prerequisite (a simulator, a
+# package's data) is a failure, not a skip (tests/support/prerequisite.h,
+# tests/shell/exe_test.py); run by hand, a binary skips and says why.
+set(QV_TEST_ENVIRONMENT "QV_PREREQUISITES=required")
+
 # qv_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [RESOURCE_LOCK ...]
 #             [SIMS <kind[@label][:key=value,...]> ...])
 # One test binary; natively it is labelled "native", in the cross build it runs
@@ -47,7 +52,7 @@ function(qv_add_test name)
   set_tests_properties(${kind}.${name} PROPERTIES
     LABELS "${kind};${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QV_PKI_DIR=${QV_PKI_DIR};QV_SIM_DIR=${QV_SIM_DIR}")
+    ENVIRONMENT "QV_PKI_DIR=${QV_PKI_DIR};QV_SIM_DIR=${QV_SIM_DIR};${QV_TEST_ENVIRONMENT}")
   if(T_RESOURCE_LOCK)
     set_tests_properties(${kind}.${name} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
   endif()

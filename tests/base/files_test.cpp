@@ -6,7 +6,14 @@
 #include <fstream>
 
 #ifndef _WIN32
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
 #endif
 
 #include "temp_folder.h"
@@ -196,14 +203,33 @@ TEST_F(Files, OwnerOnlyPermissions) {
   ::umask(oldMask);
 }
 
+// Runs fn on a thread of its own without the capabilities that let root read
+// and search any file. Linux keeps capabilities per thread, so the rest of
+// the process keeps them, and the permission bits decide for root (as in CI)
+// exactly as they do for anyone else.
+template <typename Fn>
+void withoutFileOverrides(Fn fn) {
+  std::thread worker([&] {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    ASSERT_EQ(::syscall(SYS_capget, &header, data), 0) << std::strerror(errno);
+    for (const unsigned cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) data[cap / 32].effective &= ~(1u << (cap % 32));
+    ASSERT_EQ(::syscall(SYS_capset, &header, data), 0) << std::strerror(errno);
+    fn();
+  });
+  worker.join();
+}
+
 TEST_F(Files, UnreadableFileIsNotMissing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::string path = dir.file("locked");
   writeRaw(path, "x");
   ::chmod(path.c_str(), 0);
-  const auto r = readFile(path);
-  ASSERT_FALSE(r);
-  EXPECT_FALSE(r.error().is(errFileMissing));
+  withoutFileOverrides([&] {
+    const auto r = readFile(path);
+    ASSERT_FALSE(r);
+    EXPECT_FALSE(r.error().is(errFileMissing));
+    EXPECT_NE(r.error().text().find(std::strerror(EACCES)), std::string::npos) << r.error().text();
+  });
 }
 #endif
 

@@ -12,6 +12,7 @@
 #include <future>
 
 #include "base/http.h"
+#include "support/prerequisite.h"
 #include "support/sim_env.h"
 
 namespace qv {
@@ -67,7 +68,7 @@ TEST(HttpSystemRoots, TheHostNameMustMatch) {
   // Same installed root; one leaf names 127.0.0.1, the other only "rclient".
   auto good = test::findSim("sys");
   auto wrongName = test::findSim("sysname");
-  ASSERT_TRUE(good && wrongName) << "run this test through ctest";
+  QV_NEEDS(good && wrongName, "the simulators labelled sys and sysname");
   httpClient client(httpTrust::systemRoots(), 20s);
 
   // By name: Wine's check matches DNS names only, not addresses.

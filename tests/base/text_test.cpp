@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include "support/prerequisite.h"
+
 namespace qv {
 namespace {
 
@@ -140,7 +142,7 @@ std::optional<std::string> readUnicodeFile(const char* name) {
 TEST(Text, TablesMatchUnicodeData) {
   const auto folding = readUnicodeFile("CaseFolding.txt");
   const auto data = readUnicodeFile("UnicodeData.txt");
-  if (!folding || !data) GTEST_SKIP() << "unicode-data is not installed";
+  QV_NEEDS(folding && data, "Debian's unicode-data (/usr/share/unicode/CaseFolding.txt, UnicodeData.txt)");
 
   std::map<char32_t, char32_t> fold, lower;
   std::istringstream f(*folding);

@@ -14,6 +14,7 @@
 
 #include "overlay/png_image.h"
 #include "panel/recording_canvas.h"
+#include "support/prerequisite.h"
 #include "support/sim_env.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -314,7 +315,7 @@ class AssetTask : public ::testing::Test {
  protected:
   void SetUp() override {
     auto found = test::findSim("ddragon");
-    if (!found) GTEST_SKIP() << "needs the Data Dragon simulator (run through ctest)";
+    QV_NEEDS(found, "the Data Dragon simulator");
     sim_ = std::move(*found);
     ASSERT_TRUE(sim_->setRules("[]"));
   }

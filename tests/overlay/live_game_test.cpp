@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "overlay/overlay_data.h"
+#include "support/prerequisite.h"
 #include "support/site_env.h"
 
 namespace qv {
@@ -18,7 +19,8 @@ class LiveGameTest : public ::testing::Test {
     auto site = test::findSiteSim();
     auto live = test::findSim("live");
     const char* seed = std::getenv("QV_SIM_LIVE_SEED");
-    if (!site || !live || !seed) GTEST_SKIP() << "needs the site and live game simulators (run through ctest)";
+    QV_NEEDS(site, "the site simulator");
+    QV_NEEDS(live && seed, "the live game simulator");
     site_ = std::move(*site);
     liveSeed_ = test::hostPath(seed);
     ASSERT_TRUE(site_->reset());

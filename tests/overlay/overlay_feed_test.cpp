@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "overlay/loader_env.h"
+#include "support/prerequisite.h"
 #include "support/site_env.h"
 
 namespace qv {
@@ -20,7 +21,7 @@ class LoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto found = test::findSiteSim();
-    if (!found) GTEST_SKIP() << "needs the site simulator (run through ctest)";
+    QV_NEEDS(found, "the site simulator");
     sim_ = std::move(*found);
     ASSERT_TRUE(sim_->reset());
   }

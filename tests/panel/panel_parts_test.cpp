@@ -15,6 +15,7 @@
 #include "shell/fake_shell.h"
 #include "shell/messages.h"
 #include "shell/panel_parts.h"
+#include "support/prerequisite.h"
 #include "support/sim_env.h"
 #include "support/site_env.h"
 #include "sync/state.h"
@@ -670,7 +671,7 @@ TEST_F(PanelPartsTest, TheItemRowUnderThePointerFollowsTheView) {
 
 TEST_F(PanelPartsTest, RankingsAndChampionshipFromTheSite) {
   auto site = test::findSiteSim();
-  if (!site) GTEST_SKIP() << "needs the site simulator (run through ctest)";
+  QV_NEEDS(site, "the site simulator");
   ASSERT_TRUE(site->reset());
   overlayLoader loader = test::siteOnlyLoader(site->url());
   state s;

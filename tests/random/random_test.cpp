@@ -13,6 +13,7 @@
 #include "base/files.h"
 #include "base/temp_folder.h"
 #include "site/site_client.h"
+#include "support/prerequisite.h"
 #include "support/site_env.h"
 
 namespace qv {
@@ -24,7 +25,7 @@ class RandomTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto found = test::findSiteSim();
-    if (!found) GTEST_SKIP() << "needs the site simulator (run through ctest)";
+    QV_NEEDS(found, "the site simulator");
     sim_ = std::move(*found);
     ASSERT_TRUE(sim_->reset(seedWith("{}")));
     earlier_ = allIds().size();  // the simulator's record spans every test of this binary

@@ -21,6 +21,7 @@
 #include "base/log.h"
 #include "harness_env.h"
 #include "league_env.h"
+#include "support/prerequisite.h"
 #include "sync/engine.h"
 #include "sync/state.h"
 #include "sync/worker.h"
@@ -108,8 +109,9 @@ class FaultMatrix : public test::SiteTest {
  protected:
   void SetUp() override {
     SiteTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     league_ = test::findLeagueSim();
-    ASSERT_TRUE(league_) << "needs the League client simulator: run through ctest";
+    QV_NEEDS(league_, "the League client simulator");
     expected_ = league_->expected();
     ASSERT_EQ(expected_["records"].size() + expected_["ignored"].size() + expected_["pending"].size(), 20u)
         << "the League client simulator must hold 20 games (games=20)";

@@ -26,6 +26,7 @@
 #include "base/json.h"
 #include "harness_env.h"
 #include "random/random.h"
+#include "support/prerequisite.h"
 #include "sync/engine.h"
 #include "sync/state.h"
 #include "sync_fixture.h"
@@ -74,8 +75,9 @@ class KillLoops : public test::SiteTest {
  protected:
   void SetUp() override {
     SiteTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     league_ = test::findLeagueSim();
-    ASSERT_TRUE(league_) << "needs the League client simulator: run through ctest";
+    QV_NEEDS(league_, "the League client simulator");
     expected_ = league_->expected();
     ASSERT_EQ(expected_["records"].size() + expected_["ignored"].size() + expected_["pending"].size(), 40u)
         << "the League client simulator must hold 40 games (games=40)";

@@ -16,6 +16,7 @@
 #include "base/json.h"
 #include "harness_env.h"
 #include "league_env.h"
+#include "support/prerequisite.h"
 #include "sync/engine.h"
 #include "sync/state.h"
 #include "sync/worker.h"
@@ -49,8 +50,9 @@ class Soak : public test::SiteTest {
  protected:
   void SetUp() override {
     SiteTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     league_ = test::findLeagueSim();
-    ASSERT_TRUE(league_) << "needs the League client simulator: run through ctest";
+    QV_NEEDS(league_, "the League client simulator");
     const char* arrivals = std::getenv("QV_SIM_LEAGUE_ARRIVALS");
     ASSERT_NE(arrivals, nullptr);
     arrivalsPath_ = arrivals;

@@ -34,6 +34,18 @@ def check(condition, message):
         raise Failure(message)
 
 
+def needs(present, what):
+    """Whether a prerequisite is there. Under ctest (QV_PREREQUISITES=required,
+    set by the test wiring) a missing one is a failure that names it; run by
+    hand, the test is skipped and says why."""
+    if present:
+        return True
+    if os.environ.get("QV_PREREQUISITES") == "required":
+        raise Failure("missing prerequisite: %s" % what)
+    print("  SKIPPED: missing prerequisite: %s" % what, flush=True)
+    return False
+
+
 def wait_until(what, predicate, timeout=20.0):
     end = time.monotonic() + timeout
     while True:
@@ -338,8 +350,7 @@ def test_overlay_mode_and_opacity_survive_a_restart():
 
 def test_pairing_through_the_code_field():
     site = os.environ.get("QV_SIM_SITE_RECORD")
-    if not site:
-        print("  (no site simulator: skipped)")
+    if not needs(site, "the site simulator"):
         return
     p = Program().wait_ready()
     pair(p, wait_until("the window", main_window)[0])
@@ -354,8 +365,7 @@ def test_pairing_through_the_code_field():
 
 def test_overlay_feed_loads_from_the_site():
     site = os.environ.get("QV_SIM_SITE_RECORD")
-    if not site:
-        print("  (no site simulator: skipped)")
+    if not needs(site, "the site simulator"):
         return
     before = set(os.listdir(site))
     p = Program().wait_ready()
@@ -426,8 +436,7 @@ def click_at(window, across, down):
 def site_and_shots():
     """The site simulator's record folder, with the screenshot folder made; None (a test skipped) without either."""
     site = os.environ.get("QV_SIM_SITE_RECORD")
-    if not site or not SHOTS:
-        print("  (no site simulator or screenshot folder: skipped)")
+    if not needs(site, "the site simulator") or not needs(SHOTS, "a screenshot folder (QV_SCREENSHOTS)"):
         return None
     os.makedirs(SHOTS, exist_ok=True)
     return site

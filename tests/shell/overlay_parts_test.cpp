@@ -14,6 +14,7 @@
 #include "shell/app_controller.h"
 #include "shell/fake_shell.h"
 #include "shell/messages.h"
+#include "support/prerequisite.h"
 #include "support/sim_env.h"
 #include "overlay/loader_env.h"
 #include "support/site_env.h"
@@ -93,7 +94,7 @@ TEST_F(OverlayPartsTest, RandomWithoutAnAccountOpensPairing) {
 // announced, the header's refresh finishes, and shutdown ends the task.
 TEST_F(OverlayPartsTest, FeedLoadsAnnouncesAndEndsWithQuit) {
   auto site = test::findSiteSim();
-  if (!site) GTEST_SKIP() << "needs the site simulator (run through ctest)";
+  QV_NEEDS(site, "the site simulator");
   ASSERT_TRUE(site->reset());
   const std::string origin = site->url();
   parts.setLoaderFactory([origin] { return test::siteOnlyLoader(origin); });

@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "league_env.h"
 #include "scratch_dir.h"
+#include "support/prerequisite.h"
 #include "sync/league_client.h"
 
 namespace qv {
@@ -61,7 +62,7 @@ class LeagueClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sim_ = test::findLeagueSim();
-    ASSERT_TRUE(sim_) << "needs the League client simulator: run through ctest";
+    QV_NEEDS(sim_, "the League client simulator");
     ASSERT_TRUE(sim_->Base.setRules("[]"));
   }
   void TearDown() override {
@@ -133,7 +134,7 @@ TEST_F(LeagueClientTest, ACertificateOutsideTheLeagueRootIsNamedAndNeverGetsTheR
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     auto other = test::findSim(c.label);
-    ASSERT_TRUE(other) << "run through ctest";
+    QV_NEEDS(other, std::string("the League client simulator labelled ") + c.label);
     const std::string variable = "QV_SIM_" + std::string(c.label == std::string("foreign") ? "FOREIGN" : "EXPIRED") +
                                  "_LOCKFILE";
     const char* lockfile = std::getenv(variable.c_str());

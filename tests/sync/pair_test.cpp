@@ -12,6 +12,7 @@ class PairTest : public test::SiteTest {
  protected:
   void SetUp() override {
     SiteTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     e.path = statePath;
     e.endpoint = site().url();
     e.changed = [this](const state& s, bool connected) {

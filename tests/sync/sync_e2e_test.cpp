@@ -8,6 +8,7 @@
 
 #include "base/json.h"
 #include "league_env.h"
+#include "support/prerequisite.h"
 #include "sync/engine.h"
 #include "sync/state.h"
 #include "sync/worker.h"
@@ -22,8 +23,9 @@ class SyncEndToEnd : public test::SiteTest {
  protected:
   void SetUp() override {
     SiteTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     league_ = test::findLeagueSim();
-    ASSERT_TRUE(league_) << "needs the League client simulator: run through ctest";
+    QV_NEEDS(league_, "the League client simulator");
     auto text = test::readWholeFile(league_->ExpectedPath);
     ASSERT_TRUE(text);
     expected_ = jsonValue::parse(*text);

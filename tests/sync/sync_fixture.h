@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scratch_dir.h"
+#include "support/prerequisite.h"
 #include "support/site_env.h"
 #include "sync/worker.h"
 #include "test_keys.h"
@@ -100,7 +101,7 @@ class SiteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     found_ = findSiteSim();
-    ASSERT_TRUE(found_) << "needs the site simulator: run through ctest";
+    QV_NEEDS(found_, "the site simulator");
     ASSERT_TRUE(found_->rules("[]"));
   }
   void TearDown() override {

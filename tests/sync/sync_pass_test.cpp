@@ -9,6 +9,7 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "league_env.h"
+#include "support/prerequisite.h"
 #include "sync/engine.h"
 #include "sync_fixture.h"
 
@@ -38,8 +39,9 @@ class SyncPass : public test::SiteTest {
  protected:
   void SetUp() override {
     SiteTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     league_ = test::findLeagueSim();
-    ASSERT_TRUE(league_) << "needs the League client simulator: run through ctest";
+    QV_NEEDS(league_, "the League client simulator");
     seedRoster(R"(["Ana","Bogdan#EUNE","Cezar"])");
     e.path = statePath;
     e.token = test::tokenFor("pass");

@@ -14,6 +14,7 @@
 #include "overlay/fake_window.h"
 #include "overlay/loader_env.h"
 #include "shell/fake_shell.h"
+#include "support/prerequisite.h"
 #include "support/site_env.h"
 #include "sync/state.h"
 
@@ -39,7 +40,7 @@ class WebBridgeTest : public testing::Test {
  protected:
   void SetUp() override {
     auto found = test::findSiteSim();
-    if (!found) GTEST_SKIP() << "needs the site simulator (run through ctest)";
+    QV_NEEDS(found, "the site simulator");
     site.emplace(std::move(*found));
     ASSERT_TRUE(site->reset());
     ASSERT_TRUE(createPrivateDirs(dir.file("data")));
