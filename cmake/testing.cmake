@@ -13,10 +13,20 @@ set(QV_SIM_DIR ${PROJECT_SOURCE_DIR}/tools/sim)
 # tests/shell/exe_test.py); run by hand, a binary skips and says why.
 set(QV_TEST_ENVIRONMENT "QV_PREREQUISITES=required")
 
+# The sanitizer tree (preset native-asan) runs the same tests under their own
+# names and label, so one ctest over both trees keeps them apart. Leaks are
+# errors too; a report names the frames.
+if(QV_SANITIZE)
+  list(APPEND QV_TEST_ENVIRONMENT
+       "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endif()
+
 # qv_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [RESOURCE_LOCK ...]
 #             [SIMS <kind[@label][:key=value,...]> ...])
-# One test binary; natively it is labelled "native", in the cross build it runs
-# under Wine and is labelled "wine". Extra labels name the subsystem.
+# One test binary; natively it is labelled "native" (in the sanitizer tree
+# "asan"), in the cross build it runs under Wine and is labelled "wine".
+# Extra labels name the subsystem.
 # SIMS starts those simulators around the test (tools/sim/harness.py), which
 # finds them through QV_SIM_<LABEL>_* variables (tests/support/sim_env.h).
 function(qv_add_test name)
@@ -30,6 +40,8 @@ function(qv_add_test name)
     QV_PKI_DIR="${QV_PKI_DIR}")
   if(QV_PLATFORM STREQUAL "win")
     set(kind wine)
+  elseif(QV_SANITIZE)
+    set(kind asan)
   else()
     set(kind native)
   endif()
@@ -48,6 +60,9 @@ function(qv_add_test name)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 180)
+  endif()
+  if(QV_SANITIZE)
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 2")  # instrumented code runs a few times slower
   endif()
   set_tests_properties(${kind}.${name} PROPERTIES
     LABELS "${kind};${T_LABELS}"

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config libasan8 libubsan1
   g++-mingw-w64-x86-64-posix
   wine wine64 xvfb xauth xdotool x11-utils imagemagick librsvg2-bin
   openssl libssl-dev libcurl4-openssl-dev
