@@ -10,7 +10,7 @@ SIGN_PASS_FILE ?=
 SIGN_SETTINGS = -DQV_SIGN_CERT="$(SIGN_CERT)" -DQV_SIGN_KEY="$(SIGN_KEY)" \
   -DQV_SIGN_TIMESTAMP="$(SIGN_TIMESTAMP)" -DQV_SIGN_PASS_FILE="$(SIGN_PASS_FILE)"
 
-.PHONY: all setup native win-local fuzz release-check test demo footprint release installer reliability clean
+.PHONY: all setup native native-asan win-local fuzz release-check test demo footprint release installer reliability clean
 
 all: native win-local
 
@@ -20,6 +20,11 @@ setup:
 native: setup
 	@cmake --preset native >/dev/null
 	@cmake --build --preset native -j $(JOBS)
+
+# The native unit tests again, under AddressSanitizer and UBSan (tests asan.*).
+native-asan: setup
+	@cmake --preset native-asan >/dev/null
+	@cmake --build --preset native-asan -j $(JOBS)
 
 win-local: setup
 	@cmake --preset win-local >/dev/null
@@ -38,13 +43,21 @@ release-check: setup
 	@cmake --build --preset win-release-check -j $(JOBS)
 	@cmake --build --preset win-release-check -j $(JOBS) --target installer
 
-# One ctest run over both trees, so the summary covers native and Wine tests.
-# A test that times out runs once more: Wine on a loaded machine has hung a
-# test binary that passes in a second; a real hang times out twice.
-test: native win-local fuzz release-check
-	@printf 'subdirs("native" "win-local" "fuzz" "win-release-check")\n' > build/CTestTestfile.cmake
-	@status=0; ctest --test-dir build -j $(JOBS) --output-on-failure --repeat after-timeout:2 || status=$$?; \
-	  bash tools/wine/stop.sh; exit $$status
+# One ctest run over every tree, so one summary covers the native, sanitizer
+# and Wine tests. A test that times out runs once more: Wine on a loaded
+# machine has hung a test binary that passes in a second; a real hang times
+# out twice. ctest counts a test whose cases skipped as passed, so the run
+# ends with tools/skip_report.py, which lists every skip from the whole output
+# of every test (kept in build/ctest-results.xml) and fails the run for any
+# reason but the one no machine of ours can meet.
+test: native native-asan win-local fuzz release-check
+	@printf 'subdirs("native" "native-asan" "win-local" "fuzz" "win-release-check")\n' > build/CTestTestfile.cmake
+	@rm -f build/ctest-results.xml
+	@status=0; ctest --test-dir build -j $(JOBS) --output-on-failure --repeat after-timeout:2 \
+	    --output-junit $(CURDIR)/build/ctest-results.xml --test-output-size-passed 67108864 || status=$$?; \
+	  bash tools/wine/stop.sh; \
+	  python3 tools/skip_report.py build/ctest-results.xml || status=1; \
+	  exit $$status
 
 demo: win-local
 	@bash tools/demo.sh
