@@ -20,12 +20,7 @@ echo "demo: pairing code $pairing_code (type it in the field on the Profil tab a
 # The local build talks to these fixed origins (cmake/settings.cmake); the
 # League client is found through its lockfile, which the simulator writes
 # inside the Wine prefix.
-sims=()
-for spec in site:port=47443 ddragon:port=47444 live:port=2999 league:wine=1; do
-  kind=${spec%%:*}
-  [ -f "tools/sim/${kind}_sim.py" ] && sims+=(--sim "$spec")
-done
-[ ${#sims[@]} -gt 0 ] || sims=(--sim base:port=47443,root=site-root)
+sims=(--sim site:port=47443 --sim ddragon:port=47444 --sim live:port=2999 --sim league:wine=1)
 
 shots=build/demo
 mkdir -p "$shots"
