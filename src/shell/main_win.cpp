@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -312,12 +311,7 @@ int run() {
 }  // namespace qv
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  try {
-    return qv::run();
-  } catch (const std::exception& e) {
-    qv::startupLog().logf("fatal: %s", e.what());
-  } catch (...) {
-    qv::startupLog().log("fatal");
-  }
-  return 0;
+  int exitCode = 0;
+  qv::guarded("UI thread", [&] { exitCode = qv::run(); });
+  return exitCode;
 }
