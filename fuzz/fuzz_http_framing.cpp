@@ -23,23 +23,23 @@
 
 namespace {
 
-class FuzzWire final : public qv::HttpWire {
+class FuzzWire final : public qv::httpWire {
  public:
-  FuzzWire(std::string_view answer, std::size_t step, Read end) : answer_(answer), step_(step), end_(end) {}
+  FuzzWire(std::string_view answer, std::size_t step, readOutcome end) : answer_(answer), step_(step), end_(end) {}
 
-  qv::result<Read> readMore(std::string& into) override {
+  qv::result<readOutcome> readMore(std::string& into) override {
     if (answer_.empty()) return end_;
     const std::size_t n = std::min(step_, answer_.size());
     into.append(answer_.substr(0, n));
     answer_.remove_prefix(n);
-    return Read::Data;
+    return readOutcome::data;
   }
   qv::result<void> write(std::string_view) override { return {}; }
 
  private:
   std::string_view answer_;
   std::size_t step_;
-  Read end_;
+  readOutcome end_;
 };
 
 struct Seen {
@@ -50,10 +50,10 @@ struct Seen {
   std::string error;
 };
 
-Seen readOnce(std::string_view answer, std::size_t step, qv::HttpWire::Read end, bool bodyless, std::size_t cap) {
+Seen readOnce(std::string_view answer, std::size_t step, qv::httpWire::readOutcome end, bool bodyless, std::size_t cap) {
   FuzzWire wire(answer, step, end);
-  const qv::HttpLimits limits{std::chrono::steady_clock::now() + std::chrono::hours(1), {}};
-  qv::HttpExchangeNotes notes;
+  const qv::httpLimits limits{std::chrono::steady_clock::now() + std::chrono::hours(1), {}};
+  qv::httpExchangeNotes notes;
   auto res = qv::readHttpAnswer(wire, limits, bodyless, cap, notes);
   Seen seen;
   seen.ok = res.has_value();
@@ -73,7 +73,7 @@ Seen readOnce(std::string_view answer, std::size_t step, qv::HttpWire::Read end,
 }
 
 void checkLines(std::string_view answer, bool bodyless) {
-  qv::HttpAnswerChecker checker(bodyless);
+  qv::httpAnswerChecker checker(bodyless);
   while (!answer.empty()) {
     const std::size_t end = answer.find("\r\n");
     if (!checker.line(answer.substr(0, end))) return;
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 3) return 0;
   const std::size_t step = data[0] == 0 ? SIZE_MAX : data[0];
   const bool bodyless = (data[1] & 1) != 0;
-  const auto end = (data[1] & 2) ? qv::HttpWire::Read::Cut : qv::HttpWire::Read::Closed;
+  const auto end = (data[1] & 2) ? qv::httpWire::readOutcome::cut : qv::httpWire::readOutcome::closed;
   const std::size_t cap = data[2] == 255 ? (std::size_t{1} << 20) : std::size_t{data[2]} * 4;
   const std::string_view answer(reinterpret_cast<const char*>(data) + 3, size - 3);
   try {

@@ -161,11 +161,11 @@ std::string webUpdateScript(const std::string& stateText);
 // one sent. The host plugs in how a script runs in the page.
 class webPublisher {
  public:
-  using Eval = std::function<void(const std::string& script)>;
+  using scriptRunner = std::function<void(const std::string& script)>;
 
-  explicit webPublisher(Eval eval = {}) : eval_(std::move(eval)) {}
+  explicit webPublisher(scriptRunner eval = {}) : eval_(std::move(eval)) {}
 
-  void setEval(Eval eval) { eval_ = std::move(eval); }
+  void setEval(scriptRunner eval) { eval_ = std::move(eval); }
 
   // Nothing unless the page is live, the window shown and the program not
   // shutting down. True when a new state was sent.
@@ -176,7 +176,7 @@ class webPublisher {
   const std::string& lastWebState() const { return lastWebState_; }
 
  private:
-  Eval eval_;
+  scriptRunner eval_;
   std::string lastWebState_;
 };
 
