@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace qv {
 namespace {
@@ -26,7 +26,7 @@ bool exists(const std::string& path) {
 
 class Files : public ::testing::Test {
  protected:
-  test::TempFolder dir;
+  test::tempFolder dir;
 };
 
 TEST_F(Files, AtomicWriteCreatesAndReplaces) {

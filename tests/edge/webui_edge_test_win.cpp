@@ -10,7 +10,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "edge/chromium_host_win.h"
 #include "edge/fake_sdk_win.h"
 #include "overlay/fake_window.h"
@@ -141,7 +141,7 @@ struct Rig {
   }
 
   FakeSdk sdk;
-  test::TempFolder dir;
+  test::tempFolder dir;
   test::FakeWindow win;
   test::FakeShell shell;
   Poster poster;

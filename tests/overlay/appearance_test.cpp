@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "overlay/appearance.h"
 
 namespace qv {
@@ -18,7 +18,7 @@ struct LoadCase {
 class LoadAppearance : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadAppearance, ReadsOrFallsBackToTheDefaults) {
-  test::TempFolder dir;
+  test::tempFolder dir;
   const std::string path = dir.file("appearance.json");
   ASSERT_TRUE(writeFileAtomic(path, GetParam().content));
   EXPECT_EQ(loadAppearance(path), GetParam().expected);
@@ -46,12 +46,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Appearance, MissingFileGivesTheDefaults) {
-  test::TempFolder dir;
+  test::tempFolder dir;
   EXPECT_EQ(loadAppearance(dir.file("appearance.json")), kDefaults);
 }
 
 TEST(Appearance, SavesCompactJsonAndCreatesTheFolder) {
-  test::TempFolder dir;
+  test::tempFolder dir;
   const std::string path = dir.file("a/b/appearance.json");
   ASSERT_TRUE(saveAppearance(path, 75, true));
   EXPECT_EQ(readFile(path).value(), R"({"opacity":75,"overlay":true})");
@@ -64,7 +64,7 @@ TEST(Appearance, SavesCompactJsonAndCreatesTheFolder) {
 }
 
 TEST(Appearance, RefusesOpacityOutsideTheRangeAndWritesNothing) {
-  test::TempFolder dir;
+  test::tempFolder dir;
   const std::string path = dir.file("appearance.json");
   for (int bad : {49, 101, 0, -5}) {
     auto saved = saveAppearance(path, bad, true);
@@ -76,7 +76,7 @@ TEST(Appearance, RefusesOpacityOutsideTheRangeAndWritesNothing) {
 }
 
 TEST(Appearance, SaveFailureIsReturned) {
-  test::TempFolder dir;
+  test::tempFolder dir;
   ASSERT_TRUE(writeFileAtomic(dir.file("blocker"), "x"));
   // The folder cannot be made where a file stands.
   EXPECT_FALSE(saveAppearance(dir.file("blocker/appearance.json"), 90, false));

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "overlay/appearance.h"
 #include "overlay/fake_host.h"
 #include "overlay/fake_window.h"
@@ -112,7 +112,7 @@ class WindowModesTest : public testing::Test {
 
   std::string appearanceFile() const { return readFile(dir.file("appearance.json")).value_or("<none>"); }
 
-  test::TempFolder dir;
+  test::tempFolder dir;
   uiState ui;
   FakeWindow win;
   test::FakeModeHost host;

@@ -28,7 +28,7 @@
 
 #include "base/files.h"
 #include "base/json.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "overlay/fake_window.h"
 #include "page/situations.h"
 #include "shell/fake_shell.h"
@@ -259,7 +259,7 @@ class program {
   shellSettings settings() const { return {dir_.file("data"), "https://site.example"}; }
 
   situation where_;
-  TempFolder dir_;
+  tempFolder dir_;
   FakeWindow win_;
   FakeShell shell_;
   toolPoster poster_;

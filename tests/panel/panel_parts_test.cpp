@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "overlay/fake_window.h"
 #include "overlay/loader_env.h"
 #include "panel/recording_canvas.h"
@@ -78,7 +78,7 @@ class PanelPartsTest : public testing::Test {
                                       static_cast<std::uint16_t>(x));
   }
 
-  test::TempFolder dir;
+  test::tempFolder dir;
   FakeWindow win;
   test::FakeShell shell;
   test::CountingPoster poster;

@@ -11,7 +11,7 @@
 
 #include "base/crypto.h"
 #include "base/files.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "site/site_client.h"
 #include "support/site_env.h"
 
@@ -70,7 +70,7 @@ class RandomTest : public ::testing::Test {
 
   std::optional<test::SiteSim> sim_;
   std::size_t earlier_ = 0;
-  test::TempFolder dir_;
+  test::tempFolder dir_;
 };
 
 TEST_F(RandomTest, LostAnswerRepeatsTheSameId) {

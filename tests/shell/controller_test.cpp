@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "overlay/fake_window.h"
 #include "shell/app_controller.h"
 #include "shell/fake_shell.h"
@@ -44,7 +44,7 @@ class ControllerTest : public testing::Test {
     return items;
   }
 
-  test::TempFolder dir;
+  test::tempFolder dir;
   FakeWindow win;
   test::FakeShell shell;
   test::FakeParts parts;

@@ -9,7 +9,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "overlay/fake_window.h"
 #include "shell/app_controller.h"
 #include "shell/fake_shell.h"
@@ -40,7 +40,7 @@ class OverlayPartsTest : public testing::Test {
     sync.ui.updateDashboard(true, s);
   }
 
-  test::TempFolder dir;
+  test::tempFolder dir;
   FakeWindow win;
   test::FakeShell shell;
   test::CountingPoster poster;

@@ -7,7 +7,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "shell/startup.h"
 
 namespace qv {
@@ -40,7 +40,7 @@ class StartupLogTest : public testing::Test {
   std::string folder() const { return dir.file("Local/Tessomardel"); }
   std::string logPath() const { return folder() + "/startup.log"; }
 
-  test::TempFolder dir;
+  test::tempFolder dir;
   logWriter log;
 };
 

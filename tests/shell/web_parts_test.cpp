@@ -9,7 +9,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "overlay/fake_window.h"
 #include "shell/app_controller.h"
 #include "shell/fake_shell.h"
@@ -88,7 +88,7 @@ class WebPartsTest : public testing::Test {
 
   std::string document = kDocument;
   bool ctrl = false;
-  test::TempFolder dir;
+  test::tempFolder dir;
   FakeWindow win;
   test::FakeShell shell;
   Poster poster;

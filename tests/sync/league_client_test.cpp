@@ -5,7 +5,7 @@
 #include "base/crypto.h"
 #include "base/files.h"
 #include "league_env.h"
-#include "scratch_dir.h"
+#include "support/temp_folder.h"
 #include "sync/league_client.h"
 
 namespace qv {
@@ -185,7 +185,7 @@ TEST_F(LeagueClientTest, DiscoveryFindsTheLockfileWhereTheClientWritesIt) {
 }
 
 TEST_F(LeagueClientTest, CandidatesAreTriedInOrderUntilOneParses) {
-  test::ScratchDir dir;
+  test::tempFolder dir;
   ASSERT_TRUE(writeFileAtomic(dir.file("bad"), "LeagueClient:1:0:pw:https"));
   ASSERT_TRUE(writeFileAtomic(dir.file("good"), "LeagueClient:1:4242:pw:https"));
   auto found = clientFromCandidates({dir.file("missing"), dir.file("bad"), dir.file("good"), sim().LockfilePath});

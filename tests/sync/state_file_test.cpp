@@ -5,7 +5,7 @@
 #include "base/crypto.h"
 #include "base/files.h"
 #include "child_process.h"
-#include "scratch_dir.h"
+#include "support/temp_folder.h"
 #include "sync/protect.h"
 #include "sync/state.h"
 #include "test_keys.h"
@@ -15,7 +15,7 @@ namespace {
 
 class StateFileTest : public ::testing::Test {
  protected:
-  test::ScratchDir dir;
+  test::tempFolder dir;
   test::PrivateKeyFolder keys{dir};
   std::string path = dir.file("Tessomardel/state.json");
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "support/temp_folder.h"
 #include "support/site_env.h"
 #include "sync/worker.h"
 #include "test_keys.h"
@@ -130,7 +130,7 @@ class SiteTest : public ::testing::Test {
                             list + "},\"codes\":{" + codes + "}}"));
   }
 
-  ScratchDir dir;
+  tempFolder dir;
   PrivateKeyFolder keys{dir};
   std::string statePath = dir.file("Tessomardel/state.json");
 

@@ -5,13 +5,13 @@
 
 #include <cstdlib>
 
-#include "scratch_dir.h"
+#include "support/temp_folder.h"
 
 namespace qv::test {
 
 class PrivateKeyFolder {
  public:
-  explicit PrivateKeyFolder(const ScratchDir& dir) {
+  explicit PrivateKeyFolder(const tempFolder& dir) {
 #ifndef _WIN32
     ::setenv("QV_PROTECT_KEY_DIR", dir.file("keys").c_str(), 1);
 #else

@@ -6,7 +6,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "support/call_log.h"
 
 namespace qv {
@@ -152,7 +152,7 @@ TEST(WebActionQueue, QueuedActionsAreHandledInOrder) {
 }
 
 TEST(WebActionQueue, ReadyIsLoggedWhileStarting) {
-  test::TempFolder dir;
+  test::tempFolder dir;
   resetStartupLog();
   ASSERT_TRUE(startupLog().attachPath(dir.file("startup.log")));
   CountingPoster poster;

@@ -9,7 +9,7 @@
 
 #include "base/crypto.h"
 #include "base/files.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "overlay/appearance.h"
 #include "overlay/fake_window.h"
 #include "overlay/loader_env.h"
@@ -79,7 +79,7 @@ class WebBridgeTest : public testing::Test {
   }
 
   std::optional<test::SiteSim> site;
-  test::TempFolder dir;
+  test::tempFolder dir;
   FakeWindow win;
   test::FakeShell shell;
   test::CountingPoster poster;
