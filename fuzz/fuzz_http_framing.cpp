@@ -23,9 +23,9 @@
 
 namespace {
 
-class FuzzWire final : public qv::httpWire {
+class fuzzWire final : public qv::httpWire {
  public:
-  FuzzWire(std::string_view answer, std::size_t step, readOutcome end) : answer_(answer), step_(step), end_(end) {}
+  fuzzWire(std::string_view answer, std::size_t step, readOutcome end) : answer_(answer), step_(step), end_(end) {}
 
   qv::result<readOutcome> readMore(std::string& into) override {
     if (answer_.empty()) return end_;
@@ -42,7 +42,7 @@ class FuzzWire final : public qv::httpWire {
   readOutcome end_;
 };
 
-struct Seen {
+struct seenAnswer {
   bool ok = false;
   int status = 0;
   std::string body;
@@ -50,12 +50,12 @@ struct Seen {
   std::string error;
 };
 
-Seen readOnce(std::string_view answer, std::size_t step, qv::httpWire::readOutcome end, bool bodyless, std::size_t cap) {
-  FuzzWire wire(answer, step, end);
+seenAnswer readOnce(std::string_view answer, std::size_t step, qv::httpWire::readOutcome end, bool bodyless, std::size_t cap) {
+  fuzzWire wire(answer, step, end);
   const qv::httpLimits limits{std::chrono::steady_clock::now() + std::chrono::hours(1), {}};
   qv::httpExchangeNotes notes;
   auto res = qv::readHttpAnswer(wire, limits, bodyless, cap, notes);
-  Seen seen;
+  seenAnswer seen;
   seen.ok = res.has_value();
   if (!res) {
     if (!res.error().is(qv::errTransport) || notes.Reusable) std::abort();
@@ -93,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t cap = data[2] == 255 ? (std::size_t{1} << 20) : std::size_t{data[2]} * 4;
   const std::string_view answer(reinterpret_cast<const char*>(data) + 3, size - 3);
   try {
-    const Seen pieces = readOnce(answer, step, end, bodyless, cap);
-    const Seen whole = readOnce(answer, SIZE_MAX, end, bodyless, cap);
+    const seenAnswer pieces = readOnce(answer, step, end, bodyless, cap);
+    const seenAnswer whole = readOnce(answer, SIZE_MAX, end, bodyless, cap);
     if (pieces.ok != whole.ok || pieces.status != whole.status || pieces.body != whole.body ||
         pieces.truncated != whole.truncated || pieces.error != whole.error)
       std::abort();

@@ -36,7 +36,7 @@ TEST_F(GuardTest, ABodyThatReturnsIsNotLogged) {
 }
 
 TEST_F(GuardTest, WhateverEscapesIsLoggedByKind) {
-  struct Case {
+  struct guardCase {
     void (*body)();
     const char* kind;
   } cases[] = {

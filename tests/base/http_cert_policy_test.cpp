@@ -53,7 +53,7 @@ certFacts with(certFacts c, F change) {
 }
 
 TEST(PinnedChain, AcceptsSoundChains) {
-  struct Case {
+  struct policyCase {
     const char* what;
     std::vector<certFacts> chain;
   } cases[] = {
@@ -78,14 +78,14 @@ TEST(PinnedChain, AcceptsSoundChains) {
       {"the root's own signature is not judged",
        {leaf(), with(authority(), [](certFacts& c) { c.SignatureAlgorithm = kMd5Rsa; })}},
   };
-  for (const Case& c : cases) {
+  for (const policyCase& c : cases) {
     auto ok = checkPinnedChain(c.chain);
     EXPECT_TRUE(ok) << c.what << ": " << ok.error().text();
   }
 }
 
 TEST(PinnedChain, RefusesWeakOrBrokenChains) {
-  struct Case {
+  struct policyCase {
     const char* what;
     std::vector<certFacts> chain;
     const char* reason;
@@ -126,7 +126,7 @@ TEST(PinnedChain, RefusesWeakOrBrokenChains) {
       {"root limited to path length 0 above an intermediate", {leaf(), authority(), authority(0)}, "path length"},
       {"two authorities below a path length of 1", {leaf(), authority(), authority(), authority(1)}, "path length"},
   };
-  for (const Case& c : cases) {
+  for (const policyCase& c : cases) {
     auto ok = checkPinnedChain(c.chain);
     if (ok) {
       ADD_FAILURE() << c.what << ": accepted";
@@ -138,7 +138,7 @@ TEST(PinnedChain, RefusesWeakOrBrokenChains) {
 }
 
 TEST(RefusedCertificate, NamesItsSubjectAndDatesInUtcAndKeepsItsReason) {
-  struct Case {
+  struct policyCase {
     certIdentity cert;
     const char* detail;
   } cases[] = {
@@ -150,7 +150,7 @@ TEST(RefusedCertificate, NamesItsSubjectAndDatesInUtcAndKeepsItsReason) {
       // Before 1970 (a certificate may say so) and no subject at all.
       {{"", -86400, 0}, "subject (none), valid from 1969-12-31 00:00:00 UTC to 1970-01-01 00:00:00 UTC"},
   };
-  for (const Case& c : cases) EXPECT_EQ(describeCertificate(c.cert), c.detail);
+  for (const policyCase& c : cases) EXPECT_EQ(describeCertificate(c.cert), c.detail);
 
   for (certRefusal why : {certRefusal::notChained, certRefusal::outsideValidity}) {
     const error e = untrustedCertificate(why, cases[0].cert);

@@ -18,7 +18,7 @@ using readOutcome = httpWire::readOutcome;
 
 // A connection whose answer is scripted: `answer` in pieces of `step` bytes,
 // then `repeat` again and again (when set), else the end given.
-class ScriptedWire final : public httpWire {
+class scriptedWire final : public httpWire {
  public:
   std::string answer;
   std::size_t step = SIZE_MAX;
@@ -61,13 +61,13 @@ std::string repeated(std::string_view piece, int times) {
 
 httpLimits roomy() { return httpLimits{std::chrono::steady_clock::now() + 60s, {}}; }
 
-struct Outcome {
+struct outcome {
   result<httpResponse> response;
   httpExchangeNotes notes;
 };
 
-Outcome readFrom(ScriptedWire& wire, httpLimits limits, bool bodyless = false, std::size_t cap = 1 << 20) {
-  Outcome o{httpResponse{}, {}};
+outcome readFrom(scriptedWire& wire, httpLimits limits, bool bodyless = false, std::size_t cap = 1 << 20) {
+  outcome o{httpResponse{}, {}};
   o.response = readHttpAnswer(wire, limits, bodyless, cap, o.notes);
   return o;
 }
@@ -75,7 +75,7 @@ Outcome readFrom(ScriptedWire& wire, httpLimits limits, bool bodyless = false, s
 // ---------------------------------------------------------------- sound answers
 
 TEST(HttpFraming, SoundAnswersInPiecesOfAnySize) {
-  struct Case {
+  struct framingCase {
     const char* what;
     std::string answer;
     readOutcome end;
@@ -116,9 +116,9 @@ TEST(HttpFraming, SoundAnswersInPiecesOfAnySize) {
       {"blanks around values, tab in a value, bytes past ASCII",
        "HTTP/1.1 200 \xc8\x98tiu\r\nX-Note: \t a\tb \t\r\nContent-Length:  2 \r\n\r\nok", readOutcome::cut, 200, "ok", true},
   };
-  for (const Case& c : cases) {
+  for (const framingCase& c : cases) {
     for (std::size_t step : {std::size_t{1}, std::size_t{2}, std::size_t{7}, SIZE_MAX}) {
-      ScriptedWire wire;
+      scriptedWire wire;
       wire.answer = c.answer;
       wire.step = step;
       wire.end = c.end;
@@ -134,7 +134,7 @@ TEST(HttpFraming, SoundAnswersInPiecesOfAnySize) {
 }
 
 TEST(HttpFraming, TheCapPlusOneByteAndWhatIsLeftUnread) {
-  struct Case {
+  struct framingCase {
     const char* what;
     std::string answer;
     readOutcome end;
@@ -152,9 +152,9 @@ TEST(HttpFraming, TheCapPlusOneByteAndWhatIsLeftUnread) {
       {"no length over", "HTTP/1.1 200 OK\r\n\r\nabcdefgh", readOutcome::cut, 3, "abcd", true, false},
       {"cap zero", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx", readOutcome::cut, 0, "x", true, true},
   };
-  for (const Case& c : cases) {
+  for (const framingCase& c : cases) {
     for (std::size_t step : {std::size_t{1}, SIZE_MAX}) {
-      ScriptedWire wire;
+      scriptedWire wire;
       wire.answer = c.answer;
       wire.step = step;
       wire.end = c.end;
@@ -168,12 +168,12 @@ TEST(HttpFraming, TheCapPlusOneByteAndWhatIsLeftUnread) {
 }
 
 TEST(HttpFraming, AnAnswerToHeadHasNoBody) {
-  ScriptedWire wire;
+  scriptedWire wire;
   wire.answer = "HTTP/1.1 200 OK\r\nContent-Length: 50\r\nTransfer-Encoding: chunked\r\n\r\n";
   auto [res, notes] = readFrom(wire, roomy(), /*bodyless=*/true);
   // Both framing headers stay refused, even without a body to frame.
   ASSERT_FALSE(res);
-  wire = ScriptedWire{};
+  wire = scriptedWire{};
   wire.answer = "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n";
   auto [head, headNotes] = readFrom(wire, roomy(), true);
   ASSERT_TRUE(head) << head.error().text();
@@ -186,7 +186,7 @@ TEST(HttpFraming, AnAnswerToHeadHasNoBody) {
 TEST(HttpFraming, HostileAnswersEndInTheTransportError) {
   const std::string ok = "HTTP/1.1 200 OK\r\n";
   const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
-  struct Case {
+  struct framingCase {
     const char* what;
     std::string answer;
     readOutcome end;
@@ -270,9 +270,9 @@ TEST(HttpFraming, HostileAnswersEndInTheTransportError) {
       {"no length, cut without the TLS close", ok + "Content-Type: application/json\r\n\r\n{\"players\":[1,2",
        readOutcome::cut, "TLS close"},
   };
-  for (const Case& c : cases) {
+  for (const framingCase& c : cases) {
     for (std::size_t step : {std::size_t{1}, std::size_t{5}, SIZE_MAX}) {
-      ScriptedWire wire;
+      scriptedWire wire;
       wire.answer = c.answer;
       wire.step = step;
       wire.end = c.end;
@@ -295,26 +295,26 @@ TEST(HttpFraming, HostileAnswersEndInTheTransportError) {
 // data keeps arriving, not only when a read would have to wait.
 TEST(HttpFraming, EndlessStreamsEndAtACapOrTheLimits) {
   const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
-  enum class Stop { None, Deadline, Request };
-  struct Case {
+  enum class stopKind { none, deadline, request };
+  struct framingCase {
     const char* what;
     std::string answer;
     std::string repeat;
-    Stop stop;           // what the stream triggers after 200 reads
+    stopKind stop;           // what the stream triggers after 200 reads
     const char* reason;  // part of the error text
   } cases[] = {
-      {"trailers", chunked + "3\r\nabc\r\n0\r\n", repeated("X-More: 1\r\n", 100), Stop::None, "trailers too long"},
-      {"100 Continue", "", "HTTP/1.1 100 Continue\r\n\r\n", Stop::None, "interim"},
-      {"empty records in the head", "", "", Stop::Deadline, "time limit"},
-      {"empty records in the body", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nab", "", Stop::Request, "cancelled"},
-      {"a body of single bytes", "HTTP/1.1 200 OK\r\n\r\n", "x", Stop::Deadline, "time limit"},
-      {"chunks of one byte", chunked, "1\r\nx\r\n", Stop::Request, "cancelled"},
-      {"empty records after the last chunk", chunked + "0\r\n", "", Stop::Deadline, "time limit"},
+      {"trailers", chunked + "3\r\nabc\r\n0\r\n", repeated("X-More: 1\r\n", 100), stopKind::none, "trailers too long"},
+      {"100 Continue", "", "HTTP/1.1 100 Continue\r\n\r\n", stopKind::none, "interim"},
+      {"empty records in the head", "", "", stopKind::deadline, "time limit"},
+      {"empty records in the body", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nab", "", stopKind::request, "cancelled"},
+      {"a body of single bytes", "HTTP/1.1 200 OK\r\n\r\n", "x", stopKind::deadline, "time limit"},
+      {"chunks of one byte", chunked, "1\r\nx\r\n", stopKind::request, "cancelled"},
+      {"empty records after the last chunk", chunked + "0\r\n", "", stopKind::deadline, "time limit"},
   };
-  for (const Case& c : cases) {
+  for (const framingCase& c : cases) {
     std::stop_source source;
     httpLimits limits{std::chrono::steady_clock::now() + 60s, source.get_token()};
-    ScriptedWire wire;
+    scriptedWire wire;
     wire.answer = c.answer;
     wire.step = 7;
     wire.repeat = c.repeat;
@@ -322,15 +322,15 @@ TEST(HttpFraming, EndlessStreamsEndAtACapOrTheLimits) {
     wire.onRead = [&](int reads) {
       if (reads != 200) return;
       stoppedAt = reads;
-      if (c.stop == Stop::Deadline) limits.Deadline = std::chrono::steady_clock::now() - 1s;
-      if (c.stop == Stop::Request) source.request_stop();
+      if (c.stop == stopKind::deadline) limits.Deadline = std::chrono::steady_clock::now() - 1s;
+      if (c.stop == stopKind::request) source.request_stop();
     };
     httpExchangeNotes notes;
     auto res = readHttpAnswer(wire, limits, false, std::size_t{1} << 30, notes);
     ASSERT_FALSE(res) << c.what << ": answered " << res->Status;
     EXPECT_TRUE(res.error().is(errTransport)) << c.what;
     EXPECT_NE(res.error().text().find(c.reason), std::string::npos) << c.what << ": " << res.error().text();
-    if (c.stop != Stop::None) {
+    if (c.stop != stopKind::none) {
       // The very next pass noticed.
       EXPECT_EQ(stoppedAt, 200) << c.what;
       EXPECT_LE(wire.reads, 201) << c.what;
@@ -341,7 +341,7 @@ TEST(HttpFraming, EndlessStreamsEndAtACapOrTheLimits) {
 }
 
 TEST(HttpFraming, NothingIsReadOncePastTheLimits) {
-  ScriptedWire wire;
+  scriptedWire wire;
   wire.answer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
   httpExchangeNotes notes;
   auto late = readHttpAnswer(wire, httpLimits{std::chrono::steady_clock::now() - 1ms, {}}, false, 10, notes);
@@ -357,7 +357,7 @@ TEST(HttpFraming, NothingIsReadOncePastTheLimits) {
 }
 
 TEST(HttpFraming, ChunkSizesAreReadStrictly) {
-  struct Case {
+  struct framingCase {
     const char* line;
     std::optional<std::uint64_t> size;
   } cases[] = {
@@ -382,7 +382,7 @@ TEST(HttpFraming, ChunkSizesAreReadStrictly) {
       {";5", std::nullopt},
       {"10000000000000000", std::nullopt},
   };
-  for (const Case& c : cases) {
+  for (const framingCase& c : cases) {
     auto size = parseChunkSize(c.line);
     if (c.size) {
       ASSERT_TRUE(size) << "\"" << c.line << "\": " << size.error().text();
@@ -413,7 +413,7 @@ TEST(HttpFraming, TheRequestHead) {
 }
 
 TEST(HttpFraming, AnExchangeWritesTheRequestThenReadsTheAnswer) {
-  ScriptedWire wire;
+  scriptedWire wire;
   wire.answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
   httpRequest r;
   r.Method = "PUT";

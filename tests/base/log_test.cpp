@@ -29,7 +29,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 class LogTest : public ::testing::Test {
  protected:
-  test::TimeZone utc{"UTC0"};
+  test::timeZone utc{"UTC0"};
   test::tempFolder dir;
   std::string path = dir.file("startup.log");
 };

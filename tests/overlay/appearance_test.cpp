@@ -9,13 +9,13 @@
 namespace qv {
 namespace {
 
-struct LoadCase {
+struct loadCase {
   const char* name;
   const char* content;
   appearance expected;
 };
 
-class LoadAppearance : public testing::TestWithParam<LoadCase> {};
+class LoadAppearance : public testing::TestWithParam<loadCase> {};
 
 TEST_P(LoadAppearance, ReadsOrFallsBackToTheDefaults) {
   test::tempFolder dir;
@@ -28,21 +28,21 @@ const appearance kDefaults{90, false};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadAppearance,
-    testing::Values(LoadCase{"Saved", R"({"opacity":75,"overlay":true})", {75, true}},
-                    LoadCase{"OpacityTooLowDropsTheModeToo", R"({"opacity":40,"overlay":true})", kDefaults},
-                    LoadCase{"OpacityTooHigh", R"({"opacity":101,"overlay":true})", kDefaults},
-                    LoadCase{"NoOverlayKey", R"({"opacity":100})", {100, false}},
-                    LoadCase{"LowestStep", R"({"opacity":50,"overlay":true})", {50, true}},
-                    LoadCase{"NoOpacityKey", R"({"overlay":true})", kDefaults},
-                    LoadCase{"KeysWithoutRegardToCase", R"({"OPACITY":60,"Overlay":true})", {60, true}},
-                    LoadCase{"UnknownKeysIgnored", R"({"opacity":80,"theme":"dark","overlay":true})", {80, true}},
-                    LoadCase{"FractionalOpacity", R"({"opacity":75.5,"overlay":true})", kDefaults},
-                    LoadCase{"OpacityAsText", R"({"opacity":"75","overlay":true})", kDefaults},
-                    LoadCase{"OverlayAsNumber", R"({"opacity":75,"overlay":1})", kDefaults},
-                    LoadCase{"Null", "null", kDefaults},
-                    LoadCase{"Empty", "", kDefaults},
-                    LoadCase{"NotAnObject", "[75,true]", kDefaults},
-                    LoadCase{"Truncated", R"({"opacity":75,"over)", kDefaults}),
+    testing::Values(loadCase{"Saved", R"({"opacity":75,"overlay":true})", {75, true}},
+                    loadCase{"OpacityTooLowDropsTheModeToo", R"({"opacity":40,"overlay":true})", kDefaults},
+                    loadCase{"OpacityTooHigh", R"({"opacity":101,"overlay":true})", kDefaults},
+                    loadCase{"NoOverlayKey", R"({"opacity":100})", {100, false}},
+                    loadCase{"LowestStep", R"({"opacity":50,"overlay":true})", {50, true}},
+                    loadCase{"NoOpacityKey", R"({"overlay":true})", kDefaults},
+                    loadCase{"KeysWithoutRegardToCase", R"({"OPACITY":60,"Overlay":true})", {60, true}},
+                    loadCase{"UnknownKeysIgnored", R"({"opacity":80,"theme":"dark","overlay":true})", {80, true}},
+                    loadCase{"FractionalOpacity", R"({"opacity":75.5,"overlay":true})", kDefaults},
+                    loadCase{"OpacityAsText", R"({"opacity":"75","overlay":true})", kDefaults},
+                    loadCase{"OverlayAsNumber", R"({"opacity":75,"overlay":1})", kDefaults},
+                    loadCase{"Null", "null", kDefaults},
+                    loadCase{"Empty", "", kDefaults},
+                    loadCase{"NotAnObject", "[75,true]", kDefaults},
+                    loadCase{"Truncated", R"({"opacity":75,"over)", kDefaults}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Appearance, MissingFileGivesTheDefaults) {

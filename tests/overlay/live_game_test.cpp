@@ -33,7 +33,7 @@ class LiveGameTest : public ::testing::Test {
     return test::replaceSimFile(liveSeed_, seed.dump());
   }
 
-  std::optional<test::SiteSim> site_;
+  std::optional<test::siteSim> site_;
   std::string liveSeed_;
 };
 
@@ -103,7 +103,7 @@ TEST_F(LiveGameTest, ARefusedGameCertificateHasItsOwnNoteAndOneLogLinePerCertifi
     return n;
   };
   overlayLoader loader(site_->url());
-  struct Step {
+  struct gameStep {
     const char* label;
     const char* note;
     int logLines;
@@ -112,7 +112,7 @@ TEST_F(LiveGameTest, ARefusedGameCertificateHasItsOwnNoteAndOneLogLinePerCertifi
       {"foreign", kLiveCertificateNote, 1},
       {"expired", kLiveCertificateDatesNote, 2},
   };
-  for (const Step& step : steps) {
+  for (const gameStep& step : steps) {
     SCOPED_TRACE(step.label);
     auto game = test::findSim(step.label);
     ASSERT_TRUE(game);

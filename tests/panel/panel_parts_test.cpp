@@ -26,7 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::Contains;
 using testing::Not;
-using test::FakeWindow;
+using test::fakeWindow;
 
 // One transparent white pixel.
 std::string tinyPng() { return test::encodePng(1, 1, {{255, 255, 255, 0}}); }
@@ -35,7 +35,7 @@ class PanelPartsTest : public testing::Test {
  protected:
   PanelPartsTest() {
     parts.attach(app);
-    app.ui().mainWindow = FakeWindow::kMain;
+    app.ui().mainWindow = fakeWindow::kMain;
     app.ui().surfaceVisible = true;
     app.ui().trayReady = true;
   }
@@ -79,9 +79,9 @@ class PanelPartsTest : public testing::Test {
   }
 
   test::tempFolder dir;
-  FakeWindow win;
-  test::FakeShell shell;
-  test::CountingPoster poster;
+  fakeWindow win;
+  test::fakeShell shell;
+  test::countingPoster poster;
   syncShared sync{poster};
   signal quit;
   wallTime now_ = wallTime{} + 1'000'000s;

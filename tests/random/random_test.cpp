@@ -68,7 +68,7 @@ class RandomTest : public ::testing::Test {
 
   std::string file() const { return dir_.file("data/random-request.json"); }
 
-  std::optional<test::SiteSim> sim_;
+  std::optional<test::siteSim> sim_;
   std::size_t earlier_ = 0;
   test::tempFolder dir_;
 };
@@ -139,7 +139,7 @@ TEST_F(RandomTest, AnotherAccountsRequestIsReplaced) {
 }
 
 TEST_F(RandomTest, AnswersJudged) {
-  struct Case {
+  struct requestCase {
     const char* switches;
     bool error;
     bool fileStays;

@@ -23,13 +23,13 @@ namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
-using test::FakeWindow;
+using test::fakeWindow;
 
 class OverlayPartsTest : public testing::Test {
  protected:
   OverlayPartsTest() {
     parts.attach(app);
-    app.ui().mainWindow = FakeWindow::kMain;
+    app.ui().mainWindow = fakeWindow::kMain;
     app.ui().surfaceVisible = true;
   }
   // The dashboard's PlayerKey is the roster name (Owner).
@@ -41,9 +41,9 @@ class OverlayPartsTest : public testing::Test {
   }
 
   test::tempFolder dir;
-  FakeWindow win;
-  test::FakeShell shell;
-  test::CountingPoster poster;
+  fakeWindow win;
+  test::fakeShell shell;
+  test::countingPoster poster;
   syncShared sync{poster};
   signal quit;
   wallTime now_ = wallTime{} + 1'000'000s;

@@ -11,13 +11,13 @@
 namespace qv {
 namespace {
 
-struct LockfileCase {
+struct lockfileCase {
   const char* text;
   const errorKind* expected;  // nullptr: accepted
   const char* endpoint = "";
 };
 
-class Lockfile : public ::testing::TestWithParam<LockfileCase> {};
+class Lockfile : public ::testing::TestWithParam<lockfileCase> {};
 
 TEST_P(Lockfile, IsCheckedFieldsFirstThenPort) {
   const auto& c = GetParam();
@@ -36,18 +36,18 @@ TEST_P(Lockfile, IsCheckedFieldsFirstThenPort) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Lockfile,
-    ::testing::Values(LockfileCase{"LeagueClient:1:443:pw:https", nullptr, "https://127.0.0.1:443"},
-                      LockfileCase{"LeagueClient:1:1:pw:https\r\n", nullptr, "https://127.0.0.1:1"},
-                      LockfileCase{"  LeagueClient:1:65535:pw:https ", nullptr, "https://127.0.0.1:65535"},
-                      LockfileCase{"LeagueClient:1:0:pw:https", &errLockfilePort},
-                      LockfileCase{"LeagueClient:1:65536:pw:https", &errLockfilePort},
-                      LockfileCase{"LeagueClient:1:44x:pw:https", &errLockfilePort},
-                      LockfileCase{"LeagueClient:1:-5:pw:https", &errLockfilePort},
-                      LockfileCase{"LeagueClient:1::pw:https", &errLockfilePort},
-                      LockfileCase{"LeagueClient:1:0:pw:https:extra", &errLockfileInvalid},
-                      LockfileCase{"LeagueClient:1:0:pw:http", &errLockfileInvalid},
-                      LockfileCase{"LeagueClient:1:0::https", &errLockfileInvalid},
-                      LockfileCase{"", &errLockfileInvalid}));
+    ::testing::Values(lockfileCase{"LeagueClient:1:443:pw:https", nullptr, "https://127.0.0.1:443"},
+                      lockfileCase{"LeagueClient:1:1:pw:https\r\n", nullptr, "https://127.0.0.1:1"},
+                      lockfileCase{"  LeagueClient:1:65535:pw:https ", nullptr, "https://127.0.0.1:65535"},
+                      lockfileCase{"LeagueClient:1:0:pw:https", &errLockfilePort},
+                      lockfileCase{"LeagueClient:1:65536:pw:https", &errLockfilePort},
+                      lockfileCase{"LeagueClient:1:44x:pw:https", &errLockfilePort},
+                      lockfileCase{"LeagueClient:1:-5:pw:https", &errLockfilePort},
+                      lockfileCase{"LeagueClient:1::pw:https", &errLockfilePort},
+                      lockfileCase{"LeagueClient:1:0:pw:https:extra", &errLockfileInvalid},
+                      lockfileCase{"LeagueClient:1:0:pw:http", &errLockfileInvalid},
+                      lockfileCase{"LeagueClient:1:0::https", &errLockfileInvalid},
+                      lockfileCase{"", &errLockfileInvalid}));
 
 TEST(LcuHttpError, IsComparedByItsCode) {
   const error e = lcuHTTPError(404);
@@ -67,7 +67,7 @@ class LeagueClientTest : public ::testing::Test {
   void TearDown() override {
     if (sim_) (void)sim_->Base.setRules("[]");
   }
-  const test::LeagueSim& sim() const { return *sim_; }
+  const test::leagueSim& sim() const { return *sim_; }
   leagueClient client(const std::string& root) const {
     auto c = clientFromLockfile(sim().lockfile(), root);
     EXPECT_TRUE(c) << c.error().text();
@@ -75,7 +75,7 @@ class LeagueClientTest : public ::testing::Test {
   }
 
  private:
-  std::optional<test::LeagueSim> sim_;
+  std::optional<test::leagueSim> sim_;
 };
 
 TEST_F(LeagueClientTest, GetsWithBasicAuthOverThePinnedRoot) {
@@ -120,7 +120,7 @@ TEST_F(LeagueClientTest, ACertificateOutsideTheLeagueRootIsNamedAndNeverGetsTheR
   // Two more League clients run beside this test: one whose leaf comes from
   // a root the program does not trust, one whose leaf expired in 2020. The
   // program trusts its build's League root, as discovery sets it up.
-  struct Case {
+  struct clientCase {
     const char* label;
     certRefusal why;
     const char* text;
@@ -130,7 +130,7 @@ TEST_F(LeagueClientTest, ACertificateOutsideTheLeagueRootIsNamedAndNeverGetsTheR
       {"expired", certRefusal::outsideValidity, kLeagueCertificateDatesText,
        "valid from 2020-01-01 00:00:00 UTC to 2020-02-01 00:00:00 UTC"},
   };
-  for (const Case& c : cases) {
+  for (const clientCase& c : cases) {
     SCOPED_TRACE(c.label);
     auto other = test::findSim(c.label);
     ASSERT_TRUE(other) << "run through ctest";

@@ -16,7 +16,7 @@ namespace {
 class StateFileTest : public ::testing::Test {
  protected:
   test::tempFolder dir;
-  test::PrivateKeyFolder keys{dir};
+  test::privateKeyFolder keys{dir};
   std::string path = dir.file("Tessomardel/state.json");
 
   void write(std::string_view bytes) {
@@ -56,12 +56,12 @@ TEST_F(StateFileTest, MigratesOlderVersions) {
   kept.LastSync = "01.01.2024 10:00";
   kept.Total = 1;
 
-  struct Case {
+  struct loadCase {
     const char* name;
     std::string json;
     state want;
   };
-  const Case cases[] = {
+  const loadCase cases[] = {
       {"version 1", R"({"version":1,)" + maps + "}", migrated},
       {"version 0", R"({"version":0,)" + maps + "}", migrated},
       {"no version", "{" + maps + "}", migrated},

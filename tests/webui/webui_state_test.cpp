@@ -38,7 +38,7 @@ livePlayer live(std::string riotName, std::string team, int k, int d, int a) {
 }
 
 // A fixed source: what the snapshots would give.
-class FixedSource : public webStateSource {
+class fixedSource : public webStateSource {
  public:
   webSnapshots s;
   int taken = 0;
@@ -276,7 +276,7 @@ TEST(WebState, AssetsAndRecordsKeepTheirShape) {
 TEST(WebPublisher, UnchangedStateIsSentOnce) {
   std::vector<std::string> sent;
   webPublisher publisher([&](const std::string& script) { sent.push_back(script); });
-  FixedSource source;
+  fixedSource source;
   source.s = loaded();
   uiState ui = liveUi();
   EXPECT_TRUE(publisher.publishWebUI(ui, source));
@@ -297,13 +297,13 @@ TEST(WebPublisher, UnchangedStateIsSentOnce) {
 }
 
 TEST(WebPublisher, NothingIsBuiltUnlessLiveShownAndRunning) {
-  struct Case {
+  struct stateCase {
     bool active, visible, shutting;
   } cases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
   for (const auto& c : cases) {
     int sent = 0;
     webPublisher publisher([&](const std::string&) { ++sent; });
-    FixedSource source;
+    fixedSource source;
     uiState ui;
     ui.webActive = c.active;
     ui.surfaceVisible = c.visible;
@@ -317,7 +317,7 @@ TEST(WebPublisher, NothingIsBuiltUnlessLiveShownAndRunning) {
 TEST(WebPublisher, AStateThatCannotBeWrittenIsNotSent) {
   int sent = 0;
   webPublisher publisher([&](const std::string&) { ++sent; });
-  FixedSource source;
+  fixedSource source;
   source.s = loaded();
   ASSERT_TRUE(publisher.publishWebUI(liveUi(), source));
   const std::string before = publisher.lastWebState();
