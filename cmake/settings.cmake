@@ -64,6 +64,5 @@ endif()
 qv_read_pem(QV_SITE_ROOT_PEM "${QV_SITE_ROOT}")
 qv_read_pem(QV_LEAGUE_ROOT_PEM "${QV_LEAGUE_ROOT}")
 
-set(QV_VERSION_TEXT "1.0.0-beta.15")
 configure_file(${PROJECT_SOURCE_DIR}/src/build_config.h.in
                ${PROJECT_BINARY_DIR}/generated/build_config.h @ONLY)
