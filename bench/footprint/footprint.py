@@ -60,7 +60,22 @@ import exe_test as ui  # noqa: E402
 WINE = ui.WINE
 DATA = ui.DATA
 HARNESS = os.path.join(ROOT, "tools", "sim", "harness.py")
-PEERS = ["site:port=47443", "ddragon:port=47444", "league:wine=1"]
+
+
+def sim_ports():
+    """The simulators' fixed ports, from the one file that names them."""
+    ports = {}
+    with open(os.path.join(ROOT, "tools", "sim", "ports.sh"), encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r"^(QV_[A-Z_]+_PORT)=(\d+)$", line.strip())
+            if m:
+                ports[m.group(1)] = int(m.group(2))
+    return ports
+
+
+PORTS = sim_ports()
+PEERS = ["site:port=%d" % PORTS["QV_SITE_SIM_PORT"], "ddragon:port=%d" % PORTS["QV_DDRAGON_SIM_PORT"],
+         "league:wine=1"]
 LIVE = "live:port=2999"
 PAIRING_CODE = "A7A0-0000-0001"  # the site simulator accepts it once per start
 
