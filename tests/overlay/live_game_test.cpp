@@ -82,6 +82,7 @@ TEST_F(LiveGameTest, NoGameStillShowsTheChampionship) {
   overlayLoader loader(site_->url());
   auto content = loader.load({}, {.Tab = overlayTab::live, .Visible = true});
   EXPECT_EQ(content.Note, "Niciun meci detectat");
+  EXPECT_FALSE(liveCertificateRefused(content));
   EXPECT_FALSE(content.Game);
   EXPECT_FALSE(content.Failed);
   ASSERT_TRUE(content.Series);
@@ -119,6 +120,7 @@ TEST_F(LiveGameTest, ARefusedGameCertificateHasItsOwnNoteAndOneLogLinePerCertifi
     loader.LiveEndpoint = game->Url + "/liveclientdata/allgamedata";
     auto content = loader.load({}, {.Tab = overlayTab::live, .Visible = true, .Force = true});
     EXPECT_EQ(content.Note, step.note);
+    EXPECT_TRUE(liveCertificateRefused(content));
     EXPECT_FALSE(content.Game);
     EXPECT_TRUE(content.Series);  // the championship still shows
     EXPECT_EQ(logged(), step.logLines);
