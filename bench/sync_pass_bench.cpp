@@ -81,8 +81,8 @@ struct passFacts {
 passFacts facts;
 
 struct simulators {
-  qv::test::Sim league;
-  qv::test::Sim site;
+  qv::test::runningSim league;
+  qv::test::runningSim site;
   std::string lockfile;
   std::string root;
 };
@@ -139,8 +139,8 @@ void BM_DeepPass(benchmark::State& st) {
   for (auto _ : st) {
     st.PauseTiming();
     std::filesystem::remove_all(dir);
-    const qv::test::SimEvents leagueBefore = sims->league.events();
-    const qv::test::SimEvents siteBefore = sims->site.events();
+    const qv::test::simEvents leagueBefore = sims->league.events();
+    const qv::test::simEvents siteBefore = sims->site.events();
     // Saves are counted where they land: each one creates state.json.tmp and
     // moves it over state.json. (Watching the creations too keeps inotify
     // from folding the moves, which follow each other unread, into one.)
@@ -173,8 +173,8 @@ void BM_DeepPass(benchmark::State& st) {
       st.SkipWithError("the pass did not fetch 20 games out of 100");
       break;
     }
-    const qv::test::SimEvents leagueAfter = sims->league.events();
-    const qv::test::SimEvents siteAfter = sims->site.events();
+    const qv::test::simEvents leagueAfter = sims->league.events();
+    const qv::test::simEvents siteAfter = sims->site.events();
     ++seen.passes;
     seen.leagueConnections += leagueAfter.Secured - leagueBefore.Secured;
     seen.siteConnections += siteAfter.Secured - siteBefore.Secured;

@@ -5,6 +5,20 @@
 set(QV_PKI_DIR "${PROJECT_SOURCE_DIR}/build/pki" CACHE PATH "Private roots of the local simulators")
 set(QV_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "The shared folder beside the repository")
 
+# The simulators' fixed ports (QV_SITE_SIM_PORT, QV_DDRAGON_SIM_PORT), shared
+# with the shell scripts that start them.
+file(STRINGS "${PROJECT_SOURCE_DIR}/tools/sim/ports.sh" qv_sim_ports REGEX "^QV_[A-Z_]+_PORT=[0-9]+$")
+foreach(line IN LISTS qv_sim_ports)
+  string(REPLACE "=" ";" pair "${line}")
+  list(GET pair 0 name)
+  list(GET pair 1 port)
+  set(${name} ${port})
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/sim/ports.sh")
+if(NOT QV_SITE_SIM_PORT OR NOT QV_DDRAGON_SIM_PORT)
+  message(FATAL_ERROR "tools/sim/ports.sh does not name QV_SITE_SIM_PORT and QV_DDRAGON_SIM_PORT")
+endif()
+
 if(QV_PROFILE STREQUAL "release")
   # No built-in guess: the token must only ever go to the community's own site.
   set(default_site "")
@@ -17,10 +31,10 @@ else()
   if(NOT pki_rc EQUAL 0)
     message(FATAL_ERROR "could not create the simulators' private roots in ${QV_PKI_DIR}")
   endif()
-  set(default_site "https://127.0.0.1:47443")
+  set(default_site "https://127.0.0.1:${QV_SITE_SIM_PORT}")
   set(default_site_root "${QV_PKI_DIR}/site-root.pem")
   set(default_league_root "${QV_PKI_DIR}/league-root.pem")
-  set(default_ddragon "https://127.0.0.1:47444")
+  set(default_ddragon "https://127.0.0.1:${QV_DDRAGON_SIM_PORT}")
 endif()
 
 set(QV_SITE_ORIGIN "${default_site}" CACHE STRING "Origin of the community site, no trailing slash")
@@ -64,6 +78,5 @@ endif()
 qv_read_pem(QV_SITE_ROOT_PEM "${QV_SITE_ROOT}")
 qv_read_pem(QV_LEAGUE_ROOT_PEM "${QV_LEAGUE_ROOT}")
 
-set(QV_VERSION_TEXT "1.0.0-beta.15")
 configure_file(${PROJECT_SOURCE_DIR}/src/build_config.h.in
                ${PROJECT_BINARY_DIR}/generated/build_config.h @ONLY)

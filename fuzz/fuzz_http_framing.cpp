@@ -23,26 +23,26 @@
 
 namespace {
 
-class FuzzWire final : public qv::HttpWire {
+class fuzzWire final : public qv::httpWire {
  public:
-  FuzzWire(std::string_view answer, std::size_t step, Read end) : answer_(answer), step_(step), end_(end) {}
+  fuzzWire(std::string_view answer, std::size_t step, readOutcome end) : answer_(answer), step_(step), end_(end) {}
 
-  qv::result<Read> readMore(std::string& into) override {
+  qv::result<readOutcome> readMore(std::string& into) override {
     if (answer_.empty()) return end_;
     const std::size_t n = std::min(step_, answer_.size());
     into.append(answer_.substr(0, n));
     answer_.remove_prefix(n);
-    return Read::Data;
+    return readOutcome::data;
   }
   qv::result<void> write(std::string_view) override { return {}; }
 
  private:
   std::string_view answer_;
   std::size_t step_;
-  Read end_;
+  readOutcome end_;
 };
 
-struct Seen {
+struct seenAnswer {
   bool ok = false;
   int status = 0;
   std::string body;
@@ -50,12 +50,12 @@ struct Seen {
   std::string error;
 };
 
-Seen readOnce(std::string_view answer, std::size_t step, qv::HttpWire::Read end, bool bodyless, std::size_t cap) {
-  FuzzWire wire(answer, step, end);
-  const qv::HttpLimits limits{std::chrono::steady_clock::now() + std::chrono::hours(1), {}};
-  qv::HttpExchangeNotes notes;
+seenAnswer readOnce(std::string_view answer, std::size_t step, qv::httpWire::readOutcome end, bool bodyless, std::size_t cap) {
+  fuzzWire wire(answer, step, end);
+  const qv::httpLimits limits{std::chrono::steady_clock::now() + std::chrono::hours(1), {}};
+  qv::httpExchangeNotes notes;
   auto res = qv::readHttpAnswer(wire, limits, bodyless, cap, notes);
-  Seen seen;
+  seenAnswer seen;
   seen.ok = res.has_value();
   if (!res) {
     if (!res.error().is(qv::errTransport) || notes.Reusable) std::abort();
@@ -73,7 +73,7 @@ Seen readOnce(std::string_view answer, std::size_t step, qv::HttpWire::Read end,
 }
 
 void checkLines(std::string_view answer, bool bodyless) {
-  qv::HttpAnswerChecker checker(bodyless);
+  qv::httpAnswerChecker checker(bodyless);
   while (!answer.empty()) {
     const std::size_t end = answer.find("\r\n");
     if (!checker.line(answer.substr(0, end))) return;
@@ -89,12 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 3) return 0;
   const std::size_t step = data[0] == 0 ? SIZE_MAX : data[0];
   const bool bodyless = (data[1] & 1) != 0;
-  const auto end = (data[1] & 2) ? qv::HttpWire::Read::Cut : qv::HttpWire::Read::Closed;
+  const auto end = (data[1] & 2) ? qv::httpWire::readOutcome::cut : qv::httpWire::readOutcome::closed;
   const std::size_t cap = data[2] == 255 ? (std::size_t{1} << 20) : std::size_t{data[2]} * 4;
   const std::string_view answer(reinterpret_cast<const char*>(data) + 3, size - 3);
   try {
-    const Seen pieces = readOnce(answer, step, end, bodyless, cap);
-    const Seen whole = readOnce(answer, SIZE_MAX, end, bodyless, cap);
+    const seenAnswer pieces = readOnce(answer, step, end, bodyless, cap);
+    const seenAnswer whole = readOnce(answer, SIZE_MAX, end, bodyless, cap);
     if (pieces.ok != whole.ok || pieces.status != whole.status || pieces.body != whole.body ||
         pieces.truncated != whole.truncated || pieces.error != whole.error)
       std::abort();

@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/wine/env.sh
+. tools/sim/ports.sh
 
 exe=build/win-local/src/shell/Quarvelin.exe
 [ -f "$exe" ] || { echo "demo: $exe is missing; run make win-local" >&2; exit 1; }
@@ -17,15 +18,10 @@ exe=build/win-local/src/shell/Quarvelin.exe
 pairing_code=A7A0-0000-0001
 echo "demo: pairing code $pairing_code (type it in the field on the Profil tab and press Leagă)"
 
-# The local build talks to these fixed origins (cmake/settings.cmake); the
+# The local build talks to these fixed origins (tools/sim/ports.sh); the
 # League client is found through its lockfile, which the simulator writes
 # inside the Wine prefix.
-sims=()
-for spec in site:port=47443 ddragon:port=47444 live:port=2999 league:wine=1; do
-  kind=${spec%%:*}
-  [ -f "tools/sim/${kind}_sim.py" ] && sims+=(--sim "$spec")
-done
-[ ${#sims[@]} -gt 0 ] || sims=(--sim base:port=47443,root=site-root)
+sims=(--sim site:port=$QV_SITE_SIM_PORT --sim ddragon:port=$QV_DDRAGON_SIM_PORT --sim live:port=2999 --sim league:wine=1)
 
 shots=build/demo
 mkdir -p "$shots"

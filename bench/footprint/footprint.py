@@ -2,6 +2,7 @@
 """Quarvelin.exe's footprint under Wine, side by side with a bare window program.
 
   footprint.py --exe Quarvelin.exe --bare bare_window.exe --work DIR
+               [--release Quarvelin.exe --trust-root trust_root.exe --test-root root.pem]
                [--seconds 60] [--settle 20] [--short]
 
 Both programs run in the same prefix, on the same display and through the same
@@ -29,6 +30,14 @@ What is read, all from /proc of each program's Wine process:
                             message that wakes a sleeping thread counts once
                             (its round trips to the wine server within the
                             same quarter-second do not)
+
+With --release, the release build as it ships is measured in the same run,
+state by state, beside the same bare program: its site and Data Dragon go
+through WinHTTP and the system's roots, so in "visible, peers up" and the
+overlay state their simulators present leaves of a test root that is added to
+the Wine user's root store for the run (and taken out again at the end);
+without peers its site is unreachable. Its memory by mapping is printed, and
+what it holds beyond the build with pinned roots.
 
 The launch time is from starting Wine to the "window visible" line each
 program writes (Quarvelin in its start-up log, the bare program in a file of
@@ -60,7 +69,25 @@ import exe_test as ui  # noqa: E402
 WINE = ui.WINE
 DATA = ui.DATA
 HARNESS = os.path.join(ROOT, "tools", "sim", "harness.py")
-PEERS = ["site:port=47443", "ddragon:port=47444", "league:wine=1"]
+
+
+def sim_ports():
+    """The simulators' fixed ports, from the one file that names them."""
+    ports = {}
+    with open(os.path.join(ROOT, "tools", "sim", "ports.sh"), encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r"^(QV_[A-Z_]+_PORT)=(\d+)$", line.strip())
+            if m:
+                ports[m.group(1)] = int(m.group(2))
+    return ports
+
+
+PORTS = sim_ports()
+PEERS = ["site:port=%d" % PORTS["QV_SITE_SIM_PORT"], "ddragon:port=%d" % PORTS["QV_DDRAGON_SIM_PORT"],
+         "league:wine=1"]
+# The same peers for the release build: leaves of the root it is made to
+# trust through the system's store instead of the pinned local roots.
+RELEASE_PEERS = {PEERS[0]: PEERS[0] + ",root=system-test-root", PEERS[1]: PEERS[1] + ",root=system-test-root"}
 LIVE = "live:port=2999"
 PAIRING_CODE = "A7A0-0000-0001"  # the site simulator accepts it once per start
 
@@ -281,8 +308,19 @@ def pair(exe):
         q.quit()
 
 
+def peers_for(exe, args, specs):
+    if exe != args.release:
+        return specs
+    return [RELEASE_PEERS.get(s, s) for s in specs]
+
+
+def trust_test_root(args, verb):
+    subprocess.run([WINE, args.trust_root, verb, wine_path(os.path.abspath(args.test_root))], check=True,
+                   stdin=subprocess.DEVNULL, timeout=120)
+
+
 def run_state(exe, name, how, args, sims):
-    sims.want(how["sims"])
+    sims.want(peers_for(exe, args, how["sims"]))
     prepare_data(how["overlay"])
     bare = Bare(args.bare, os.path.join(args.work, "bare-window.log"))
     q = None
@@ -355,6 +393,15 @@ def report(args, exe, results):
             print("  %-40s %8d %8d %+8d" % (k[:40], ours.get(k, 0), bare.get(k, 0), ours.get(k, 0) - bare.get(k, 0)))
 
 
+def where_beyond(results, name, base, exe, rows):
+    """Private dirty kB by mapping of exe over base in one state, largest first."""
+    ours, theirs = results[exe][name]["where"][0], results[base][name]["where"][0]
+    print("\nWhere %s holds more than %s (%s; kB):" % (exe, base, name))
+    keys = sorted(set(ours) | set(theirs), key=lambda k: -(ours.get(k, 0) - theirs.get(k, 0)))
+    for k in keys[:rows]:
+        print("  %-40s %8d %8d %+8d" % (k[:40], ours.get(k, 0), theirs.get(k, 0), ours.get(k, 0) - theirs.get(k, 0)))
+
+
 def compare(results, before, after):
     """Before against after, each as its difference over the bare program beside it."""
     b, a = results[before], results[after]
@@ -383,7 +430,12 @@ def main():
     p.add_argument("--where", type=int, default=15, help="rows of the memory-by-mapping list (0: none)")
     p.add_argument("--before", help="earlier Quarvelin.exe builds, comma-separated, oldest first, measured in "
                    "the same run, state by state; each is compared with the next and the oldest with --exe")
+    p.add_argument("--release", help="the release build as it ships, measured in the same run")
+    p.add_argument("--trust-root", help="trust_root.exe, which puts --test-root in the Wine user's root store")
+    p.add_argument("--test-root", help="the root (PEM) of the release build's simulators")
     args = p.parse_args()
+    if args.release and not (args.trust_root and args.test_root):
+        p.error("--release needs --trust-root and --test-root")
     ui.EXE = args.exe
     os.makedirs(args.work, exist_ok=True)
     states = STATES
@@ -396,14 +448,19 @@ def main():
     shutil.rmtree(DATA, ignore_errors=True)
     sims = Simulators()
     exes = (args.before.split(",") if args.before else []) + [args.exe]
-    results = {exe: {} for exe in exes}
+    measured = exes + ([args.release] if args.release else [])
+    results = {exe: {} for exe in measured}
+    trusted = False
     try:
+        if args.release:
+            trust_test_root(args, "add")
+            trusted = True
         if any(PEERS[0] in how["sims"] for _, how in states):
             sims.want(PEERS)
             prepare_data(False)
             pair(args.exe)
         for name, how in states:
-            for exe in exes:
+            for exe in measured:
                 print("%s, %s: watching..." % (name, exe), flush=True)
                 results[exe][name] = run_state(exe, name, how, args, sims)
     except ui.Failure as e:
@@ -416,8 +473,13 @@ def main():
     finally:
         sims.stop()
         ui.stop_leftovers()
-    for exe in exes:
+        if trusted:
+            trust_test_root(args, "remove")
+    for exe in measured:
         report(args, exe, results[exe])
+    if args.release and args.where:
+        for name in results[args.release]:
+            where_beyond(results, name, args.exe, args.release, args.where)
     for before, after in zip(exes, exes[1:]):
         compare(results, before, after)
     if len(exes) > 2:

@@ -24,7 +24,7 @@ bool signatureAllowed(std::string_view oid, bool sha1Allowed) {
   return std::find(std::begin(kStrongSignatures), std::end(kStrongSignatures), oid) != std::end(kStrongSignatures);
 }
 
-bool keyAllowed(const CertFacts& c) {
+bool keyAllowed(const certFacts& c) {
   if (c.KeyAlgorithm == kOidRsaKey) return c.KeyBits >= 2048;
   if (c.KeyAlgorithm == kOidEcKey) return c.KeyBits >= 256;
   return false;
@@ -62,14 +62,14 @@ error untrustedCertificate(certRefusal why, const certIdentity& cert) {
   return error(errUntrustedCertificate, text, static_cast<int>(why)).withDetail(describeCertificate(cert));
 }
 
-result<void> checkPinnedChain(const std::vector<CertFacts>& chain) {
+result<void> checkPinnedChain(const std::vector<certFacts>& chain) {
   if (chain.size() < 2) return refused("no chain to the pinned root");
-  const CertFacts& leaf = chain.front();
-  const CertFacts& root = chain.back();
+  const certFacts& leaf = chain.front();
+  const certFacts& root = chain.back();
   const bool sha1Allowed = root.SignatureAlgorithm == kOidSha1Rsa;
 
   for (std::size_t i = 0; i < chain.size(); ++i) {
-    const CertFacts& c = chain[i];
+    const certFacts& c = chain[i];
     const bool isRoot = i + 1 == chain.size();
     // The root's own signature is not what we trust it for: it is pinned.
     if (!isRoot && !signatureAllowed(c.SignatureAlgorithm, sha1Allowed)) return refused("weak signature algorithm");

@@ -31,7 +31,7 @@ inline constexpr const char* kOidRsaKey = "1.2.840.113549.1.1.1";
 inline constexpr const char* kOidEcKey = "1.2.840.10045.2.1";
 inline constexpr const char* kOidServerAuth = "1.3.6.1.5.5.7.3.1";
 
-struct CertFacts {
+struct certFacts {
   std::string SignatureAlgorithm;  // dotted OID of the algorithm its issuer signed it with
   std::string KeyAlgorithm;        // dotted OID of its public key's algorithm
   unsigned KeyBits = 0;
@@ -43,7 +43,7 @@ struct CertFacts {
 
 // The chain from the leaf (first) to the pinned root (last), at least two.
 // errTransport naming the first rule broken, or success.
-[[nodiscard]] result<void> checkPinnedChain(const std::vector<CertFacts>& chain);
+[[nodiscard]] result<void> checkPinnedChain(const std::vector<certFacts>& chain);
 
 // Who a refused certificate says it is, for the log.
 struct certIdentity {

@@ -65,7 +65,7 @@ result<void> verifyPinnedChain(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root);
 inline std::unexpected<error> transportError(std::string_view why) { return httpTransportError(why); }
 
 // getaddrinfo's shape, so that a test can hand in a lookup that hangs.
-using NameResolver = INT(WSAAPI*)(PCSTR host, PCSTR service, const ADDRINFOA* hints, PADDRINFOA* out);
+using nameResolver = INT(WSAAPI*)(PCSTR host, PCSTR service, const ADDRINFOA* hints, PADDRINFOA* out);
 
 // Looks up a host for a TCP connection within the deadline, ending early
 // when `stop` (an event) is set. Addresses are read at once; a name is looked
@@ -74,13 +74,13 @@ using NameResolver = INT(WSAAPI*)(PCSTR host, PCSTR service, const ADDRINFOA* hi
 // after itself whenever the lookup ends.
 result<uniqueAddressList> lookupHost(const std::string& host, std::uint16_t port,
                                std::chrono::steady_clock::time_point deadline, HANDLE stop,
-                               NameResolver resolve = &getaddrinfo);
+                               nameResolver resolve = &getaddrinfo);
 
 // HTTP/1.1 over Schannel, for a pinned root: the chain is checked right after
 // the handshake, before any byte of the request is written.
 class pinnedTransport {
  public:
-  explicit pinnedTransport(std::shared_ptr<uniqueCertContext> root, NameResolver resolve = &getaddrinfo);
+  explicit pinnedTransport(std::shared_ptr<uniqueCertContext> root, nameResolver resolve = &getaddrinfo);
   ~pinnedTransport();
 
   result<httpResponse> send(const httpRequest& request, const httpsUrl& url,
@@ -94,7 +94,7 @@ class pinnedTransport {
   void keep(std::unique_ptr<pinnedConnection> c);
 
   std::shared_ptr<uniqueCertContext> root_;
-  NameResolver resolve_;
+  nameResolver resolve_;
   std::mutex mutex_;  // guards idle_ only
   std::vector<std::unique_ptr<pinnedConnection>> idle_;
 };

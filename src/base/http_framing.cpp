@@ -62,23 +62,23 @@ std::unexpected<error> badAnswer(std::string_view why) {
 }
 
 // A field line split at its colon, with the value's surrounding blanks gone.
-struct Field {
+struct headerField {
   std::string_view name;
   std::string_view value;
 };
 
-result<Field> splitField(std::string_view text) {
+result<headerField> splitField(std::string_view text) {
   if (isBlank(text.front())) return badAnswer("folded header line");
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos) return badAnswer("header line without a colon");
   const std::string_view name = text.substr(0, colon);
   if (!isToken(name)) return badAnswer("header name with a blank or a separator");
-  return Field{name, trimBlanks(text.substr(colon + 1))};
+  return headerField{name, trimBlanks(text.substr(colon + 1))};
 }
 
 }  // namespace
 
-result<void> checkHttpLimits(const HttpLimits& limits) {
+result<void> checkHttpLimits(const httpLimits& limits) {
   if (limits.Stop.stop_requested()) return httpTransportError("cancelled");
   if (std::chrono::steady_clock::now() >= limits.Deadline) return httpTransportError("time limit");
   return {};
@@ -90,37 +90,37 @@ std::unexpected<error> httpTransportError(std::string_view why) {
 
 // ---------------------------------------------------------------- heads
 
-result<void> HttpAnswerChecker::line(std::string_view text) {
+result<void> httpAnswerChecker::line(std::string_view text) {
   if (hasControl(text)) return badAnswer("control character in a head line");
   switch (stage_) {
-    case Stage::Head: {
+    case answerStage::head: {
       headBytes_ += text.size() + 2;
       if (headBytes_ > kHttpMaxHead) return badAnswer("head too long");
       if (!sawStatus_) return statusLine(text);
       if (text.empty()) return endOfHead();
       return field(text);
     }
-    case Stage::Body:
-    case Stage::Trailers: {
+    case answerStage::body:
+    case answerStage::trailers: {
       // Only a chunked body has trailers; they carry nothing we use, but
       // they must be well-formed and they must end.
-      if (stage_ == Stage::Body && head_.Body != HttpBodyKind::Chunked) return badAnswer("lines after the body");
+      if (stage_ == answerStage::body && head_.Body != httpBodyKind::chunked) return badAnswer("lines after the body");
       trailerBytes_ += text.size() + 2;
       if (trailerBytes_ > kHttpMaxTrailers) return badAnswer("trailers too long");
       if (text.empty()) {
-        stage_ = Stage::Done;
+        stage_ = answerStage::done;
         return {};
       }
-      stage_ = Stage::Trailers;
+      stage_ = answerStage::trailers;
       if (auto f = splitField(text); !f) return std::unexpected(f.error());
       return {};
     }
-    case Stage::Done: break;
+    case answerStage::done: break;
   }
   return badAnswer("lines after the answer");
 }
 
-result<void> HttpAnswerChecker::statusLine(std::string_view text) {
+result<void> httpAnswerChecker::statusLine(std::string_view text) {
   // "HTTP/1.1 200 OK": the version, three digits, then a reason or nothing.
   if (text.size() < 12 || text.substr(0, 7) != "HTTP/1." || (text[7] != '0' && text[7] != '1') || text[8] != ' ')
     return badAnswer("status line");
@@ -128,14 +128,14 @@ result<void> HttpAnswerChecker::statusLine(std::string_view text) {
     return badAnswer("status code");
   const int status = (text[9] - '0') * 100 + (text[10] - '0') * 10 + (text[11] - '0');
   if (status < 100 || status > 599) return badAnswer("status code");
-  head_ = HttpHead{};
+  head_ = httpHead{};
   head_.Status = status;
   head_.Http11 = text[7] == '1';
   sawStatus_ = true;
   return {};
 }
 
-result<void> HttpAnswerChecker::field(std::string_view text) {
+result<void> httpAnswerChecker::field(std::string_view text) {
   auto f = splitField(text);
   if (!f) return std::unexpected(f.error());
   const auto [name, value] = *f;
@@ -167,7 +167,7 @@ result<void> HttpAnswerChecker::field(std::string_view text) {
   return {};
 }
 
-result<void> HttpAnswerChecker::endOfHead() {
+result<void> httpAnswerChecker::endOfHead() {
   const int status = head_.Status;
   if (status < 200) {
     // Interim answers precede the real one; we never ask to switch protocols.
@@ -183,16 +183,16 @@ result<void> HttpAnswerChecker::endOfHead() {
   if (sawCoding_ && !head_.Http11) return badAnswer("Transfer-Encoding in an HTTP/1.0 answer");
   head_.Closes = head_.Http11 ? closeAsked_ : !keepAlive_;
   if (bodyless_ || status == 204 || status == 304) {
-    head_.Body = HttpBodyKind::None;
+    head_.Body = httpBodyKind::none;
   } else if (sawCoding_) {
-    head_.Body = HttpBodyKind::Chunked;
+    head_.Body = httpBodyKind::chunked;
   } else if (sawLength_) {
-    head_.Body = HttpBodyKind::Length;
+    head_.Body = httpBodyKind::length;
   } else {
-    head_.Body = HttpBodyKind::UntilClose;
+    head_.Body = httpBodyKind::untilClose;
     head_.Closes = true;
   }
-  stage_ = head_.Body == HttpBodyKind::None ? Stage::Done : Stage::Body;
+  stage_ = head_.Body == httpBodyKind::none ? answerStage::done : answerStage::body;
   return {};
 }
 
@@ -230,8 +230,8 @@ bool httpMethodMayBeResent(std::string_view method) {
   return false;
 }
 
-bool httpShouldResend(std::string_view method, bool keptConnection, const HttpExchangeNotes& notes,
-                      const HttpLimits& limits) {
+bool httpShouldResend(std::string_view method, bool keptConnection, const httpExchangeNotes& notes,
+                      const httpLimits& limits) {
   return keptConnection && !notes.AnswerBegun && httpMethodMayBeResent(method) && checkHttpLimits(limits).has_value();
 }
 
@@ -240,9 +240,9 @@ bool httpShouldResend(std::string_view method, bool keptConnection, const HttpEx
 namespace {
 
 // The received bytes of one answer and the position read up to.
-class AnswerReader {
+class answerReader {
  public:
-  AnswerReader(HttpWire& wire, const HttpLimits& limits, HttpExchangeNotes& notes)
+  answerReader(httpWire& wire, const httpLimits& limits, httpExchangeNotes& notes)
       : wire_(wire), limits_(limits), notes_(notes) {}
 
   // One more read. False when the stream has ended; ended() says how.
@@ -258,21 +258,21 @@ class AnswerReader {
     auto r = wire_.readMore(buffer_);
     if (!r) return std::unexpected(r.error());
     if (buffer_.size() > before) notes_.AnswerBegun = true;
-    if (*r != HttpWire::Read::Data) {
+    if (*r != httpWire::readOutcome::data) {
       end_ = *r;
       return false;
     }
     return true;
   }
 
-  std::optional<HttpWire::Read> ended() const { return end_; }
+  std::optional<httpWire::readOutcome> ended() const { return end_; }
   std::size_t available() const { return buffer_.size() - pos_; }
   bool drained() const { return pos_ == buffer_.size(); }
 
   // The error for a stream that ended before the answer did.
   std::unexpected<error> lost() const {
     if (!notes_.AnswerBegun) return httpTransportError("connection closed before the answer");
-    return httpTransportError(end_ == HttpWire::Read::Closed ? "answer cut short" : "connection lost in the answer");
+    return httpTransportError(end_ == httpWire::readOutcome::closed ? "answer cut short" : "connection lost in the answer");
   }
 
   // The next line without its CRLF; valid until the next call.
@@ -317,23 +317,23 @@ class AnswerReader {
   }
 
  private:
-  HttpWire& wire_;
-  const HttpLimits& limits_;
-  HttpExchangeNotes& notes_;
+  httpWire& wire_;
+  const httpLimits& limits_;
+  httpExchangeNotes& notes_;
   std::string buffer_;
   std::size_t pos_ = 0;   // first byte not consumed
   std::size_t scan_ = 0;  // where the search for the next CRLF resumes
-  std::optional<HttpWire::Read> end_;
+  std::optional<httpWire::readOutcome> end_;
 };
 
-enum class BodyEnd { Complete, Full };
+enum class bodyEnd { complete, full };
 
 // `count` bytes into the body; Full when the body reached its limit first.
-result<BodyEnd> readCounted(AnswerReader& in, const HttpLimits& limits, std::string& body, std::size_t limit,
+result<bodyEnd> readCounted(answerReader& in, const httpLimits& limits, std::string& body, std::size_t limit,
                             std::uint64_t count) {
   while (count > 0) {
     if (auto ok = checkHttpLimits(limits); !ok) return std::unexpected(ok.error());
-    if (body.size() >= limit) return BodyEnd::Full;
+    if (body.size() >= limit) return bodyEnd::full;
     if (in.available() == 0) {
       auto m = in.more();
       if (!m) return std::unexpected(m.error());
@@ -342,10 +342,10 @@ result<BodyEnd> readCounted(AnswerReader& in, const HttpLimits& limits, std::str
     }
     count -= in.take(body, limit, count);
   }
-  return BodyEnd::Complete;
+  return bodyEnd::complete;
 }
 
-result<BodyEnd> readChunked(AnswerReader& in, const HttpLimits& limits, HttpAnswerChecker& checker, std::string& body,
+result<bodyEnd> readChunked(answerReader& in, const httpLimits& limits, httpAnswerChecker& checker, std::string& body,
                             std::size_t limit) {
   while (true) {
     auto sizeLine = in.line(kHttpMaxChunkLine);
@@ -354,65 +354,65 @@ result<BodyEnd> readChunked(AnswerReader& in, const HttpLimits& limits, HttpAnsw
     if (!size) return std::unexpected(size.error());
     if (*size == 0) break;
     auto part = readCounted(in, limits, body, limit, *size);
-    if (!part || *part == BodyEnd::Full) return part;
+    if (!part || *part == bodyEnd::full) return part;
     if (auto ok = in.crlf(); !ok) return std::unexpected(ok.error());
   }
-  while (checker.stage() != HttpAnswerChecker::Stage::Done) {
+  while (checker.stage() != httpAnswerChecker::answerStage::done) {
     auto trailer = in.line(kHttpMaxTrailers);
     if (!trailer) return std::unexpected(trailer.error());
     if (auto ok = checker.line(*trailer); !ok) return std::unexpected(ok.error());
   }
-  return BodyEnd::Complete;
+  return bodyEnd::complete;
 }
 
-result<BodyEnd> readUntilClose(AnswerReader& in, const HttpLimits& limits, std::string& body, std::size_t limit) {
+result<bodyEnd> readUntilClose(answerReader& in, const httpLimits& limits, std::string& body, std::size_t limit) {
   while (true) {
     if (auto ok = checkHttpLimits(limits); !ok) return std::unexpected(ok.error());
     in.take(body, limit, in.available());
-    if (body.size() >= limit) return BodyEnd::Full;
+    if (body.size() >= limit) return bodyEnd::full;
     auto m = in.more();
     if (!m) return std::unexpected(m.error());
     if (*m) continue;
     // Without a length only the peer's clean close says the body is whole;
     // a connection that just stops may have lost any part of it.
-    if (in.ended() == HttpWire::Read::Closed) return BodyEnd::Complete;
+    if (in.ended() == httpWire::readOutcome::closed) return bodyEnd::complete;
     return httpTransportError("connection cut before the TLS close: the answer may be incomplete");
   }
 }
 
 }  // namespace
 
-result<httpResponse> readHttpAnswer(HttpWire& wire, const HttpLimits& limits, bool bodyless, std::size_t bodyCap,
-                                    HttpExchangeNotes& notes) {
-  notes = HttpExchangeNotes{};
-  AnswerReader in(wire, limits, notes);
-  HttpAnswerChecker checker(bodyless);
-  while (checker.stage() == HttpAnswerChecker::Stage::Head) {
+result<httpResponse> readHttpAnswer(httpWire& wire, const httpLimits& limits, bool bodyless, std::size_t bodyCap,
+                                    httpExchangeNotes& notes) {
+  notes = httpExchangeNotes{};
+  answerReader in(wire, limits, notes);
+  httpAnswerChecker checker(bodyless);
+  while (checker.stage() == httpAnswerChecker::answerStage::head) {
     auto text = in.line(kHttpMaxHead);
     if (!text) return std::unexpected(text.error());
     if (auto ok = checker.line(*text); !ok) return std::unexpected(ok.error());
   }
-  const HttpHead& head = checker.head();
+  const httpHead& head = checker.head();
   httpResponse response;
   response.Status = head.Status;
   const std::size_t limit = bodyCap == SIZE_MAX ? bodyCap : bodyCap + 1;
 
-  result<BodyEnd> end = BodyEnd::Complete;
+  result<bodyEnd> end = bodyEnd::complete;
   switch (head.Body) {
-    case HttpBodyKind::None: break;
-    case HttpBodyKind::Length: end = readCounted(in, limits, response.Body, limit, head.Length); break;
-    case HttpBodyKind::Chunked: end = readChunked(in, limits, checker, response.Body, limit); break;
-    case HttpBodyKind::UntilClose: end = readUntilClose(in, limits, response.Body, limit); break;
+    case httpBodyKind::none: break;
+    case httpBodyKind::length: end = readCounted(in, limits, response.Body, limit, head.Length); break;
+    case httpBodyKind::chunked: end = readChunked(in, limits, checker, response.Body, limit); break;
+    case httpBodyKind::untilClose: end = readUntilClose(in, limits, response.Body, limit); break;
   }
   if (!end) return std::unexpected(end.error());
   response.Truncated = response.Body.size() > bodyCap;
-  notes.Reusable = *end == BodyEnd::Complete && !head.Closes && !in.ended() && in.drained();
+  notes.Reusable = *end == bodyEnd::complete && !head.Closes && !in.ended() && in.drained();
   return response;
 }
 
-result<httpResponse> exchangeHttp(HttpWire& wire, const httpRequest& request, const httpsUrl& url,
-                                  const HttpLimits& limits, HttpExchangeNotes& notes) {
-  notes = HttpExchangeNotes{};
+result<httpResponse> exchangeHttp(httpWire& wire, const httpRequest& request, const httpsUrl& url,
+                                  const httpLimits& limits, httpExchangeNotes& notes) {
+  notes = httpExchangeNotes{};
   if (auto ok = checkHttpLimits(limits); !ok) return std::unexpected(ok.error());
   if (auto ok = wire.write(httpRequestHead(request, url)); !ok) return std::unexpected(ok.error());
   if (request.Body && !request.Body->empty()) {

@@ -41,58 +41,58 @@ inline constexpr int kHttpMaxInterim = 10;
 inline constexpr std::size_t kHttpMaxChunkLine = 4096;
 
 // The time limit and the stop request of one exchange.
-struct HttpLimits {
+struct httpLimits {
   std::chrono::steady_clock::time_point Deadline;
   std::stop_token Stop;
 };
 
 // errTransport once the stop was requested or the deadline has passed.
-[[nodiscard]] result<void> checkHttpLimits(const HttpLimits& limits);
+[[nodiscard]] result<void> checkHttpLimits(const httpLimits& limits);
 
 // errTransport with "HTTPS: " and the reason, the transports' one form.
 [[nodiscard]] std::unexpected<error> httpTransportError(std::string_view why);
 
 // One connection's bytes as the framing sees them: the transport below does
 // the waiting (within the limits it was given) and the encryption.
-class HttpWire {
+class httpWire {
  public:
-  enum class Read {
-    Data,    // something arrived; possibly nothing usable (an empty record)
-    Closed,  // the peer ended the stream cleanly (TLS close_notify)
-    Cut,     // the stream ended without that: a lost connection
+  enum class readOutcome {
+    data,    // something arrived; possibly nothing usable (an empty record)
+    closed,  // the peer ended the stream cleanly (TLS close_notify)
+    cut,     // the stream ended without that: a lost connection
   };
-  virtual ~HttpWire() = default;
-  // Appends what arrived to `into`. Closed and Cut append nothing.
-  [[nodiscard]] virtual result<Read> readMore(std::string& into) = 0;
+  virtual ~httpWire() = default;
+  // Appends what arrived to `into`. `closed` and `cut` append nothing.
+  [[nodiscard]] virtual result<readOutcome> readMore(std::string& into) = 0;
   [[nodiscard]] virtual result<void> write(std::string_view bytes) = 0;
 };
 
 // How the body of an answer is delimited.
-enum class HttpBodyKind { None, Length, Chunked, UntilClose };
+enum class httpBodyKind { none, length, chunked, untilClose };
 
-struct HttpHead {
+struct httpHead {
   int Status = 0;
   bool Http11 = false;
   bool Closes = false;  // the connection ends after this answer
-  HttpBodyKind Body = HttpBodyKind::None;
-  std::uint64_t Length = 0;  // for HttpBodyKind::Length
+  httpBodyKind Body = httpBodyKind::none;
+  std::uint64_t Length = 0;  // for httpBodyKind::length
 };
 
 // Checks an answer's lines outside its body, one at a time and without the
 // CRLF: interim heads, the real head, and a chunked body's trailers. The
 // Schannel client reads through it; the libcurl transport feeds it the lines
 // curl passes to its header callback, so both refuse the same answers.
-class HttpAnswerChecker {
+class httpAnswerChecker {
  public:
-  enum class Stage { Head, Body, Trailers, Done };
+  enum class answerStage { head, body, trailers, done };
 
   // `bodyless`: the request was HEAD, so no body follows any head.
-  explicit HttpAnswerChecker(bool bodyless = false) : bodyless_(bodyless) {}
+  explicit httpAnswerChecker(bool bodyless = false) : bodyless_(bodyless) {}
 
   [[nodiscard]] result<void> line(std::string_view text);
 
-  Stage stage() const { return stage_; }
-  const HttpHead& head() const { return head_; }  // the real head, from Stage::Body on
+  answerStage stage() const { return stage_; }
+  const httpHead& head() const { return head_; }  // the real head, from answerStage::body on
 
  private:
   result<void> statusLine(std::string_view text);
@@ -100,8 +100,8 @@ class HttpAnswerChecker {
   result<void> endOfHead();
 
   bool bodyless_;
-  Stage stage_ = Stage::Head;
-  HttpHead head_;
+  answerStage stage_ = answerStage::head;
+  httpHead head_;
   bool sawStatus_ = false;
   bool sawLength_ = false;
   bool sawCoding_ = false;
@@ -117,7 +117,7 @@ class HttpAnswerChecker {
 [[nodiscard]] result<std::uint64_t> parseChunkSize(std::string_view line);
 
 // What a transport needs to know about an exchange besides its outcome.
-struct HttpExchangeNotes {
+struct httpExchangeNotes {
   bool AnswerBegun = false;  // a byte of the answer arrived
   bool Reusable = false;     // the answer ended cleanly and the connection stays open
 };
@@ -128,12 +128,12 @@ struct HttpExchangeNotes {
 
 // Reads one answer. The body keeps at most bodyCap + 1 bytes; once it holds
 // that many the rest is left unread (and the connection is not reusable).
-[[nodiscard]] result<httpResponse> readHttpAnswer(HttpWire& wire, const HttpLimits& limits, bool bodyless,
-                                                  std::size_t bodyCap, HttpExchangeNotes& notes);
+[[nodiscard]] result<httpResponse> readHttpAnswer(httpWire& wire, const httpLimits& limits, bool bodyless,
+                                                  std::size_t bodyCap, httpExchangeNotes& notes);
 
 // Writes the request and reads its answer.
-[[nodiscard]] result<httpResponse> exchangeHttp(HttpWire& wire, const httpRequest& request, const httpsUrl& url,
-                                                const HttpLimits& limits, HttpExchangeNotes& notes);
+[[nodiscard]] result<httpResponse> exchangeHttp(httpWire& wire, const httpRequest& request, const httpsUrl& url,
+                                                const httpLimits& limits, httpExchangeNotes& notes);
 
 // Methods whose request may go out a second time when a kept connection
 // turns out to be dead: repeating them has the effect of sending them once.
@@ -142,7 +142,7 @@ struct HttpExchangeNotes {
 // Whether a failed exchange on a kept connection should be tried once more
 // on a fresh one: nothing of the answer came, the method may be repeated,
 // and there is still time.
-[[nodiscard]] bool httpShouldResend(std::string_view method, bool keptConnection, const HttpExchangeNotes& notes,
-                                    const HttpLimits& limits);
+[[nodiscard]] bool httpShouldResend(std::string_view method, bool keptConnection, const httpExchangeNotes& notes,
+                                    const httpLimits& limits);
 
 }  // namespace qv

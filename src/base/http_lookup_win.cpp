@@ -13,11 +13,11 @@
 namespace qv::detail {
 namespace {
 
-struct Lookup {
+struct nameLookup {
   std::string host;
   std::string service;
   addrinfo hints{};
-  NameResolver resolve = nullptr;
+  nameResolver resolve = nullptr;
   uniqueHandle done;
   // Written by the lookup thread before `done` is set; read by the caller
   // only after it saw `done`.
@@ -27,8 +27,8 @@ struct Lookup {
 
 DWORD WINAPI runLookup(void* arg) {
   // The thread's own reference, dropped when it ends.
-  std::unique_ptr<std::shared_ptr<Lookup>> mine(static_cast<std::shared_ptr<Lookup>*>(arg));
-  Lookup& l = **mine;
+  std::unique_ptr<std::shared_ptr<nameLookup>> mine(static_cast<std::shared_ptr<nameLookup>*>(arg));
+  nameLookup& l = **mine;
   addrinfo* found = nullptr;
   l.status = l.resolve(l.host.c_str(), l.service.c_str(), &l.hints, &found);
   l.found.reset(found);
@@ -43,7 +43,7 @@ bool isAddress(const std::string& host) {
 }  // namespace
 
 result<uniqueAddressList> lookupHost(const std::string& host, std::uint16_t port,
-                                     std::chrono::steady_clock::time_point deadline, HANDLE stop, NameResolver resolve) {
+                                     std::chrono::steady_clock::time_point deadline, HANDLE stop, nameResolver resolve) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -58,14 +58,14 @@ result<uniqueAddressList> lookupHost(const std::string& host, std::uint16_t port
     return uniqueAddressList(found);
   }
 
-  auto lookup = std::make_shared<Lookup>();
+  auto lookup = std::make_shared<nameLookup>();
   lookup->host = host;
   lookup->service = service;
   lookup->hints = hints;
   lookup->resolve = resolve;
   lookup->done.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!lookup->done) return transportError("cannot look up the name");
-  auto* theirs = new std::shared_ptr<Lookup>(lookup);
+  auto* theirs = new std::shared_ptr<nameLookup>(lookup);
   // The thread runs on its own: its handle is not needed.
   const uniqueHandle thread(
       CreateThread(nullptr, 64 * 1024, &runLookup, theirs, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));

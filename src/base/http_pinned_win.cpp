@@ -76,9 +76,9 @@ bool isAuthority(PCCERT_CONTEXT cert) {
 }
 
 // What checkPinnedChain judges, read from the certificate itself.
-CertFacts factsOf(PCCERT_CONTEXT cert) {
+certFacts factsOf(PCCERT_CONTEXT cert) {
   const CERT_INFO& info = *cert->pCertInfo;
-  CertFacts f;
+  certFacts f;
   if (info.SignatureAlgorithm.pszObjId) f.SignatureAlgorithm = info.SignatureAlgorithm.pszObjId;
   if (info.SubjectPublicKeyInfo.Algorithm.pszObjId) f.KeyAlgorithm = info.SubjectPublicKeyInfo.Algorithm.pszObjId;
   f.KeyBits = CertGetPublicKeyLength(X509_ASN_ENCODING, const_cast<CERT_PUBLIC_KEY_INFO*>(&info.SubjectPublicKeyInfo));
@@ -170,7 +170,7 @@ result<void> verifyPinnedChain(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root) {
   }
   if (!reached) return std::unexpected(untrustedCertificate(certRefusal::notChained, identityOf(leaf)));
   path.push_back(root);
-  std::vector<CertFacts> chain;
+  std::vector<certFacts> chain;
   for (PCCERT_CONTEXT cert : path) {
     if (!timeValid(cert)) return std::unexpected(untrustedCertificate(certRefusal::outsideValidity, identityOf(cert)));
     chain.push_back(factsOf(cert));
@@ -240,7 +240,7 @@ struct requestLimits {
 
 }  // namespace
 
-struct pinnedTransport::pinnedConnection final : HttpWire {
+struct pinnedTransport::pinnedConnection final : httpWire {
   std::string host;
   std::uint16_t port = 0;
   // Declared in the order they are made, so they are given back in reverse.
@@ -270,7 +270,7 @@ struct pinnedTransport::pinnedConnection final : HttpWire {
     return {};
   }
 
-  result<void> connectTo(NameResolver resolve) {
+  result<void> connectTo(nameResolver resolve) {
     auto found = lookupHost(host, port, lim.deadline, lim.stop, resolve);
     if (!found) return std::unexpected(found.error());
     std::string why = "cannot connect";
@@ -435,9 +435,9 @@ struct pinnedTransport::pinnedConnection final : HttpWire {
 
   // Decrypts one record, or receives until one is complete. An empty record
   // still returns, so the framing above looks at its limits again.
-  result<Read> readMore(std::string& into) override {
+  result<readOutcome> readMore(std::string& into) override {
     while (true) {
-      if (tlsClosed) return Read::Closed;
+      if (tlsClosed) return readOutcome::closed;
       if (!incoming.empty()) {
         // The record's type travels in clear in TLS 1.2 and is covered by
         // its MAC: 21 is an alert.
@@ -464,18 +464,18 @@ struct pinnedTransport::pinnedConnection final : HttpWire {
           // (below); Wine as an alert record that decrypts to nothing.
           if (added == 0 && alert) {
             tlsClosed = true;
-            return Read::Closed;
+            return readOutcome::closed;
           }
-          return Read::Data;
+          return readOutcome::data;
         }
         if (st == SEC_I_CONTEXT_EXPIRED) {  // the peer's close_notify
           tlsClosed = true;
-          return Read::Closed;
+          return readOutcome::closed;
         }
         if (st == SEC_I_RENEGOTIATE) return transportError("the server asked to renegotiate");
         if (st != SEC_E_INCOMPLETE_MESSAGE) return transportError("TLS decryption failed");
       }
-      if (tcpEnded) return Read::Cut;
+      if (tcpEnded) return readOutcome::cut;
       auto more = receiveRaw();
       if (!more) return std::unexpected(more.error());
       if (!*more) tcpEnded = true;
@@ -493,7 +493,7 @@ struct pinnedTransport::pinnedConnection final : HttpWire {
 
 // ---------------------------------------------------------------- requests
 
-pinnedTransport::pinnedTransport(std::shared_ptr<uniqueCertContext> root, NameResolver resolve)
+pinnedTransport::pinnedTransport(std::shared_ptr<uniqueCertContext> root, nameResolver resolve)
     : root_(std::move(root)), resolve_(resolve) {
   startWinsockOnce();
 }
@@ -530,7 +530,7 @@ result<httpResponse> pinnedTransport::send(const httpRequest& request, const htt
   if (!stopped) return transportError("cannot wait");
   std::stop_callback wake(stop, [&stopped] { SetEvent(stopped.get()); });
   const requestLimits lim{deadline, stopped.get()};
-  const HttpLimits limits{deadline, stop};
+  const httpLimits limits{deadline, stop};
 
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::unique_ptr<pinnedConnection> c = attempt == 0 ? takeIdle(url) : nullptr;
@@ -547,7 +547,7 @@ result<httpResponse> pinnedTransport::send(const httpRequest& request, const htt
       if (auto ok = c->checkChain(root_->get()); !ok) return std::unexpected(ok.error());
     }
     c->lim = lim;
-    HttpExchangeNotes notes;
+    httpExchangeNotes notes;
     auto outcome = exchangeHttp(*c, request, url, limits, notes);
     if (outcome) {
       if (notes.Reusable && c->stillUsable()) keep(std::move(c));

@@ -7,7 +7,7 @@
 // connection.
 //
 // curl does the framing, but it is more forgiving than we want to be with a
-// peer: every head line it hands over goes through the same HttpAnswerChecker
+// peer: every head line it hands over goes through the same httpAnswerChecker
 // as the Schannel client's, a pinned chain through the same checkPinnedChain,
 // a body without length must end with the TLS close, and a request that may
 // not be repeated is never sent twice. curl resends a request whose kept
@@ -51,7 +51,7 @@ void initCurlOnce() {
 
 // What the TLS layer of a slot's connections tells its transfers. It lives
 // as long as the slot, and so as long as every connection that points at it.
-struct TlsWatch {
+struct tlsWatch {
   bool pinned = false;                   // apply checkPinnedChain
   std::atomic<bool> closeNotify{false};  // the peer's TLS close arrived during this transfer
   // Set by verifyPinned, on the thread of the transfer, when the server's
@@ -62,7 +62,7 @@ struct TlsWatch {
 struct curlSlot {
   CURLM* multi = nullptr;
   CURL* easy = nullptr;
-  TlsWatch watch;
+  tlsWatch watch;
 
   curlSlot() : multi(curl_multi_init()), easy(curl_easy_init()) {}
   ~curlSlot() {
@@ -135,15 +135,15 @@ size_t onBody(char* data, size_t size, size_t count, void* user) noexcept {
 
 // Every head line curl received (status lines, fields, trailers) with its
 // line end; the first refusal ends the transfer.
-struct HeadCheck {
-  HttpAnswerChecker checker;
+struct headCheck {
+  httpAnswerChecker checker;
   std::optional<error> refused;
 };
 
 size_t onHeadLine(char* data, size_t size, size_t count, void* user) noexcept {
   size_t taken = 0;
   guarded("reading an answer's head", [&] {
-    auto* check = static_cast<HeadCheck*>(user);
+    auto* check = static_cast<headCheck*>(user);
     std::string_view line(data, size * count);
     if (line.ends_with("\r\n")) line.remove_suffix(2);  // a bare LF stays and is refused
     if (auto ok = check->checker.line(line); !ok) {
@@ -161,8 +161,8 @@ std::string oidText(const ASN1_OBJECT* oid) {
   return text;
 }
 
-CertFacts factsOf(X509* cert) {
-  CertFacts f;
+certFacts factsOf(X509* cert) {
+  certFacts f;
   const X509_ALGOR* sig = X509_get0_tbs_sigalg(cert);
   const ASN1_OBJECT* sigOid = nullptr;
   if (sig) X509_ALGOR_get0(&sigOid, nullptr, nullptr, sig);
@@ -240,14 +240,14 @@ int verifyPinned(X509_STORE_CTX* store, void* arg) noexcept {
       // leads to the root.
       X509* cert = *why == certRefusal::outsideValidity ? X509_STORE_CTX_get_current_cert(store) : nullptr;
       if (!cert) cert = X509_STORE_CTX_get0_cert(store);
-      static_cast<TlsWatch*>(arg)->refused = untrustedCertificate(*why, identityOf(cert));
+      static_cast<tlsWatch*>(arg)->refused = untrustedCertificate(*why, identityOf(cert));
     });
     return 0;
   }
   bool accepted = false;
   guarded("checking a certificate chain", [&] {
     STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(store);
-    std::vector<CertFacts> facts;
+    std::vector<certFacts> facts;
     for (int i = 0; chain && i < sk_X509_num(chain); ++i) facts.push_back(factsOf(sk_X509_value(chain, i)));
     accepted = checkPinnedChain(facts).has_value();
   });
@@ -261,7 +261,7 @@ int verifyPinned(X509_STORE_CTX* store, void* arg) noexcept {
 void onTlsMessage(int written, int, int contentType, const void* data, size_t size, SSL*, void* arg) noexcept {
   const auto* bytes = static_cast<const unsigned char*>(data);
   if (!written && contentType == SSL3_RT_ALERT && size >= 2 && bytes[1] == SSL_AD_CLOSE_NOTIFY)
-    static_cast<TlsWatch*>(arg)->closeNotify = true;
+    static_cast<tlsWatch*>(arg)->closeNotify = true;
 }
 
 // Called by curl for every new connection's TLS context.
@@ -271,7 +271,7 @@ CURLcode prepareTls(CURL*, void* sslContext, void* watch) noexcept {
   // body without length; we have to see the close ourselves.
   SSL_CTX_set_msg_callback(ctx, &onTlsMessage);
   SSL_CTX_set_msg_callback_arg(ctx, watch);
-  if (static_cast<TlsWatch*>(watch)->pinned) SSL_CTX_set_cert_verify_callback(ctx, &verifyPinned, watch);
+  if (static_cast<tlsWatch*>(watch)->pinned) SSL_CTX_set_cert_verify_callback(ctx, &verifyPinned, watch);
   return CURLE_OK;
 }
 
@@ -364,7 +364,7 @@ result<httpResponse> httpClient::send(const httpRequest& request, std::stop_toke
 
   bodySink sink;
   sink.limit = request.BodyCap + 1;
-  HeadCheck heads{HttpAnswerChecker(request.Method == "HEAD" && !request.Body), std::nullopt};
+  headCheck heads{httpAnswerChecker(request.Method == "HEAD" && !request.Body), std::nullopt};
   char errorText[CURL_ERROR_SIZE] = {};
   const long long limitMs = std::max<long long>(1, impl_->limitMs.load());
 
@@ -481,8 +481,8 @@ result<httpResponse> httpClient::send(const httpRequest& request, std::stop_toke
   if (code != CURLE_OK && refusedCertificate) return std::unexpected(std::move(*refusedCertificate));
   if (code == CURLE_WRITE_ERROR && sink.full) code = CURLE_OK;
   // A whole body without length: only the TLS close says it is whole.
-  if (code == CURLE_OK && !sink.full && heads.checker.stage() != HttpAnswerChecker::Stage::Head &&
-      heads.checker.head().Body == HttpBodyKind::UntilClose && !tlsClosed)
+  if (code == CURLE_OK && !sink.full && heads.checker.stage() != httpAnswerChecker::answerStage::head &&
+      heads.checker.head().Body == httpBodyKind::untilClose && !tlsClosed)
     return transportError("connection cut before the TLS close: the answer may be incomplete");
   if (code != CURLE_OK) {
     std::string why = curl_easy_strerror(code);

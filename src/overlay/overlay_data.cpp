@@ -133,6 +133,10 @@ const livePlayer* liveGame::activePlayer() const {
   return nullptr;
 }
 
+bool liveCertificateRefused(const overlayContent& content) {
+  return !content.Game && (content.Note == kLiveCertificateNote || content.Note == kLiveCertificateDatesNote);
+}
+
 std::vector<boardPlayer> rankedPlayers(const std::vector<boardPlayer>& players, overlayTab tab) {
   const bool overall = tab == overlayTab::overall;
   std::vector<boardPlayer> kept;

@@ -31,10 +31,15 @@ inline constexpr const char* kNoGameNote = "Niciun meci detectat";
 inline constexpr const char* kUnavailableNote = "Conexiune indisponibilă";
 inline constexpr const char* kConnectAccountNote = "Conectează contul din aplicație";
 // The game's interface presented a certificate that does not lead to the
-// League root, or one out of its dates (then the clock is the suspect).
-inline constexpr const char* kLiveCertificateNote = "Certificatul jocului nu a putut fi verificat · repornește jocul";
+// League root, or one out of its dates (then the clock is the suspect). Two
+// lines, as the League client's refusal says it: what happened, then what to
+// do. Both faces show them in place of the wait for a game.
+inline constexpr const char* kLiveCertificateNote =
+    "Certificatul jocului nu a putut fi verificat.\r\n"
+    "Repornește jocul; dacă mesajul rămâne, un program (antivirus, proxy) interceptează conexiunea.";
 inline constexpr const char* kLiveCertificateDatesNote =
-    "Certificatul jocului nu a putut fi verificat · verifică data și ora din Windows";
+    "Certificatul jocului nu a putut fi verificat.\r\n"
+    "Certificatul a expirat sau nu este încă valabil: verifică data și ora din Windows.";
 // Entries the cache holds before a new key empties it.
 inline constexpr std::size_t kOverlayCacheBound = 24;
 
@@ -335,6 +340,10 @@ struct overlayContent {
 
   bool operator==(const overlayContent&) const = default;
 };
+
+// Whether the live tab's content is a refused game certificate (its Note is
+// kLiveCertificateNote or kLiveCertificateDatesNote) rather than no game.
+bool liveCertificateRefused(const overlayContent& content);
 
 // The leaderboard for the Last 10 or the Overall tab: filtered and ordered,
 // input untouched.

@@ -65,8 +65,6 @@ class overlayFeed {
   refreshState refreshSnapshot() const;
   overlayRequest currentRequest() const;
 
-  boundedQueue<bool>& overlayWake() { return wake_; }
-
  private:
   wallTime now() const { return now_ ? now_() : std::chrono::system_clock::now(); }
 

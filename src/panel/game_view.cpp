@@ -34,11 +34,24 @@ std::string gameLine(const liveGame& game) {
 }
 
 void drawNoGame(painter& p, const uiState& ui, const overlayContent& c) {
-  p.overlayTextAt(kNoGameNote, 12, 65, 296, 16, palette.Primary, fontId::small, align::left);
+  int seriesTop = 88;
+  if (liveCertificateRefused(c)) {
+    // A refused certificate is not "no game": say so, and what to do, on up
+    // to two wrapped lines below; the championship line moves down past them.
+    const std::string_view note = c.Note;
+    const std::size_t cut = note.find("\r\n");
+    p.overlayTextAt(note.substr(0, cut), 12, 65, 296, 16, palette.Primary, fontId::small, align::left);
+    if (cut != std::string_view::npos) {
+      p.textAt(note.substr(cut + 2), 12, 82, 308, 112, palette.Secondary, fontId::small, dtWordBreak);
+    }
+    seriesTop = 114;
+  } else {
+    p.overlayTextAt(kNoGameNote, 12, 65, 296, 16, palette.Primary, fontId::small, align::left);
+  }
   if (c.Series) {
     const overlaySeries& s = *c.Series;
-    p.overlayTextAt(stringPrintf("BO3 #%s   %lld — %lld", s.ID.c_str(), ll(s.Score1), ll(s.Score2)), 12, 88, 296, 16,
-                    palette.Accent, fontId::small, align::left);
+    p.overlayTextAt(stringPrintf("BO3 #%s   %lld — %lld", s.ID.c_str(), ll(s.Score1), ll(s.Score2)), 12, seriesTop,
+                    296, 16, palette.Accent, fontId::small, align::left);
   }
   compactFooter(p, ui, "Datele apar când intri în joc", 0, 1);
 }

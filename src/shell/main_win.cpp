@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -266,11 +265,15 @@ int run() {
   // The UI thread is a single-threaded apartment for the whole run (the
   // embedded browser needs one).
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  if (FAILED(com)) std::fprintf(stderr, "Warning: CoInitializeEx call failed: E=%08lx\n", static_cast<unsigned long>(com));
 
   const std::string dataFolder = appDataDir();
   const appearance saved = loadAppearance(joinPath(dataFolder, "appearance.json"));
   auto closeLog = openStartupLog(dataFolder);
+  // Not fatal: only the web interface needs the apartment, and it falls back
+  // to the drawn panel. A GUI program has no console to say it on.
+  if (FAILED(com)) {
+    startupLog().logf("Warning: CoInitializeEx call failed: E=%08lx", static_cast<unsigned long>(com));
+  }
 
   const std::wstring mutexName = wide(kMutexName).value_or(L"");
   // Held for the whole run; its existence is what a second copy looks for.
@@ -312,12 +315,7 @@ int run() {
 }  // namespace qv
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  try {
-    return qv::run();
-  } catch (const std::exception& e) {
-    qv::startupLog().logf("fatal: %s", e.what());
-  } catch (...) {
-    qv::startupLog().log("fatal");
-  }
-  return 0;
+  int exitCode = 0;
+  qv::guarded("UI thread", [&] { exitCode = qv::run(); });
+  return exitCode;
 }

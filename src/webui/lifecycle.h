@@ -81,7 +81,8 @@ class webUI {
   void disposeFailedWebUI();
   // A click on the note.
   void retryWebUI();
-  // WM_TIMER 74.
+  // wmTimer with webStartTimer: the start-up did not finish within
+  // kWebStartLimitMs; the stage it was in ends with the time-out note.
   void timeoutWebUI();
   // Fits, shows or hides the live web view and publishes the state.
   void syncWebUI();

@@ -60,6 +60,7 @@ webState buildWebState(const uiState& ui, const webSnapshots& s) {
   w.Profile = ownFigures(c.Players, d.PlayerKey);
   w.Series = c.Series;
   w.Game = c.Game;
+  if (liveCertificateRefused(c)) w.GameNote = c.Note;
   if (!c.Builds.empty()) w.Builds = c.Builds;
   w.BuildPlayer = ui.buildPlayer;
   w.Recommendations = c.Recommendations;

@@ -50,7 +50,7 @@ struct webProfile {
   }
 };
 
-// The state object. It stands for a map, so its 31 keys are declared in
+// The state object. It stands for a map, so its 32 keys are declared in
 // sorted (byte) order; the nested site and game records keep their own order.
 struct webState {
   std::string ActiveName;
@@ -64,6 +64,9 @@ struct webState {
   std::map<std::string, liveRating> Estimates;
   bool Failed = false;
   std::optional<liveGame> Game;
+  // Without a game: the refused game certificate's two lines (what
+  // happened, then what to do), empty when simply no game is running.
+  std::string GameNote;
   std::string GameScore;
   bool HasData = false;
   std::map<std::string, std::string> ItemNames;
@@ -97,6 +100,7 @@ struct webState {
                       jsonField("estimates", &webState::Estimates),
                       jsonField("failed", &webState::Failed),
                       jsonField("game", &webState::Game),
+                      jsonField("gameNote", &webState::GameNote),
                       jsonField("gameScore", &webState::GameScore),
                       jsonField("hasData", &webState::HasData),
                       jsonField("itemNames", &webState::ItemNames),
@@ -161,11 +165,11 @@ std::string webUpdateScript(const std::string& stateText);
 // one sent. The host plugs in how a script runs in the page.
 class webPublisher {
  public:
-  using Eval = std::function<void(const std::string& script)>;
+  using scriptRunner = std::function<void(const std::string& script)>;
 
-  explicit webPublisher(Eval eval = {}) : eval_(std::move(eval)) {}
+  explicit webPublisher(scriptRunner eval = {}) : eval_(std::move(eval)) {}
 
-  void setEval(Eval eval) { eval_ = std::move(eval); }
+  void setEval(scriptRunner eval) { eval_ = std::move(eval); }
 
   // Nothing unless the page is live, the window shown and the program not
   // shutting down. True when a new state was sent.
@@ -176,7 +180,7 @@ class webPublisher {
   const std::string& lastWebState() const { return lastWebState_; }
 
  private:
-  Eval eval_;
+  scriptRunner eval_;
   std::string lastWebState_;
 };
 

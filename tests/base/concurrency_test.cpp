@@ -97,7 +97,7 @@ TEST(Signal, ClosingStopsItsTokenOnTheClosingThread) {
 }
 
 // A ticker on a clock the test moves by hand.
-struct ManualTime {
+struct manualTime {
   steadyTime now{};
   ticker::timeSource source() {
     return [this] { return now; };
@@ -105,7 +105,7 @@ struct ManualTime {
 };
 
 TEST(Ticker, KeepsAtMostOnePendingTick) {
-  ManualTime time;
+  manualTime time;
   ticker t(10s, time.source());
   EXPECT_FALSE(t.tryTake());
   time.now += 9s;
@@ -128,7 +128,7 @@ TEST(Ticker, KeepsAtMostOnePendingTick) {
 }
 
 TEST(Ticker, StopEndsTicks) {
-  ManualTime time;
+  manualTime time;
   ticker t(1s, time.source());
   time.now += 3s;
   t.stop();

@@ -16,7 +16,7 @@
 #include <thread>
 #endif
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace qv {
 namespace {
@@ -33,7 +33,7 @@ bool exists(const std::string& path) {
 
 class Files : public ::testing::Test {
  protected:
-  test::TempFolder dir;
+  test::tempFolder dir;
 };
 
 TEST_F(Files, AtomicWriteCreatesAndReplaces) {

@@ -9,7 +9,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace qv {
 namespace {
@@ -24,7 +24,7 @@ class GuardTest : public ::testing::Test {
 
   std::string logged() const { return readFile(path).value_or(""); }
 
-  test::TempFolder dir;
+  test::tempFolder dir;
   std::string path = dir.file("startup.log");
 };
 
@@ -36,7 +36,7 @@ TEST_F(GuardTest, ABodyThatReturnsIsNotLogged) {
 }
 
 TEST_F(GuardTest, WhateverEscapesIsLoggedByKind) {
-  struct Case {
+  struct guardCase {
     void (*body)();
     const char* kind;
   } cases[] = {

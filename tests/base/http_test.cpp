@@ -15,7 +15,7 @@ namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
-using test::Sim;
+using test::runningSim;
 
 // The simulators this test runs beside (see tests/base/CMakeLists.txt):
 //   league  leaf signed with SHA-256 by the version 1, SHA-1 league root
@@ -33,7 +33,7 @@ using test::Sim;
 //   nosign  intermediate whose key usage does not allow signing certificates
 //   pathlen two intermediates below one limited to path length 0
 //   tls10   a server that speaks TLS 1.0 only
-Sim sim(const char* label) {
+runningSim sim(const char* label) {
   auto s = test::findSim(label);
   if (!s) {
     ADD_FAILURE() << "simulator " << label << " is not running; run this test through ctest";
@@ -52,7 +52,7 @@ httpClient pinnedClient(const char* root, std::chrono::milliseconds limit = 20s)
   return httpClient(httpTrust::pinned(pem(root)), limit);
 }
 
-httpRequest get(const Sim& s, const std::string& target) {
+httpRequest get(const runningSim& s, const std::string& target) {
   httpRequest r;
   r.Url = s.Url + target;
   return r;
@@ -60,7 +60,7 @@ httpRequest get(const Sim& s, const std::string& target) {
 
 // Waits until every connection the simulator accepted has ended, so that
 // anything a client sent on it has been recorded.
-void settle(const Sim& s) {
+void settle(const runningSim& s) {
   EXPECT_TRUE(test::waitFor([&] { return s.events().allClosed(); }, 15s))
       << s.Label << ": a connection stayed open";
 }
@@ -68,7 +68,7 @@ void settle(const Sim& s) {
 // The two kinds of trust a client can have. The answers and failures below
 // hold for both; the system-roots kind needs a root the test may add to the
 // user's store, which only the Windows build does (http_test_win.cpp).
-struct Mode {
+struct transportMode {
   const char* name;
   const char* sim;   // simulator whose leaf the mode trusts
   const char* root;  // pinned root, or null for the system's roots
@@ -77,15 +77,15 @@ struct Mode {
 // The system-roots check compares the host with the certificate's names;
 // Wine's matches DNS names only, so that mode reaches the simulator as
 // localhost (which its leaf names) rather than as 127.0.0.1.
-Sim byName(Sim s) {
+runningSim byName(runningSim s) {
   s.Url = "https://localhost:" + std::to_string(s.Port);
   return s;
 }
 
-const Mode kPinned{"pinned", "site", "site-root"};
-const Mode kSystem{"system", "sys", nullptr};
+const transportMode kPinned{"pinned", "site", "site-root"};
+const transportMode kSystem{"system", "sys", nullptr};
 
-std::vector<Mode> modes() {
+std::vector<transportMode> modes() {
 #ifdef _WIN32
   return {kPinned, kSystem};
 #else
@@ -93,22 +93,22 @@ std::vector<Mode> modes() {
 #endif
 }
 
-class HttpModes : public ::testing::TestWithParam<Mode> {
+class HttpModes : public ::testing::TestWithParam<transportMode> {
  protected:
-  Sim server() const { return GetParam().root ? sim(GetParam().sim) : byName(sim(GetParam().sim)); }
+  runningSim server() const { return GetParam().root ? sim(GetParam().sim) : byName(sim(GetParam().sim)); }
   httpClient client(std::chrono::milliseconds limit = 20s) const {
     if (GetParam().root) return pinnedClient(GetParam().root, limit);
     return httpClient(httpTrust::systemRoots(), limit);
   }
 };
 
-std::string modeName(const ::testing::TestParamInfo<Mode>& info) { return info.param.name; }
-void PrintTo(const Mode& m, std::ostream* os) { *os << m.name; }
+std::string modeName(const ::testing::TestParamInfo<transportMode>& info) { return info.param.name; }
+void PrintTo(const transportMode& m, std::ostream* os) { *os << m.name; }
 
 // ---------------------------------------------------------------- URLs
 
 TEST(HttpsUrl, AcceptsWhatCallersBuild) {
-  struct Case {
+  struct exchangeCase {
     const char* url;
     const char* host;
     int port;
@@ -125,7 +125,7 @@ TEST(HttpsUrl, AcceptsWhatCallersBuild) {
        "/api/build-recommendations?champion=Miss+Fortune"},
       {"https://[::1]:8443/x", "::1", 8443, "/x"},
   };
-  for (const Case& c : cases) {
+  for (const exchangeCase& c : cases) {
     auto u = parseHttpsUrl(c.url);
     ASSERT_TRUE(u) << c.url << ": " << u.error().text();
     EXPECT_EQ(u->Host, c.host) << c.url;
@@ -190,7 +190,7 @@ TEST(HttpRequestChecks, RefuseHeadersThatWouldSplitTheRequest) {
 }
 
 TEST(HttpRequestChecks, AnInvalidRequestNeverReachesTheServer) {
-  Sim s = sim("site");
+  runningSim s = sim("site");
   const int before = s.events().Accepted;
   httpClient client = pinnedClient("site-root");
   httpRequest r = get(s, "/_sim/x");
@@ -212,7 +212,7 @@ TEST(HttpTrust, PinnedLeagueRootAcceptsTheLeagueKindsOfChain) {
   // The league root is version 1 and SHA-1 signed, like Riot's; the game's
   // leaf is itself SHA-1 signed. Neither carries the name 127.0.0.1 as its CN.
   for (const char* label : {"league", "game"}) {
-    Sim s = sim(label);
+    runningSim s = sim(label);
     httpClient client = pinnedClient("league-root");
     auto res = client.send(get(s, "/_sim/ok?body=hello"));
     ASSERT_TRUE(res) << label << ": " << res.error().text();
@@ -223,7 +223,7 @@ TEST(HttpTrust, PinnedLeagueRootAcceptsTheLeagueKindsOfChain) {
 }
 
 TEST(HttpTrust, PinnedSiteRootAcceptsItsServer) {
-  Sim s = sim("site");
+  runningSim s = sim("site");
   httpClient client = pinnedClient("site-root");
   auto res = client.send(get(s, "/_sim/ok?body=fine"));
   ASSERT_TRUE(res) << res.error().text();
@@ -236,7 +236,7 @@ TEST(HttpTrust, AChainToAnotherRootGetsNoRequestAtAll) {
   // dates, is told apart from the other refusals, and names itself.
   constexpr int kNotChained = static_cast<int>(certRefusal::notChained);
   constexpr int kOutside = static_cast<int>(certRefusal::outsideValidity);
-  struct Case {
+  struct exchangeCase {
     const char* pinned;
     const char* server;
     int refusal;          // certRefusal of errUntrustedCertificate; 0: errTransport
@@ -255,10 +255,10 @@ TEST(HttpTrust, AChainToAnotherRootGetsNoRequestAtAll) {
       {"site-root", "pathlen", 0, nullptr},
       {"site-root", "tls10", 0, nullptr},
   };
-  for (const Case& c : cases) {
+  for (const exchangeCase& c : cases) {
     SCOPED_TRACE(std::string(c.pinned) + " -> " + c.server);
-    Sim s = sim(c.server);
-    const test::SimEvents before = s.events();
+    runningSim s = sim(c.server);
+    const test::simEvents before = s.events();
     httpClient client = pinnedClient(c.pinned);
     httpRequest r = get(s, "/_sim/secret");
     r.Headers.push_back({"Authorization", "Basic cmlvdDpzZWNyZXQ="});
@@ -278,7 +278,7 @@ TEST(HttpTrust, AChainToAnotherRootGetsNoRequestAtAll) {
       EXPECT_TRUE(res.error().is(errTransport)) << res.error().text();
     }
     settle(s);
-    test::SimEvents ev = s.events();
+    test::simEvents ev = s.events();
     EXPECT_GT(ev.Accepted, before.Accepted) << "the client never reached " << c.server;
     EXPECT_EQ(ev.Requests.size(), before.Requests.size()) << "a request arrived";
   }
@@ -288,7 +288,7 @@ TEST(HttpTrust, PinnedSiteRootAcceptsSoundChainsOfOtherShapes) {
   // The controls for the refusals above: an intermediate that may sign, and a
   // leaf that does not restrict its use at all.
   for (const char* label : {"chain", "bare"}) {
-    Sim s = sim(label);
+    runningSim s = sim(label);
     httpClient client = pinnedClient("site-root");
     auto res = client.send(get(s, "/_sim/ok?body=fine"));
     ASSERT_TRUE(res) << label << ": " << res.error().text();
@@ -298,7 +298,7 @@ TEST(HttpTrust, PinnedSiteRootAcceptsSoundChainsOfOtherShapes) {
 
 TEST(HttpTrust, SystemRootsRefuseAPrivateRoot) {
   for (const char* label : {"site", "league"}) {
-    Sim s = sim(label);
+    runningSim s = sim(label);
     const std::size_t before = s.events().Requests.size();
     httpClient client(httpTrust::systemRoots(), 20s);
     httpRequest r = get(s, "/_sim/ok");
@@ -312,7 +312,7 @@ TEST(HttpTrust, SystemRootsRefuseAPrivateRoot) {
 }
 
 TEST(HttpTrust, AMalformedPinnedRootTrustsNothing) {
-  Sim s = sim("league");
+  runningSim s = sim("league");
   const std::size_t before = s.events().Requests.size();
   for (std::string root : {std::string("not a certificate"),
                            std::string("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n")}) {
@@ -328,9 +328,9 @@ TEST(HttpTrust, AMalformedPinnedRootTrustsNothing) {
 // ---------------------------------------------------------------- answers
 
 TEST_P(HttpModes, StatusAndBodyComeBackAsSent) {
-  Sim s = server();
+  runningSim s = server();
   httpClient client = this->client();
-  struct Case {
+  struct exchangeCase {
     const char* target;
     int status;
     const char* body;
@@ -341,7 +341,7 @@ TEST_P(HttpModes, StatusAndBodyComeBackAsSent) {
       {"/_sim/a?status=404", 404, ""},
       {"/_sim/a?status=500&body=%7B%22error%22%3A%22x%22%7D", 500, "{\"error\":\"x\"}"},
   };
-  for (const Case& c : cases) {
+  for (const exchangeCase& c : cases) {
     auto res = client.send(get(s, c.target));
     ASSERT_TRUE(res) << c.target << ": " << res.error().text();
     EXPECT_EQ(res->Status, c.status) << c.target;
@@ -350,7 +350,7 @@ TEST_P(HttpModes, StatusAndBodyComeBackAsSent) {
 }
 
 TEST_P(HttpModes, ARedirectIsTheAnswer) {
-  Sim s = server();
+  runningSim s = server();
   httpClient client = this->client();
   const int before = static_cast<int>(s.events().Requests.size());
   auto res = client.send(get(s, "/_sim/r?status=302&location=/_sim/elsewhere&body=moved"));
@@ -363,10 +363,10 @@ TEST_P(HttpModes, ARedirectIsTheAnswer) {
 }
 
 TEST_P(HttpModes, TheCapPlusOneByteTellsFullFromTooLarge) {
-  Sim s = server();
+  runningSim s = server();
   httpClient client = this->client();
   constexpr std::size_t mib8 = 8u << 20;
-  struct Case {
+  struct exchangeCase {
     std::size_t cap;
     std::size_t size;
     std::size_t got;
@@ -376,7 +376,7 @@ TEST_P(HttpModes, TheCapPlusOneByteTellsFullFromTooLarge) {
       {10, 11, 11, true},    {10, 500000, 11, true},    {0, 0, 0, false},
       {0, 1, 1, true},       {mib8, mib8, mib8, false}, {mib8, mib8 + 1, mib8 + 1, true},
   };
-  for (const Case& c : cases) {
+  for (const exchangeCase& c : cases) {
     httpRequest r = get(s, "/_sim/big?size=" + std::to_string(c.size));
     r.BodyCap = c.cap;
     auto res = client.send(r);
@@ -392,7 +392,7 @@ TEST_P(HttpModes, TheCapPlusOneByteTellsFullFromTooLarge) {
 }
 
 TEST_P(HttpModes, PostArrivesExactlyAsSent) {
-  Sim s = server();
+  runningSim s = server();
   httpClient client = this->client();
   httpRequest r;
   r.Method = "POST";
@@ -409,7 +409,7 @@ TEST_P(HttpModes, PostArrivesExactlyAsSent) {
 
   auto requests = s.requests();
   ASSERT_FALSE(requests.empty());
-  const test::RecordedRequest& got = requests.back();
+  const test::recordedRequest& got = requests.back();
   EXPECT_EQ(got.Method, "POST");
   EXPECT_EQ(got.Target, "/_sim/echo?status=201&body=ok");
   EXPECT_EQ(got.header("User-Agent"), "Quarvelin/1.0.0-beta.15");
@@ -423,7 +423,7 @@ TEST_P(HttpModes, PostArrivesExactlyAsSent) {
 }
 
 TEST_P(HttpModes, OnlyTheCallersHeadersGoOut) {
-  Sim s = server();
+  runningSim s = server();
   httpClient client = this->client();
   for (const char* method : {"GET", "DELETE"}) {
     httpRequest r = get(s, "/_sim/plain");
@@ -432,7 +432,7 @@ TEST_P(HttpModes, OnlyTheCallersHeadersGoOut) {
     ASSERT_TRUE(res) << method << ": " << res.error().text();
     auto requests = s.requests();
     ASSERT_FALSE(requests.empty());
-    const test::RecordedRequest& got = requests.back();
+    const test::recordedRequest& got = requests.back();
     EXPECT_EQ(got.Method, method);
     EXPECT_FALSE(got.header("Content-Type")) << method;
     EXPECT_FALSE(got.header("User-Agent")) << method;
@@ -444,7 +444,7 @@ TEST_P(HttpModes, OnlyTheCallersHeadersGoOut) {
 // Pinned only: Wine's WinHTTP pools connections for the whole process, so
 // closing a session there does not end them.
 TEST(HttpAnswers, ConnectionsAreReusedUntilClosedIdle) {
-  Sim s = sim("site");
+  runningSim s = sim("site");
   httpClient client = pinnedClient("site-root");
   auto connOfLast = [&] { return s.events().Requests.back().first; };
   ASSERT_TRUE(client.send(get(s, "/_sim/one")));
@@ -457,7 +457,7 @@ TEST(HttpAnswers, ConnectionsAreReusedUntilClosedIdle) {
 }
 
 TEST_P(HttpModes, SeveralThreadsShareOneClient) {
-  Sim s = server();
+  runningSim s = server();
   httpClient client = this->client();
   std::vector<std::future<result<httpResponse>>> running;
   for (int i = 0; i < 4; ++i) {
@@ -475,7 +475,7 @@ TEST_P(HttpModes, SeveralThreadsShareOneClient) {
 // ---------------------------------------------------------------- failures
 
 TEST_P(HttpModes, NoAnswerIsTheTransportError) {
-  Sim s = server();
+  runningSim s = server();
   httpClient client = this->client(10s);
   const std::string cases[] = {
       s.Url + "/_sim/a?drop=1",                       // closed without answering
@@ -493,7 +493,7 @@ TEST_P(HttpModes, NoAnswerIsTheTransportError) {
 }
 
 TEST_P(HttpModes, TheTimeLimitCoversTheWholeRequest) {
-  Sim s = server();
+  runningSim s = server();
   // Each wait on its own is shorter than the limit for the trickling body;
   // only an overall limit stops it.
   const char* cases[] = {
@@ -513,7 +513,7 @@ TEST_P(HttpModes, TheTimeLimitCoversTheWholeRequest) {
 }
 
 TEST_P(HttpModes, CancellingAbortsARequestInFlight) {
-  Sim s = server();
+  runningSim s = server();
   const char* cases[] = {
       "/_sim/cancel?delay=120",             // waiting for the headers
       "/_sim/cancel?size=4000&stall=120",   // in the middle of the body
@@ -536,7 +536,7 @@ TEST_P(HttpModes, CancellingAbortsARequestInFlight) {
 }
 
 TEST_P(HttpModes, AStoppedTokenSendsNothing) {
-  Sim s = server();
+  runningSim s = server();
   const int before = s.events().Accepted;
   httpClient client = this->client();
   std::stop_source stop;
@@ -549,7 +549,7 @@ TEST_P(HttpModes, AStoppedTokenSendsNothing) {
 
 TEST(HttpFailures, AHandshakeThatNeverEndsIsAbortedToo) {
   // This server sits on every connection before its TLS handshake.
-  Sim s = sim("stall");
+  runningSim s = sim("stall");
   for (bool pinned : {true, false}) {
     auto make = [&](std::chrono::milliseconds limit) {
       return pinned ? pinnedClient("site-root", limit) : httpClient(httpTrust::systemRoots(), limit);
@@ -600,8 +600,8 @@ std::string rawQuery(std::string_view raw, std::string_view repeat = {}, const c
 // check could give; the same table runs over libcurl natively and over the
 // Schannel client under Wine.
 TEST(HttpHostileAnswers, EachEndsInTheTransportErrorWithinTheLimit) {
-  Sim s = sim("site");
-  struct Case {
+  runningSim s = sim("site");
+  struct exchangeCase {
     const char* what;
     std::string target;
   } cases[] = {
@@ -617,7 +617,7 @@ TEST(HttpHostileAnswers, EachEndsInTheTransportErrorWithinTheLimit) {
        rawQuery("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"players\":[1,2", {}, "cut")},
   };
   constexpr auto kLimit = 8s;
-  for (const Case& c : cases) {
+  for (const exchangeCase& c : cases) {
     httpClient client = pinnedClient("site-root", kLimit);
     const auto start = std::chrono::steady_clock::now();
     auto res = client.send(get(s, c.target));
@@ -634,8 +634,8 @@ TEST(HttpHostileAnswers, EachEndsInTheTransportErrorWithinTheLimit) {
 
 TEST(HttpHostileAnswers, OddButSoundFramingStillArrives) {
   // The controls for the table above: the same switch, answers a client must take.
-  Sim s = sim("site");
-  struct Case {
+  runningSim s = sim("site");
+  struct exchangeCase {
     const char* what;
     std::string target;
     int status;
@@ -653,7 +653,7 @@ TEST(HttpHostileAnswers, OddButSoundFramingStillArrives) {
        201, "ok"},
       {"HTTP/1.0 without length", rawQuery("HTTP/1.0 404 Not Found\r\n\r\nnope"), 404, "nope"},
   };
-  for (const Case& c : cases) {
+  for (const exchangeCase& c : cases) {
     httpClient client = pinnedClient("site-root", 20s);
     auto res = client.send(get(s, c.target));
     ASSERT_TRUE(res) << c.what << ": " << res.error().text();
@@ -665,8 +665,8 @@ TEST(HttpHostileAnswers, OddButSoundFramingStillArrives) {
 
 // Pinned only, like the reuse test above.
 TEST(HttpResend, OnlyIdempotentRequestsAreSentAgainAfterAKeptConnectionDies) {
-  Sim s = sim("site");
-  struct Case {
+  runningSim s = sim("site");
+  struct exchangeCase {
     const char* method;
     const char* target;
     std::size_t arrivals;  // how often the server saw the request
@@ -683,7 +683,7 @@ TEST(HttpResend, OnlyIdempotentRequestsAreSentAgainAfterAKeptConnectionDies) {
       {"PUT", "/_sim/put?drop_reused=1&body=again", 2, true},
       {"DELETE", "/_sim/del?drop_reused=1&body=again", 2, true},
   };
-  for (const Case& c : cases) {
+  for (const exchangeCase& c : cases) {
     httpClient client = pinnedClient("site-root");
     ASSERT_TRUE(client.send(get(s, "/_sim/warm"))) << c.method;  // leaves a kept connection
     const std::size_t before = s.requests().size();
@@ -695,7 +695,7 @@ TEST(HttpResend, OnlyIdempotentRequestsAreSentAgainAfterAKeptConnectionDies) {
     settle(s);
     auto requests = s.requests();
     const auto arrived = std::count_if(requests.begin() + static_cast<std::ptrdiff_t>(before), requests.end(),
-                                       [&](const test::RecordedRequest& got) { return got.Method == c.method; });
+                                       [&](const test::recordedRequest& got) { return got.Method == c.method; });
     EXPECT_EQ(static_cast<std::size_t>(arrived), c.arrivals) << c.method;
     if (c.answered) {
       ASSERT_TRUE(res) << c.method << ": " << res.error().text();

@@ -25,7 +25,7 @@ std::string readRoot() {
   return text.value_or("");
 }
 
-class InstalledRoot : public ::testing::Environment {
+class installedRoot : public ::testing::Environment {
  public:
   void SetUp() override {
     const std::string pem = readRoot();
@@ -62,7 +62,7 @@ class InstalledRoot : public ::testing::Environment {
   std::vector<BYTE> der_;
 };
 
-[[maybe_unused]] ::testing::Environment* const installed = ::testing::AddGlobalTestEnvironment(new InstalledRoot);
+[[maybe_unused]] ::testing::Environment* const installed = ::testing::AddGlobalTestEnvironment(new installedRoot);
 
 TEST(HttpSystemRoots, TheHostNameMustMatch) {
   // Same installed root; one leaf names 127.0.0.1, the other only "rclient".
@@ -104,15 +104,15 @@ INT WSAAPI hangingResolver(PCSTR, PCSTR, const ADDRINFOA*, PADDRINFOA* out) {
   return EAI_FAIL;
 }
 
-struct Event {
+struct transportEvent {
   HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  ~Event() { CloseHandle(h); }
+  ~transportEvent() { CloseHandle(h); }
 };
 
 TEST(HttpNameLookup, AHangingLookupEndsAtTheLimitOrOnStop) {
   ASSERT_NE(gRelease, nullptr);
   const int before = gStarted;
-  Event stop;
+  transportEvent stop;
   auto timed = std::async(std::launch::async, [&] {
     return detail::lookupHost("slow.quarvelin.test", 443, std::chrono::steady_clock::now() + 300ms, stop.h,
                               &hangingResolver);
@@ -141,7 +141,7 @@ TEST(HttpNameLookup, AHangingLookupEndsAtTheLimitOrOnStop) {
 }
 
 TEST(HttpNameLookup, NamesAndAddressesStillResolve) {
-  Event stop;
+  transportEvent stop;
   for (const char* host : {"localhost", "127.0.0.1", "::1"}) {
     auto found = detail::lookupHost(host, 8443, std::chrono::steady_clock::now() + 30s, stop.h);
     ASSERT_TRUE(found) << host << ": " << found.error().text();

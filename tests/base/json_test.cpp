@@ -10,15 +10,15 @@
 namespace qv {
 namespace {
 
-struct Inner {
+struct inner {
   int Level = 0;
   std::string Tag;
   static constexpr auto jsonFields() {
-    return std::tuple{jsonField("level", &Inner::Level), jsonField("tag", &Inner::Tag, omitEmpty)};
+    return std::tuple{jsonField("level", &inner::Level), jsonField("tag", &inner::Tag, omitEmpty)};
   }
 };
 
-struct Sample {
+struct sample {
   std::string Name;
   std::int64_t Count = 0;
   int Small = 0;
@@ -26,50 +26,50 @@ struct Sample {
   double Ratio = 0;
   std::map<std::string, std::int64_t> Done;
   std::vector<std::string> Players;
-  Inner In;
-  std::vector<Inner> Rows;
+  inner In;
+  std::vector<inner> Rows;
   jsonValue Raw;
   std::optional<int> Maybe;
   std::string Sir;     // non-ASCII key
   std::string Kelvin;  // folds from U+212A KELVIN SIGN
   static constexpr auto jsonFields() {
-    return std::tuple{jsonField("name", &Sample::Name),
-                      jsonField("count", &Sample::Count),
-                      jsonField("small", &Sample::Small, omitEmpty),
-                      jsonField("on", &Sample::On, omitEmpty),
-                      jsonField("ratio", &Sample::Ratio, omitEmpty),
-                      jsonField("done", &Sample::Done),
-                      jsonField("players", &Sample::Players, omitEmpty),
-                      jsonField("in", &Sample::In),
-                      jsonField("rows", &Sample::Rows, omitEmpty),
-                      jsonField("raw", &Sample::Raw, omitEmpty),
-                      jsonField("maybe", &Sample::Maybe, omitEmpty),
-                      jsonField("\xC8\x99ir", &Sample::Sir, omitEmpty),  // "șir"
-                      jsonField("kelvin", &Sample::Kelvin, omitEmpty)};
+    return std::tuple{jsonField("name", &sample::Name),
+                      jsonField("count", &sample::Count),
+                      jsonField("small", &sample::Small, omitEmpty),
+                      jsonField("on", &sample::On, omitEmpty),
+                      jsonField("ratio", &sample::Ratio, omitEmpty),
+                      jsonField("done", &sample::Done),
+                      jsonField("players", &sample::Players, omitEmpty),
+                      jsonField("in", &sample::In),
+                      jsonField("rows", &sample::Rows, omitEmpty),
+                      jsonField("raw", &sample::Raw, omitEmpty),
+                      jsonField("maybe", &sample::Maybe, omitEmpty),
+                      jsonField("\xC8\x99ir", &sample::Sir, omitEmpty),  // "șir"
+                      jsonField("kelvin", &sample::Kelvin, omitEmpty)};
   }
 };
 
 // Two fields whose keys differ only in case.
-struct TwoCases {
+struct twoCases {
   std::string Lower;
   std::string Upper;
   static constexpr auto jsonFields() {
-    return std::tuple{jsonField("id", &TwoCases::Lower), jsonField("ID", &TwoCases::Upper)};
+    return std::tuple{jsonField("id", &twoCases::Lower), jsonField("ID", &twoCases::Upper)};
   }
 };
 
-struct DecodeCase {
+struct decodeCase {
   const char* name;
   std::string input;
-  std::function<void(const Sample&)> check;  // null: the decode must fail
+  std::function<void(const sample&)> check;  // null: the decode must fail
   const char* errorMentions = "";
 };
 
-class JsonDecode : public ::testing::TestWithParam<DecodeCase> {};
+class JsonDecode : public ::testing::TestWithParam<decodeCase> {};
 
 TEST_P(JsonDecode, Reads) {
-  const DecodeCase& c = GetParam();
-  Sample s;
+  const decodeCase& c = GetParam();
+  sample s;
   const result<void> st = decodeJson(c.input, s);
   if (!c.check) {
     ASSERT_FALSE(st) << "decoded without error: " << c.input;
@@ -83,31 +83,31 @@ TEST_P(JsonDecode, Reads) {
 INSTANTIATE_TEST_SUITE_P(
     Table, JsonDecode,
     ::testing::Values(
-        DecodeCase{"exact_match_wins_after", R"({"NAME":"upper","name":"exact"})",
-                   [](const Sample& s) { EXPECT_EQ(s.Name, "exact"); }},
-        DecodeCase{"exact_match_wins_before", R"({"name":"exact","Name":"upper"})",
-                   [](const Sample& s) { EXPECT_EQ(s.Name, "exact"); }},
-        DecodeCase{"case_insensitive", R"({"NaMe":"x","COUNT":7,"In":{"LEVEL":2}})",
-                   [](const Sample& s) {
+        decodeCase{"exact_match_wins_after", R"({"NAME":"upper","name":"exact"})",
+                   [](const sample& s) { EXPECT_EQ(s.Name, "exact"); }},
+        decodeCase{"exact_match_wins_before", R"({"name":"exact","Name":"upper"})",
+                   [](const sample& s) { EXPECT_EQ(s.Name, "exact"); }},
+        decodeCase{"case_insensitive", R"({"NaMe":"x","COUNT":7,"In":{"LEVEL":2}})",
+                   [](const sample& s) {
                      EXPECT_EQ(s.Name, "x");
                      EXPECT_EQ(s.Count, 7);
                      EXPECT_EQ(s.In.Level, 2);
                    }},
-        DecodeCase{"non_ascii_key_folded", "{\"\xC8\x98IR\":\"da\"}",  // "ȘIR"
-                   [](const Sample& s) { EXPECT_EQ(s.Sir, "da"); }},
-        DecodeCase{"kelvin_sign_folds_to_k", "{\"\xE2\x84\xAA" "ELVIN\":\"k\"}",
-                   [](const Sample& s) { EXPECT_EQ(s.Kelvin, "k"); }},
-        DecodeCase{"absent_leaves_zero", R"({})",
-                   [](const Sample& s) {
+        decodeCase{"non_ascii_key_folded", "{\"\xC8\x98IR\":\"da\"}",  // "ȘIR"
+                   [](const sample& s) { EXPECT_EQ(s.Sir, "da"); }},
+        decodeCase{"kelvin_sign_folds_to_k", "{\"\xE2\x84\xAA" "ELVIN\":\"k\"}",
+                   [](const sample& s) { EXPECT_EQ(s.Kelvin, "k"); }},
+        decodeCase{"absent_leaves_zero", R"({})",
+                   [](const sample& s) {
                      EXPECT_EQ(s.Name, "");
                      EXPECT_EQ(s.Count, 0);
                      EXPECT_TRUE(s.Done.empty());
                      EXPECT_TRUE(s.Raw.is_null());
                      EXPECT_FALSE(s.Maybe.has_value());
                    }},
-        DecodeCase{"null_leaves_zero",
+        decodeCase{"null_leaves_zero",
                    R"({"name":null,"count":null,"on":null,"done":null,"players":null,"in":null,"raw":null,"maybe":null})",
-                   [](const Sample& s) {
+                   [](const sample& s) {
                      EXPECT_EQ(s.Name, "");
                      EXPECT_EQ(s.Count, 0);
                      EXPECT_FALSE(s.On);
@@ -117,66 +117,66 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_TRUE(s.Raw.is_null());
                      EXPECT_FALSE(s.Maybe.has_value());
                    }},
-        DecodeCase{"null_elements_are_zero", R"({"players":["a",null],"done":{"1":null,"2":5}})",
-                   [](const Sample& s) {
+        decodeCase{"null_elements_are_zero", R"({"players":["a",null],"done":{"1":null,"2":5}})",
+                   [](const sample& s) {
                      EXPECT_EQ(s.Players, (std::vector<std::string>{"a", ""}));
                      EXPECT_EQ(s.Done, (std::map<std::string, std::int64_t>{{"1", 0}, {"2", 5}}));
                    }},
-        DecodeCase{"unknown_keys_ignored", R"({"other":[1,{"x":true}],"name":"n"})",
-                   [](const Sample& s) { EXPECT_EQ(s.Name, "n"); }},
-        DecodeCase{"containers_and_nested", R"({"players":["a","b"],"done":{"9":1700000000},"rows":[{"level":1},{"level":2,"tag":"t"}]})",
-                   [](const Sample& s) {
+        decodeCase{"unknown_keys_ignored", R"({"other":[1,{"x":true}],"name":"n"})",
+                   [](const sample& s) { EXPECT_EQ(s.Name, "n"); }},
+        decodeCase{"containers_and_nested", R"({"players":["a","b"],"done":{"9":1700000000},"rows":[{"level":1},{"level":2,"tag":"t"}]})",
+                   [](const sample& s) {
                      EXPECT_EQ(s.Players.size(), 2u);
                      EXPECT_EQ(s.Done.at("9"), 1700000000);
                      ASSERT_EQ(s.Rows.size(), 2u);
                      EXPECT_EQ(s.Rows[1].Tag, "t");
                    }},
-        DecodeCase{"raw_passthrough", R"({"raw":{"b":[1,"x"],"a":null}})",
-                   [](const Sample& s) {
+        decodeCase{"raw_passthrough", R"({"raw":{"b":[1,"x"],"a":null}})",
+                   [](const sample& s) {
                      ASSERT_TRUE(s.Raw.is_object());
                      EXPECT_EQ(s.Raw["b"][1], "x");
                      EXPECT_TRUE(s.Raw["a"].is_null());
                    }},
-        DecodeCase{"optional_present", R"({"maybe":4})", [](const Sample& s) { EXPECT_EQ(s.Maybe, 4); }},
-        DecodeCase{"double_takes_integer", R"({"ratio":3})", [](const Sample& s) { EXPECT_EQ(s.Ratio, 3.0); }},
-        DecodeCase{"int64_extremes", R"({"count":-9223372036854775808,"small":-2147483648})",
-                   [](const Sample& s) {
+        decodeCase{"optional_present", R"({"maybe":4})", [](const sample& s) { EXPECT_EQ(s.Maybe, 4); }},
+        decodeCase{"double_takes_integer", R"({"ratio":3})", [](const sample& s) { EXPECT_EQ(s.Ratio, 3.0); }},
+        decodeCase{"int64_extremes", R"({"count":-9223372036854775808,"small":-2147483648})",
+                   [](const sample& s) {
                      EXPECT_EQ(s.Count, std::numeric_limits<std::int64_t>::min());
                      EXPECT_EQ(s.Small, std::numeric_limits<int>::min());
                    }},
-        DecodeCase{"invalid_utf8_becomes_replacement", "{\"name\":\"a\xFF\"}",
-                   [](const Sample& s) { EXPECT_EQ(s.Name, "a\xEF\xBF\xBD"); }},
-        DecodeCase{"string_for_string_field_mismatch", R"({"name":5})", nullptr, "\"name\""},
-        DecodeCase{"integer_from_text", R"({"count":"5"})", nullptr, "\"count\""},
-        DecodeCase{"integer_from_fraction", R"({"count":1.5})", nullptr, "\"count\""},
-        DecodeCase{"integer_from_float_literal", R"({"count":3.0})", nullptr, "\"count\""},
-        DecodeCase{"integer_from_exponent", R"({"count":1e2})", nullptr, "\"count\""},
-        DecodeCase{"int_out_of_range", R"({"small":3000000000})", nullptr, "\"small\""},
-        DecodeCase{"int64_out_of_range", R"({"count":9223372036854775808})", nullptr, "\"count\""},
-        DecodeCase{"bool_from_number", R"({"on":1})", nullptr, "\"on\""},
-        DecodeCase{"element_mismatch_path", R"({"players":["a",1]})", nullptr, "\"players[1]\""},
-        DecodeCase{"map_value_mismatch_path", R"({"done":{"1":"x"}})", nullptr, "\"done.1\""},
-        DecodeCase{"nested_mismatch_path", R"({"rows":[{"level":"x"}]})", nullptr, "\"rows[0].level\""},
-        DecodeCase{"array_for_record", R"([1,2])", nullptr, "an array"},
-        DecodeCase{"syntax_error", R"({"name":)", nullptr, "json:"},
-        DecodeCase{"empty_input", "", nullptr, "json:"},
-        DecodeCase{"trailing_garbage", R"({} x)", nullptr, "json:"},
-        DecodeCase{"too_deep", std::string(600, '['), nullptr, "too deep"}),
-    [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+        decodeCase{"invalid_utf8_becomes_replacement", "{\"name\":\"a\xFF\"}",
+                   [](const sample& s) { EXPECT_EQ(s.Name, "a\xEF\xBF\xBD"); }},
+        decodeCase{"string_for_string_field_mismatch", R"({"name":5})", nullptr, "\"name\""},
+        decodeCase{"integer_from_text", R"({"count":"5"})", nullptr, "\"count\""},
+        decodeCase{"integer_from_fraction", R"({"count":1.5})", nullptr, "\"count\""},
+        decodeCase{"integer_from_float_literal", R"({"count":3.0})", nullptr, "\"count\""},
+        decodeCase{"integer_from_exponent", R"({"count":1e2})", nullptr, "\"count\""},
+        decodeCase{"int_out_of_range", R"({"small":3000000000})", nullptr, "\"small\""},
+        decodeCase{"int64_out_of_range", R"({"count":9223372036854775808})", nullptr, "\"count\""},
+        decodeCase{"bool_from_number", R"({"on":1})", nullptr, "\"on\""},
+        decodeCase{"element_mismatch_path", R"({"players":["a",1]})", nullptr, "\"players[1]\""},
+        decodeCase{"map_value_mismatch_path", R"({"done":{"1":"x"}})", nullptr, "\"done.1\""},
+        decodeCase{"nested_mismatch_path", R"({"rows":[{"level":"x"}]})", nullptr, "\"rows[0].level\""},
+        decodeCase{"array_for_record", R"([1,2])", nullptr, "an array"},
+        decodeCase{"syntax_error", R"({"name":)", nullptr, "json:"},
+        decodeCase{"empty_input", "", nullptr, "json:"},
+        decodeCase{"trailing_garbage", R"({} x)", nullptr, "json:"},
+        decodeCase{"too_deep", std::string(600, '['), nullptr, "too deep"}),
+    [](const ::testing::TestParamInfo<decodeCase>& info) { return std::string(info.param.name); });
 
 TEST(Json, KeyThatNamesAnotherFieldExactlyIsNotBorrowed) {
-  TwoCases t;
+  twoCases t;
   ASSERT_TRUE(decodeJson(R"({"id":"a"})", t));
   EXPECT_EQ(t.Lower, "a");
   EXPECT_EQ(t.Upper, "");
 
-  TwoCases both;
+  twoCases both;
   ASSERT_TRUE(decodeJson(R"({"Id":"folded"})", both));
   EXPECT_EQ(both.Lower, "folded");  // first field that matches
 }
 
 TEST(Json, NullDocumentLeavesTargetAlone) {
-  Sample s;
+  sample s;
   s.Name = "kept";
   ASSERT_TRUE(decodeJson("null", s));
   EXPECT_EQ(s.Name, "kept");
@@ -196,7 +196,7 @@ TEST(Json, NumReadsOnlyNumbers) {
 }
 
 TEST(Json, WritesRecordsInDeclaredOrderAndOmitsEmpty) {
-  Sample s;
+  sample s;
   EXPECT_EQ(*encodeJson(s), R"({"name":"","count":0,"done":{},"in":{"level":0}})");
 
   s.Name = "n";
@@ -204,7 +204,7 @@ TEST(Json, WritesRecordsInDeclaredOrderAndOmitsEmpty) {
   s.On = true;
   s.Ratio = 0.5;
   s.Players = {"b", "a"};
-  s.Rows = {Inner{1, "t"}};
+  s.Rows = {inner{1, "t"}};
   s.Maybe = 0;
   s.Raw = jsonValue::object({{"z", 1}, {"a", jsonValue::array({true, nullptr})}});
   EXPECT_EQ(*encodeJson(s),
@@ -213,12 +213,12 @@ TEST(Json, WritesRecordsInDeclaredOrderAndOmitsEmpty) {
 }
 
 TEST(Json, OptionalWithoutOmitIsNull) {
-  struct Holder {
+  struct holder {
     std::optional<std::vector<int>> List;
-    static constexpr auto jsonFields() { return std::tuple{jsonField("list", &Holder::List)}; }
+    static constexpr auto jsonFields() { return std::tuple{jsonField("list", &holder::List)}; }
   };
-  EXPECT_EQ(*encodeJson(Holder{}), R"({"list":null})");
-  EXPECT_EQ(*encodeJson(Holder{std::vector<int>{}}), R"({"list":[]})");
+  EXPECT_EQ(*encodeJson(holder{}), R"({"list":null})");
+  EXPECT_EQ(*encodeJson(holder{std::vector<int>{}}), R"({"list":[]})");
 }
 
 TEST(Json, MapKeysSortedByBytes) {
@@ -230,14 +230,14 @@ TEST(Json, MapKeysSortedByBytes) {
   EXPECT_EQ(*encodeJson(reversed), R"({"a":1,"b":2,"c":3})");
 }
 
-struct EscapeCase {
+struct escapeCase {
   std::string input;
   std::string plain;  // default writer
   std::string page;   // escapeLineSeparators
 };
 
 TEST(Json, EscapesStrings) {
-  const EscapeCase cases[] = {
+  const escapeCase cases[] = {
       {"<a & b>", R"("\u003ca \u0026 b\u003e")", R"("\u003ca \u0026 b\u003e")"},
       {"\"\\\n\r\t", R"("\"\\\n\r\t")", R"("\"\\\n\r\t")"},
       {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\x7f\"", "\"\\u0001\\u001f\x7f\""},
@@ -292,7 +292,7 @@ TEST(Json, WritesShortestNumbers) {
 TEST(Json, NonFiniteNumbersAreAnError) {
   EXPECT_FALSE(encodeJson(std::numeric_limits<double>::quiet_NaN()));
   EXPECT_FALSE(encodeJson(std::numeric_limits<double>::infinity()));
-  Sample s;
+  sample s;
   s.Ratio = -std::numeric_limits<double>::infinity();
   const auto r = encodeJson(s);
   ASSERT_FALSE(r);
@@ -301,16 +301,16 @@ TEST(Json, NonFiniteNumbersAreAnError) {
 }
 
 TEST(Json, RoundTrip) {
-  Sample s;
+  sample s;
   s.Name = "Ana#EUNE <3";
   s.Count = 1741374309;
   s.Done = {{"7001", 1}, {"7000", 2}};
   s.Players = {"\xC8\x98tefan", "Bob"};
-  s.Rows = {Inner{3, ""}, Inner{4, "x"}};
+  s.Rows = {inner{3, ""}, inner{4, "x"}};
   s.Raw = *parseJson(R"({"gameId":7001,"stats":{"win":"Win"}})");
   const auto text = encodeJson(s);
   ASSERT_TRUE(text);
-  Sample back;
+  sample back;
   ASSERT_TRUE(decodeJson(*text, back));
   EXPECT_EQ(*encodeJson(back), *text);
   EXPECT_EQ(back.Raw["stats"]["win"], "Win");

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 #include "time_zone.h"
 
 namespace qv {
@@ -29,8 +29,8 @@ std::vector<std::string> lines(const std::string& text) {
 
 class LogTest : public ::testing::Test {
  protected:
-  test::TimeZone utc{"UTC0"};
-  test::TempFolder dir;
+  test::timeZone utc{"UTC0"};
+  test::tempFolder dir;
   std::string path = dir.file("startup.log");
 };
 

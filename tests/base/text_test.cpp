@@ -88,11 +88,11 @@ TEST(Text, BaseIsTheNameKey) {
 }
 
 TEST(Text, CaseFolding) {
-  struct Case {
+  struct textCase {
     std::string a, b;
     bool equal;
   };
-  const Case cases[] = {
+  const textCase cases[] = {
       {"Ana", "aNA", true},
       {"\xC8\x98tefan", "\xC8\x99TEFAN", true},          // Ș / ș
       {"\xCF\x82", "\xCE\xA3", true},                     // final sigma / capital sigma

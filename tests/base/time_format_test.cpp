@@ -9,7 +9,7 @@
 namespace qv {
 namespace {
 
-using test::TimeZone;
+using test::timeZone;
 
 // 2026-03-07 21:05:09.123456 UTC
 timePoint sample() {
@@ -18,7 +18,7 @@ timePoint sample() {
 }
 
 TEST(TimeFormat, TextsInUtc) {
-  TimeZone tz("UTC0");
+  timeZone tz("UTC0");
   const timePoint t = sample();
   EXPECT_EQ(formatDayMonthYearTime(t), "07.03.2026 21:05");
   EXPECT_EQ(formatLogTime(t), "2026/03/07 21:05:09.123456");
@@ -27,7 +27,7 @@ TEST(TimeFormat, TextsInUtc) {
 }
 
 TEST(TimeFormat, TextsAreLocalTime) {
-  TimeZone tz("EET-2");
+  timeZone tz("EET-2");
   const timePoint t = sample();
   EXPECT_EQ(formatDayMonthYearTime(t), "07.03.2026 23:05");
   EXPECT_EQ(formatLogTime(t), "2026/03/07 23:05:09.123456");
@@ -38,7 +38,7 @@ TEST(TimeFormat, TextsAreLocalTime) {
 }
 
 TEST(TimeFormat, PadsEveryField) {
-  TimeZone tz("UTC0");
+  timeZone tz("UTC0");
   using namespace std::chrono;
   const timePoint t = timePoint(seconds(946789323)) + microseconds(7);  // 2000-01-02 05:02:03.000007
   EXPECT_EQ(formatDayMonthYearTime(t), "02.01.2000 05:02");
@@ -51,7 +51,7 @@ TEST(TimeFormat, PadsEveryField) {
 // The Windows C runtime rejects instants before 1970 and knows only US
 // daylight-saving rules; these are native-only.
 TEST(TimeFormat, DaylightSavingTime) {
-  TimeZone tz("EET-2EEST,M3.5.0/3,M10.5.0/4");
+  timeZone tz("EET-2EEST,M3.5.0/3,M10.5.0/4");
   using namespace std::chrono;
   const timePoint summer = timePoint(seconds(1783688700));  // 2026-07-10 13:05:00 UTC
   EXPECT_EQ(formatHourMinute(summer), "16:05");
@@ -59,7 +59,7 @@ TEST(TimeFormat, DaylightSavingTime) {
 }
 
 TEST(TimeFormat, BeforeTheEpochRoundsDown) {
-  TimeZone tz("UTC0");
+  timeZone tz("UTC0");
   const timePoint t = timePoint(std::chrono::microseconds(-500000));
   EXPECT_EQ(formatLogTime(t), "1969/12/31 23:59:59.500000");
 }

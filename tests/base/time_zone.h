@@ -10,15 +10,15 @@
 
 namespace qv::test {
 
-class TimeZone {
+class timeZone {
  public:
-  explicit TimeZone(const char* tz) {
+  explicit timeZone(const char* tz) {
     if (const char* old = std::getenv("TZ")) saved_ = old;
     set(tz);
   }
-  ~TimeZone() { set(saved_ ? saved_->c_str() : nullptr); }
-  TimeZone(const TimeZone&) = delete;
-  TimeZone& operator=(const TimeZone&) = delete;
+  ~timeZone() { set(saved_ ? saved_->c_str() : nullptr); }
+  timeZone(const timeZone&) = delete;
+  timeZone& operator=(const timeZone&) = delete;
 
  private:
   static void set(const char* tz) {

@@ -19,7 +19,7 @@ void sdkStubCalled(const char* method) { unexpectedCalls().push_back(method); }
 
 namespace {
 
-using test::FakeSdk;
+using test::fakeSdk;
 
 constexpr HRESULT kFailed = static_cast<HRESULT>(0x80004005);
 const HWND kParent = reinterpret_cast<HWND>(0x1234);
@@ -63,7 +63,7 @@ class Host : public ::testing::Test {
   }
   // A navigation starting; whether it was cancelled.
   bool navigate(std::optional<std::string> uri, UINT64 id = 1) {
-    test::FakeStartingArgs args;
+    test::fakeStartingArgs args;
     args.uri = std::move(uri);
     args.id = id;
     EXPECT_EQ(sdk.view.NavigationStarting->Invoke(&sdk.view, &args), S_OK);
@@ -71,7 +71,7 @@ class Host : public ::testing::Test {
   }
   bool traced(const std::string& line) const { return std::find(traces.begin(), traces.end(), line) != traces.end(); }
 
-  FakeSdk sdk;
+  fakeSdk sdk;
   bool loaderFails = false;
   HRESULT createEnvironment = S_OK;
   ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* envHandler = nullptr;
@@ -207,7 +207,7 @@ TEST_F(Host, ASubmissionThatFailsLeavesNothingPending) {
 
 TEST_F(Host, NoWindowEverOpens) {
   makeReady();
-  test::FakeNewWindowArgs args;
+  test::fakeNewWindowArgs args;
   EXPECT_EQ(sdk.view.NewWindowRequested->Invoke(&sdk.view, &args), S_OK);
   EXPECT_EQ(args.handled, true);
 }
@@ -226,7 +226,7 @@ TEST_F(Host, OnlyStringMessagesFromTheEmbeddedPageArrive) {
                        row{"data:text/html,<p>other</p>", "other document", false},
                        row{"data:text/html,<p>x</p>", std::nullopt, false},  // posted as an object
                        row{std::nullopt, "unreadable source", false}}) {
-    test::FakeMessageArgs args;
+    test::fakeMessageArgs args;
     args.source = r.source;
     args.text = r.text;
     messages.clear();
@@ -243,12 +243,12 @@ TEST_F(Host, EveryPermissionGetsTheSameAnswer) {
   host.permissions[COREWEBVIEW2_PERMISSION_KIND_CAMERA] = permissionAllow;
   makeReady();
   for (int kind = 0; kind <= 15; ++kind) {
-    test::FakePermissionArgs args;
+    test::fakePermissionArgs args;
     args.kind = static_cast<COREWEBVIEW2_PERMISSION_KIND>(kind);
     EXPECT_EQ(sdk.view.PermissionRequested->Invoke(&sdk.view, &args), S_OK);
     EXPECT_EQ(args.state, permissionDeny) << kind;
   }
-  test::FakePermissionArgs unreadable;
+  test::fakePermissionArgs unreadable;
   unreadable.kindReadable = false;
   sdk.view.PermissionRequested->Invoke(&sdk.view, &unreadable);
   EXPECT_EQ(unreadable.state, permissionDeny);
@@ -271,7 +271,7 @@ TEST_F(Host, KeyUpsAreUnhandledKeyDownsAsTheCallbackSays) {
                        row{COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, 0x52, false},
                        row{COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP, 0x74, false},
                        row{COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP, 0x74, false}}) {
-    test::FakeKeyArgs args;
+    test::fakeKeyArgs args;
     args.kind = r.kind;
     args.key = r.key;
     EXPECT_EQ(sdk.controller.AcceleratorKeyPressed->Invoke(&sdk.controller, &args), S_OK);
@@ -280,7 +280,7 @@ TEST_F(Host, KeyUpsAreUnhandledKeyDownsAsTheCallbackSays) {
   EXPECT_EQ(asked, (std::vector<unsigned>{0x74, 0x74, 0x52}));
   // Without a callback the event is left alone.
   host.AcceleratorKeyCallback = nullptr;
-  test::FakeKeyArgs untouched;
+  test::fakeKeyArgs untouched;
   sdk.controller.AcceleratorKeyPressed->Invoke(&sdk.controller, &untouched);
   EXPECT_EQ(untouched.handled, std::nullopt);
 }
@@ -289,19 +289,19 @@ TEST_F(Host, CompletionsOfOlderNavigationsAreIgnored) {
   makeReady();
   ASSERT_TRUE(host.NavigateToString("<p>x</p>"));
   ASSERT_FALSE(navigate("data:text/html,<p>x</p>", 5));
-  test::FakeCompletedArgs old;
+  test::fakeCompletedArgs old;
   old.id = 4;
   sdk.view.NavigationCompleted->Invoke(&sdk.view, &old);
   EXPECT_TRUE(completions.empty());
   EXPECT_TRUE(traced("WebView2 ignored completion for superseded navigation 4"));
 
-  test::FakeCompletedArgs unreadable;  // no id: still passed on
+  test::fakeCompletedArgs unreadable;  // no id: still passed on
   unreadable.success = false;
   unreadable.status = COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED;
   sdk.view.NavigationCompleted->Invoke(&sdk.view, &unreadable);
   EXPECT_TRUE(traced("NavigationCompleted.NavigationId: HRESULT 0x80004005"));
 
-  test::FakeCompletedArgs current;
+  test::fakeCompletedArgs current;
   current.id = 5;
   sdk.view.NavigationCompleted->Invoke(&sdk.view, &current);
   EXPECT_EQ(completions, (std::vector<std::string>{"navigation failed: WebErrorStatus 9", "ok"}));
@@ -350,11 +350,11 @@ TEST_F(Host, CloseTwiceIsHarmlessAndReleasesWhatItHeld) {
   EXPECT_EQ(host.controller, nullptr);
   EXPECT_EQ(host.webview, nullptr);
   // Events after Close do nothing.
-  test::FakeMessageArgs message;
+  test::fakeMessageArgs message;
   message.source = "about:blank";
   message.text = "late";
   sdk.view.WebMessageReceived->Invoke(&sdk.view, &message);
-  test::FakeCompletedArgs completed;
+  test::fakeCompletedArgs completed;
   completed.id = 1;
   sdk.view.NavigationCompleted->Invoke(&sdk.view, &completed);
   EXPECT_TRUE(messages.empty());

@@ -57,7 +57,7 @@ class comFake : public Stub {
 };
 
 // What the case wants the fake objects to answer.
-struct SdkScript {
+struct sdkScript {
   HRESULT createController = S_OK;
   HRESULT getWebView = S_OK;
   bool nullWebView = false;
@@ -67,9 +67,9 @@ struct SdkScript {
   bool offersController2 = true;
 };
 
-class FakeSettings final : public comFake<stub_ICoreWebView2Settings> {
+class fakeSettings final : public comFake<stub_ICoreWebView2Settings> {
  public:
-  FakeSettings(CallLog& log, SdkScript& script) : log_(log), script_(script) {}
+  fakeSettings(callLog& log, sdkScript& script) : log_(log), script_(script) {}
 #define QV_FAKE_SETTER(name)                                              \
   HRESULT STDMETHODCALLTYPE name(BOOL v) override {                       \
     log_.calls.push_back(std::string(#name " ") + (v ? "1" : "0"));       \
@@ -87,13 +87,13 @@ class FakeSettings final : public comFake<stub_ICoreWebView2Settings> {
 #undef QV_FAKE_SETTER
 
  private:
-  CallLog& log_;
-  SdkScript& script_;
+  callLog& log_;
+  sdkScript& script_;
 };
 
-class FakeWebView final : public comFake<stub_ICoreWebView2> {
+class fakeWebView final : public comFake<stub_ICoreWebView2> {
  public:
-  FakeWebView(CallLog& log, SdkScript& script) : settings(log, script), log_(log), script_(script) {}
+  fakeWebView(callLog& log, sdkScript& script) : settings(log, script), log_(log), script_(script) {}
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override {
     log_.calls.push_back("get_Settings");
@@ -130,7 +130,7 @@ class FakeWebView final : public comFake<stub_ICoreWebView2> {
   QV_FAKE_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler)
 #undef QV_FAKE_EVENT
 
-  FakeSettings settings;
+  fakeSettings settings;
   std::string document;
   ICoreWebView2WebMessageReceivedEventHandler* WebMessageReceived = nullptr;
   ICoreWebView2PermissionRequestedEventHandler* PermissionRequested = nullptr;
@@ -144,13 +144,13 @@ class FakeWebView final : public comFake<stub_ICoreWebView2> {
     auto it = script_.failing.find(name);
     return it == script_.failing.end() ? S_OK : it->second;
   }
-  CallLog& log_;
-  SdkScript& script_;
+  callLog& log_;
+  sdkScript& script_;
 };
 
-class FakeController final : public comFake<stub_ICoreWebView2Controller2> {
+class fakeController final : public comFake<stub_ICoreWebView2Controller2> {
  public:
-  FakeController(CallLog& log, SdkScript& script, FakeWebView& view) : log_(log), script_(script), view_(view) {
+  fakeController(callLog& log, sdkScript& script, fakeWebView& view) : log_(log), script_(script), view_(view) {
     identifiers.push_back(kController2IID);
   }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
@@ -207,14 +207,14 @@ class FakeController final : public comFake<stub_ICoreWebView2Controller2> {
   ICoreWebView2AcceleratorKeyPressedEventHandler* AcceleratorKeyPressed = nullptr;
 
  private:
-  CallLog& log_;
-  SdkScript& script_;
-  FakeWebView& view_;
+  callLog& log_;
+  sdkScript& script_;
+  fakeWebView& view_;
 };
 
-class FakeEnvironment final : public comFake<stub_ICoreWebView2Environment> {
+class fakeEnvironment final : public comFake<stub_ICoreWebView2Environment> {
  public:
-  FakeEnvironment(CallLog& log, SdkScript& script) : log_(log), script_(script) {}
+  fakeEnvironment(callLog& log, sdkScript& script) : log_(log), script_(script) {}
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     log_.calls.push_back("CreateCoreWebView2Controller " + std::to_string(reinterpret_cast<std::uintptr_t>(parent)));
@@ -224,13 +224,13 @@ class FakeEnvironment final : public comFake<stub_ICoreWebView2Environment> {
   ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* controllerHandler = nullptr;
 
  private:
-  CallLog& log_;
-  SdkScript& script_;
+  callLog& log_;
+  sdkScript& script_;
 };
 
 // ---- event arguments ---------------------------------------------------------
 
-class FakeMessageArgs final : public comFake<stub_ICoreWebView2WebMessageReceivedEventArgs> {
+class fakeMessageArgs final : public comFake<stub_ICoreWebView2WebMessageReceivedEventArgs> {
  public:
   std::optional<std::string> source, text;  // none: the read fails
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override {
@@ -243,7 +243,7 @@ class FakeMessageArgs final : public comFake<stub_ICoreWebView2WebMessageReceive
   }
 };
 
-class FakePermissionArgs final : public comFake<stub_ICoreWebView2PermissionRequestedEventArgs> {
+class fakePermissionArgs final : public comFake<stub_ICoreWebView2PermissionRequestedEventArgs> {
  public:
   COREWEBVIEW2_PERMISSION_KIND kind{};
   bool kindReadable = true;
@@ -258,7 +258,7 @@ class FakePermissionArgs final : public comFake<stub_ICoreWebView2PermissionRequ
   }
 };
 
-class FakeKeyArgs final : public comFake<stub_ICoreWebView2AcceleratorKeyPressedEventArgs> {
+class fakeKeyArgs final : public comFake<stub_ICoreWebView2AcceleratorKeyPressedEventArgs> {
  public:
   COREWEBVIEW2_KEY_EVENT_KIND kind{};
   UINT key = 0;
@@ -277,7 +277,7 @@ class FakeKeyArgs final : public comFake<stub_ICoreWebView2AcceleratorKeyPressed
   }
 };
 
-class FakeCompletedArgs final : public comFake<stub_ICoreWebView2NavigationCompletedEventArgs> {
+class fakeCompletedArgs final : public comFake<stub_ICoreWebView2NavigationCompletedEventArgs> {
  public:
   bool success = true;
   COREWEBVIEW2_WEB_ERROR_STATUS status{};
@@ -296,7 +296,7 @@ class FakeCompletedArgs final : public comFake<stub_ICoreWebView2NavigationCompl
   }
 };
 
-class FakeStartingArgs final : public comFake<stub_ICoreWebView2NavigationStartingEventArgs> {
+class fakeStartingArgs final : public comFake<stub_ICoreWebView2NavigationStartingEventArgs> {
  public:
   std::optional<std::string> uri;
   UINT64 id = 0;
@@ -315,7 +315,7 @@ class FakeStartingArgs final : public comFake<stub_ICoreWebView2NavigationStarti
   }
 };
 
-class FakeNewWindowArgs final : public comFake<stub_ICoreWebView2NewWindowRequestedEventArgs> {
+class fakeNewWindowArgs final : public comFake<stub_ICoreWebView2NewWindowRequestedEventArgs> {
  public:
   std::optional<bool> handled;
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL h) override {
@@ -325,12 +325,12 @@ class FakeNewWindowArgs final : public comFake<stub_ICoreWebView2NewWindowReques
 };
 
 // One complete set of WebView2 objects for a case.
-struct FakeSdk {
-  CallLog log;
-  SdkScript script;
-  FakeWebView view{log, script};
-  FakeController controller{log, script, view};
-  FakeEnvironment environment{log, script};
+struct fakeSdk {
+  callLog log;
+  sdkScript script;
+  fakeWebView view{log, script};
+  fakeController controller{log, script, view};
+  fakeEnvironment environment{log, script};
 };
 
 }  // namespace qv::test

@@ -6,7 +6,7 @@
 
 #include "base/crypto.h"
 #include "base/files.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace qv {
 namespace {
@@ -26,7 +26,7 @@ TEST(LoaderFileName, FirstEightBytesOfTheDigest) {
 }
 
 TEST(EnsureLoaderFile, WritesOnceReusesAndRepairs) {
-  test::TempFolder temp;
+  test::tempFolder temp;
   const std::string folder = temp.file("Tessomardel/Runtime");
   const std::string bytes(5000, '\x4d');
   const std::string digest = sha256Hex(bytes).value();
@@ -60,7 +60,7 @@ TEST(EnsureLoaderFile, WritesOnceReusesAndRepairs) {
 }
 
 TEST(EnsureLoaderFile, AnotherVersionGetsItsOwnName) {
-  test::TempFolder temp;
+  test::tempFolder temp;
   auto a = ensureLoaderFile(temp.path(), "version one");
   auto b = ensureLoaderFile(temp.path(), "version two");
   ASSERT_TRUE(a && b);
@@ -69,14 +69,14 @@ TEST(EnsureLoaderFile, AnotherVersionGetsItsOwnName) {
 }
 
 TEST(EnsureLoaderFile, AFolderThatCannotBeMadeIsTheOutcome) {
-  test::TempFolder temp;
+  test::tempFolder temp;
   ASSERT_TRUE(writeFileAtomic(temp.file("blocked"), "a file where the folder should be"));
   auto r = ensureLoaderFile(temp.file("blocked/Runtime"), "bytes");
   EXPECT_FALSE(r);
 }
 
 TEST(EnsureLoaderFile, AFailedMoveLeavesNoTemporaryFile) {
-  test::TempFolder temp;
+  test::tempFolder temp;
   const std::string bytes = "loader bytes";
   // A folder squats on the final name: the move over it fails.
   fs::create_directories(fs::u8path(temp.file(loaderFileName(sha256Hex(bytes).value()))) / "inside");

@@ -10,7 +10,7 @@
 
 #include "base/crypto.h"
 #include "base/files.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "edge/chromium_host_win.h"
 #include "edge/loader_file.h"
 
@@ -27,7 +27,7 @@ TEST(RealLoader, IsCarriedByTheProgram) {
 }
 
 TEST(RealLoader, WrittenOnceReusedAndRewrittenWhenTruncated) {
-  test::TempFolder temp;
+  test::tempFolder temp;
   const std::string folder = temp.file("Tessomardel/Runtime");
   const std::string expected = folder + "\\WebView2Loader-2d64a312551930dc.dll";
   {
@@ -55,7 +55,7 @@ TEST(RealLoader, WrittenOnceReusedAndRewrittenWhenTruncated) {
 }
 
 TEST(RealLoader, WithoutARuntimeTheVersionIsEmpty) {
-  test::TempFolder temp;
+  test::tempFolder temp;
   loaderModule loader(temp.path(), embeddedLoader());
   const auto version = GetInstalledVersion(loader);
   ASSERT_TRUE(version) << version.error().text();
@@ -64,7 +64,7 @@ TEST(RealLoader, WithoutARuntimeTheVersionIsEmpty) {
 }
 
 TEST(RealLoader, TheEnvironmentRequestIsRefusedAtOnce) {
-  test::TempFolder temp;
+  test::tempFolder temp;
   loaderModule loader(temp.path(), embeddedLoader());
   Chromium host(loaderEnvironment(loader));
   host.DataPath = temp.file("WebView2");
@@ -75,7 +75,7 @@ TEST(RealLoader, TheEnvironmentRequestIsRefusedAtOnce) {
 }
 
 TEST(LoaderModule, OneOutcomePerLoader) {
-  test::TempFolder temp;
+  test::tempFolder temp;
   loaderModule loader(temp.path(), "not a library");
   const result<void> first = loader.load();
   ASSERT_FALSE(first);

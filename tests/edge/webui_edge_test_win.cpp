@@ -10,7 +10,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "edge/chromium_host_win.h"
 #include "edge/fake_sdk_win.h"
 #include "overlay/fake_window.h"
@@ -22,21 +22,21 @@
 namespace qv {
 namespace {
 
-using test::FakeSdk;
+using test::fakeSdk;
 
 constexpr HRESULT kFailed = static_cast<HRESULT>(0x80004005);
 constexpr std::uintptr_t kWindow = 0x1234;
 // The page as the program would carry it; the real bytes are the browser tests'.
 constexpr const char* kDocument = "<!doctype html><html lang=\"ro\"><title>Quarvelin</title><p>Profil · ă î ș ț</p>";
 
-struct Poster final : uiPoster {
+struct countingPoster final : uiPoster {
   std::deque<unsigned> posted;
   void post(unsigned message) override { posted.push_back(message); }
 };
 
 // The runtime: a version, and Chromium hosts whose environment is the case's fake.
-struct Runtime final : webRuntime {
-  explicit Runtime(FakeSdk& s) : sdk(s) {}
+struct scriptedRuntime final : webRuntime {
+  explicit scriptedRuntime(fakeSdk& s) : sdk(s) {}
   result<std::string> installedVersion() override { return std::string("120.0.2210.91"); }
   std::unique_ptr<webHost> newHost(webHostOptions options) override {
     auto h = std::make_unique<chromiumHost>(
@@ -49,14 +49,14 @@ struct Runtime final : webRuntime {
     hosts.push_back(h.get());
     return h;
   }
-  FakeSdk& sdk;
+  fakeSdk& sdk;
   HRESULT createEnvironment = S_OK;
   ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* envHandler = nullptr;
   std::vector<chromiumHost*> hosts;
 };
 
-struct Rig {
-  Rig() : runtime(sdk) {
+struct edgeRig {
+  edgeRig() : runtime(sdk) {
     test::unexpectedCalls().clear();
     resetStartupLog();
     EXPECT_TRUE(startupLog().attachPath(dir.file("startup.log")));
@@ -67,7 +67,7 @@ struct Rig {
     ui().surfaceVisible = true;
     ui().currentTab = overlayTab::profile;
   }
-  ~Rig() {
+  ~edgeRig() {
     resetStartupLog();
     EXPECT_EQ(test::unexpectedCalls(), std::vector<std::string>{});
   }
@@ -85,28 +85,28 @@ struct Rig {
   void environmentArrives(HRESULT r = S_OK) { runtime.envHandler->Invoke(r, &sdk.environment); }
   void controllerArrives(HRESULT r = S_OK) { sdk.environment.controllerHandler->Invoke(r, &sdk.controller); }
   bool navigate(const std::string& uri, UINT64 id) {
-    test::FakeStartingArgs args;
+    test::fakeStartingArgs args;
     args.uri = uri;
     args.id = id;
     sdk.view.NavigationStarting->Invoke(&sdk.view, &args);
     return !args.cancel.value_or(false);
   }
   void complete(UINT64 id, bool success = true) {
-    test::FakeCompletedArgs args;
+    test::fakeCompletedArgs args;
     args.id = id;
     args.success = success;
     args.status = COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED;
     sdk.view.NavigationCompleted->Invoke(&sdk.view, &args);
   }
   void say(const std::string& source, const std::string& text) {
-    test::FakeMessageArgs args;
+    test::fakeMessageArgs args;
     args.source = source;
     args.text = text;
     sdk.view.WebMessageReceived->Invoke(&sdk.view, &args);
   }
   // A key-down as WebView2 reports it; the answer is the event's Handled.
   std::optional<bool> press(UINT key) {
-    test::FakeKeyArgs args;
+    test::fakeKeyArgs args;
     args.kind = COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN;
     args.key = key;
     sdk.controller.AcceleratorKeyPressed->Invoke(&sdk.controller, &args);
@@ -140,21 +140,21 @@ struct Rig {
     return false;
   }
 
-  FakeSdk sdk;
-  test::TempFolder dir;
-  test::FakeWindow win;
-  test::FakeShell shell;
-  Poster poster;
+  fakeSdk sdk;
+  test::tempFolder dir;
+  test::fakeWindow win;
+  test::fakeShell shell;
+  countingPoster poster;
   syncShared sync{poster};
   signal quit;
-  Runtime runtime;
+  scriptedRuntime runtime;
   bool ctrl = false;
   webParts parts{win, sync, poster, quit, {dir.path(), "https://127.0.0.1:1"}, shell};
   appController app{win, shell, sync, quit, parts, {dir.path(), "https://127.0.0.1:1"}};
 };
 
 TEST(WebUIOverChromium, FromStartToLive) {
-  Rig r;
+  edgeRig r;
   r.web().startWebUI();
   EXPECT_EQ(r.web().webStage(), "controller");
   r.environmentArrives();
@@ -225,24 +225,24 @@ TEST(WebUIOverChromium, FromStartToLive) {
 TEST(WebUIOverChromium, EachFailureEndsInItsStage) {
   struct row {
     const char* what;
-    std::function<void(Rig&)> drive;
+    std::function<void(edgeRig&)> drive;
     const char* line;
   };
   const std::vector<row> rows = {
       {"environment request refused",
-       [](Rig& r) {
+       [](edgeRig& r) {
          r.runtime.createEnvironment = static_cast<HRESULT>(0x80070002);
          r.web().startWebUI();
        },
        "CSS startup failed at controller: CreateEnvironment: HRESULT 0x80070002"},
       {"environment failed",
-       [](Rig& r) {
+       [](edgeRig& r) {
          r.web().startWebUI();
          r.environmentArrives(kFailed);
        },
        "CSS startup failed at controller: WebView environment: 80004005"},
       {"registration",
-       [](Rig& r) {
+       [](edgeRig& r) {
          r.sdk.script.failing["add_NewWindowRequested"] = kFailed;
          r.web().startWebUI();
          r.environmentArrives();
@@ -250,38 +250,38 @@ TEST(WebUIOverChromium, EachFailureEndsInItsStage) {
        },
        "CSS startup failed at controller: register NewWindowRequested: HRESULT 0x80004005"},
       {"no settings",
-       [](Rig& r) {
+       [](edgeRig& r) {
          r.sdk.script.nullSettings = true;
          r.toPage();
        },
        "CSS startup failed at settings: GetSettings returned nil"},
       {"a setter",
-       [](Rig& r) {
+       [](edgeRig& r) {
          r.sdk.script.failing["put_AreDefaultScriptDialogsEnabled"] = kFailed;
          r.toPage();
        },
        "CSS startup failed at settings: dialogs: WebView2 settings: HRESULT 0x80004005"},
       {"visibility",
-       [](Rig& r) {
+       [](edgeRig& r) {
          r.sdk.script.failing["put_IsVisible"] = kFailed;
          r.toPage();
        },
        "CSS startup failed at visibility: Controller.IsVisible: HRESULT 0x80004005"},
       {"submission",
-       [](Rig& r) {
+       [](edgeRig& r) {
          r.sdk.script.failing["NavigateToString"] = kFailed;
          r.toPage();
        },
        "CSS startup failed at navigation: NavigateToString: HRESULT 0x80004005"},
       {"navigation",
-       [](Rig& r) {
+       [](edgeRig& r) {
          r.toPage();
          r.navigate("data:text/html,x", 1);
          r.complete(1, false);
        },
        "CSS startup failed at navigation: navigation failed: WebErrorStatus 9"},
       {"no ready within the limit",
-       [](Rig& r) {
+       [](edgeRig& r) {
          r.toPage();
          r.navigate("data:text/html,x", 1);
          r.complete(1);
@@ -292,7 +292,7 @@ TEST(WebUIOverChromium, EachFailureEndsInItsStage) {
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.what);
-    Rig r;
+    edgeRig r;
     c.drive(r);
     EXPECT_TRUE(r.logged(c.line)) << ::testing::PrintToString(r.log());
     EXPECT_FALSE(r.ui().webStarting);
@@ -305,7 +305,7 @@ TEST(WebUIOverChromium, EachFailureEndsInItsStage) {
 }
 
 TEST(WebUIOverChromium, ASupersededCompletionDoesNotAdvanceTheStage) {
-  Rig r;
+  edgeRig r;
   r.toPage();
   EXPECT_TRUE(r.navigate("data:text/html,x", 5));
   r.complete(4);
@@ -315,7 +315,7 @@ TEST(WebUIOverChromium, ASupersededCompletionDoesNotAdvanceTheStage) {
 }
 
 TEST(WebUIOverChromium, AControllerAfterTheTimeoutIsClosedAtOnce) {
-  Rig r;
+  edgeRig r;
   r.web().startWebUI();
   r.environmentArrives();
   r.web().timeoutWebUI();  // stuck at "controller"

@@ -3,22 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "overlay/appearance.h"
 
 namespace qv {
 namespace {
 
-struct LoadCase {
+struct loadCase {
   const char* name;
   const char* content;
   appearance expected;
 };
 
-class LoadAppearance : public testing::TestWithParam<LoadCase> {};
+class LoadAppearance : public testing::TestWithParam<loadCase> {};
 
 TEST_P(LoadAppearance, ReadsOrFallsBackToTheDefaults) {
-  test::TempFolder dir;
+  test::tempFolder dir;
   const std::string path = dir.file("appearance.json");
   ASSERT_TRUE(writeFileAtomic(path, GetParam().content));
   EXPECT_EQ(loadAppearance(path), GetParam().expected);
@@ -28,30 +28,30 @@ const appearance kDefaults{90, false};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadAppearance,
-    testing::Values(LoadCase{"Saved", R"({"opacity":75,"overlay":true})", {75, true}},
-                    LoadCase{"OpacityTooLowDropsTheModeToo", R"({"opacity":40,"overlay":true})", kDefaults},
-                    LoadCase{"OpacityTooHigh", R"({"opacity":101,"overlay":true})", kDefaults},
-                    LoadCase{"NoOverlayKey", R"({"opacity":100})", {100, false}},
-                    LoadCase{"LowestStep", R"({"opacity":50,"overlay":true})", {50, true}},
-                    LoadCase{"NoOpacityKey", R"({"overlay":true})", kDefaults},
-                    LoadCase{"KeysWithoutRegardToCase", R"({"OPACITY":60,"Overlay":true})", {60, true}},
-                    LoadCase{"UnknownKeysIgnored", R"({"opacity":80,"theme":"dark","overlay":true})", {80, true}},
-                    LoadCase{"FractionalOpacity", R"({"opacity":75.5,"overlay":true})", kDefaults},
-                    LoadCase{"OpacityAsText", R"({"opacity":"75","overlay":true})", kDefaults},
-                    LoadCase{"OverlayAsNumber", R"({"opacity":75,"overlay":1})", kDefaults},
-                    LoadCase{"Null", "null", kDefaults},
-                    LoadCase{"Empty", "", kDefaults},
-                    LoadCase{"NotAnObject", "[75,true]", kDefaults},
-                    LoadCase{"Truncated", R"({"opacity":75,"over)", kDefaults}),
+    testing::Values(loadCase{"Saved", R"({"opacity":75,"overlay":true})", {75, true}},
+                    loadCase{"OpacityTooLowDropsTheModeToo", R"({"opacity":40,"overlay":true})", kDefaults},
+                    loadCase{"OpacityTooHigh", R"({"opacity":101,"overlay":true})", kDefaults},
+                    loadCase{"NoOverlayKey", R"({"opacity":100})", {100, false}},
+                    loadCase{"LowestStep", R"({"opacity":50,"overlay":true})", {50, true}},
+                    loadCase{"NoOpacityKey", R"({"overlay":true})", kDefaults},
+                    loadCase{"KeysWithoutRegardToCase", R"({"OPACITY":60,"Overlay":true})", {60, true}},
+                    loadCase{"UnknownKeysIgnored", R"({"opacity":80,"theme":"dark","overlay":true})", {80, true}},
+                    loadCase{"FractionalOpacity", R"({"opacity":75.5,"overlay":true})", kDefaults},
+                    loadCase{"OpacityAsText", R"({"opacity":"75","overlay":true})", kDefaults},
+                    loadCase{"OverlayAsNumber", R"({"opacity":75,"overlay":1})", kDefaults},
+                    loadCase{"Null", "null", kDefaults},
+                    loadCase{"Empty", "", kDefaults},
+                    loadCase{"NotAnObject", "[75,true]", kDefaults},
+                    loadCase{"Truncated", R"({"opacity":75,"over)", kDefaults}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Appearance, MissingFileGivesTheDefaults) {
-  test::TempFolder dir;
+  test::tempFolder dir;
   EXPECT_EQ(loadAppearance(dir.file("appearance.json")), kDefaults);
 }
 
 TEST(Appearance, SavesCompactJsonAndCreatesTheFolder) {
-  test::TempFolder dir;
+  test::tempFolder dir;
   const std::string path = dir.file("a/b/appearance.json");
   ASSERT_TRUE(saveAppearance(path, 75, true));
   EXPECT_EQ(readFile(path).value(), R"({"opacity":75,"overlay":true})");
@@ -64,7 +64,7 @@ TEST(Appearance, SavesCompactJsonAndCreatesTheFolder) {
 }
 
 TEST(Appearance, RefusesOpacityOutsideTheRangeAndWritesNothing) {
-  test::TempFolder dir;
+  test::tempFolder dir;
   const std::string path = dir.file("appearance.json");
   for (int bad : {49, 101, 0, -5}) {
     auto saved = saveAppearance(path, bad, true);
@@ -76,7 +76,7 @@ TEST(Appearance, RefusesOpacityOutsideTheRangeAndWritesNothing) {
 }
 
 TEST(Appearance, SaveFailureIsReturned) {
-  test::TempFolder dir;
+  test::tempFolder dir;
   ASSERT_TRUE(writeFileAtomic(dir.file("blocker"), "x"));
   // The folder cannot be made where a file stands.
   EXPECT_FALSE(saveAppearance(dir.file("blocker/appearance.json"), 90, false));

@@ -351,7 +351,7 @@ class AssetTask : public ::testing::Test {
     return n;
   }
 
-  std::optional<test::Sim> sim_;
+  std::optional<test::runningSim> sim_;
   overlayFeed feed_;
   overlayAssets assets_;
   countingPoster poster_;

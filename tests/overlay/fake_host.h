@@ -8,7 +8,7 @@
 
 namespace qv::test {
 
-class FakeModeHost : public windowModeHost {
+class fakeModeHost : public windowModeHost {
  public:
   bool isConnected = false;
   std::vector<std::string> calls;

@@ -14,12 +14,12 @@
 
 namespace qv::test {
 
-class FakeWindow : public windowOps, public CallLog {
+class fakeWindow : public windowOps, public callLog {
  public:
   static constexpr windowHandle kMain = 0x1000;
 
   // One 1920 x 1080 monitor whose work area leaves 40 pixels for the taskbar.
-  FakeWindow() { addMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040}); }
+  fakeWindow() { addMonitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040}); }
 
   monitorHandle addMonitor(rect full, rect work) {
     const monitorHandle h = 0x100 + monitors.size();

@@ -35,7 +35,7 @@ class LiveGameTest : public ::testing::Test {
     return test::replaceSimFile(liveSeed_, seed.dump());
   }
 
-  std::optional<test::SiteSim> site_;
+  std::optional<test::siteSim> site_;
   std::string liveSeed_;
 };
 
@@ -84,6 +84,7 @@ TEST_F(LiveGameTest, NoGameStillShowsTheChampionship) {
   overlayLoader loader(site_->url());
   auto content = loader.load({}, {.Tab = overlayTab::live, .Visible = true});
   EXPECT_EQ(content.Note, "Niciun meci detectat");
+  EXPECT_FALSE(liveCertificateRefused(content));
   EXPECT_FALSE(content.Game);
   EXPECT_FALSE(content.Failed);
   ASSERT_TRUE(content.Series);
@@ -105,7 +106,7 @@ TEST_F(LiveGameTest, ARefusedGameCertificateHasItsOwnNoteAndOneLogLinePerCertifi
     return n;
   };
   overlayLoader loader(site_->url());
-  struct Step {
+  struct gameStep {
     const char* label;
     const char* note;
     int logLines;
@@ -114,13 +115,14 @@ TEST_F(LiveGameTest, ARefusedGameCertificateHasItsOwnNoteAndOneLogLinePerCertifi
       {"foreign", kLiveCertificateNote, 1},
       {"expired", kLiveCertificateDatesNote, 2},
   };
-  for (const Step& step : steps) {
+  for (const gameStep& step : steps) {
     SCOPED_TRACE(step.label);
     auto game = test::findSim(step.label);
     ASSERT_TRUE(game);
     loader.LiveEndpoint = game->Url + "/liveclientdata/allgamedata";
     auto content = loader.load({}, {.Tab = overlayTab::live, .Visible = true, .Force = true});
     EXPECT_EQ(content.Note, step.note);
+    EXPECT_TRUE(liveCertificateRefused(content));
     EXPECT_FALSE(content.Game);
     EXPECT_TRUE(content.Series);  // the championship still shows
     EXPECT_EQ(logged(), step.logLines);

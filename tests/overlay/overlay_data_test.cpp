@@ -9,7 +9,7 @@ namespace qv {
 namespace {
 
 TEST(OverlayRequest, Keys) {
-  struct Case {
+  struct loadCase {
     overlayRequest r;
     const char* key;
   } cases[] = {
@@ -113,7 +113,7 @@ TEST(LivePlayer, Name) {
 }
 
 TEST(LivePlayer, ChampionKey) {
-  struct Case {
+  struct loadCase {
     const char* champion;
     const char* raw;
     const char* key;

@@ -32,7 +32,7 @@ class LoaderTest : public ::testing::Test {
   }
   int players() const { return sim_->count("/api/players"); }
 
-  std::optional<test::SiteSim> sim_;
+  std::optional<test::siteSim> sim_;
   wallTime now_ = wallTime{} + 1'000'000s;
 };
 
@@ -157,7 +157,7 @@ TEST_F(LoaderTest, QuietTurnsPostNothing) {
   nullPoster poster;
   overlayFeed feed([this] { return now_; });
   (void)feed.requestOverlay({.currentTab = overlayTab::last10, .surfaceVisible = true}, false);
-  struct Step {
+  struct feedStep {
     const char* what;
     std::chrono::seconds later;
     const char* rules;
@@ -169,7 +169,7 @@ TEST_F(LoaderTest, QuietTurnsPostNothing) {
       {"the same failure again", 60s, R"([{"path": "/api/players", "status": 500}])", 2},
       {"the site answers again", 60s, "[]", 3},
   };
-  for (const Step& step : steps) {
+  for (const feedStep& step : steps) {
     ASSERT_TRUE(sim_->rules(step.rules)) << step.what;
     now_ += step.later;
     EXPECT_TRUE(feed.turn({}, l, poster)) << step.what;

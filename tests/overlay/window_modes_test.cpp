@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "overlay/appearance.h"
 #include "overlay/fake_host.h"
 #include "overlay/fake_window.h"
@@ -11,11 +11,11 @@
 namespace qv {
 namespace {
 
-using test::FakeWindow;
+using test::fakeWindow;
 
 // ---- decision tables ----------------------------------------------------------
 
-struct StyleCase {
+struct styleCase {
   const char* name;
   bool overlay, locked;
   overlayTab tab;
@@ -23,10 +23,10 @@ struct StyleCase {
   std::uint32_t style;
 };
 
-class StyleTable : public testing::TestWithParam<StyleCase> {};
+class StyleTable : public testing::TestWithParam<styleCase> {};
 
 TEST_P(StyleTable, ExtendedStyle) {
-  const StyleCase& c = GetParam();
+  const styleCase& c = GetParam();
   uiState ui;
   ui.overlayMode = c.overlay;
   ui.overlayLocked = c.locked;
@@ -40,29 +40,29 @@ TEST_P(StyleTable, ExtendedStyle) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StyleTable,
     testing::Values(
-        StyleCase{"Normal", false, false, overlayTab::live, false, true, false, 0x00040000},
-        StyleCase{"NormalLockedIsStillNormal", false, true, overlayTab::live, false, true, false, 0x00040000},
-        StyleCase{"Overlay", true, false, overlayTab::live, false, true, false, 0x08080080},
-        StyleCase{"OverlayProfileWithField", true, false, overlayTab::profile, true, true, false, 0x00080080},
-        StyleCase{"OverlayProfileUnpaired", true, false, overlayTab::profile, false, false, false, 0x00080080},
-        StyleCase{"OverlayProfilePairedFieldClosed", true, false, overlayTab::profile, false, true, false, 0x08080080},
-        StyleCase{"OverlayProfileCollapsed", true, false, overlayTab::profile, true, false, true, 0x08080080},
-        StyleCase{"LockedPassesClicksThrough", true, true, overlayTab::last10, false, true, false, 0x080800A0},
-        StyleCase{"LockedUnpairedProfileNeverPassesThrough", true, true, overlayTab::profile, false, false, false, 0x00080080},
-        StyleCase{"LockedPairedProfilePassesThrough", true, true, overlayTab::profile, false, true, false, 0x080800A0}),
+        styleCase{"Normal", false, false, overlayTab::live, false, true, false, 0x00040000},
+        styleCase{"NormalLockedIsStillNormal", false, true, overlayTab::live, false, true, false, 0x00040000},
+        styleCase{"Overlay", true, false, overlayTab::live, false, true, false, 0x08080080},
+        styleCase{"OverlayProfileWithField", true, false, overlayTab::profile, true, true, false, 0x00080080},
+        styleCase{"OverlayProfileUnpaired", true, false, overlayTab::profile, false, false, false, 0x00080080},
+        styleCase{"OverlayProfilePairedFieldClosed", true, false, overlayTab::profile, false, true, false, 0x08080080},
+        styleCase{"OverlayProfileCollapsed", true, false, overlayTab::profile, true, false, true, 0x08080080},
+        styleCase{"LockedPassesClicksThrough", true, true, overlayTab::last10, false, true, false, 0x080800A0},
+        styleCase{"LockedUnpairedProfileNeverPassesThrough", true, true, overlayTab::profile, false, false, false, 0x00080080},
+        styleCase{"LockedPairedProfilePassesThrough", true, true, overlayTab::profile, false, true, false, 0x080800A0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct SizeCase {
+struct sizeCase {
   const char* name;
   bool overlay, web, collapsed;
   int dpi;
   panelDims size;
 };
 
-class SizeTable : public testing::TestWithParam<SizeCase> {};
+class SizeTable : public testing::TestWithParam<sizeCase> {};
 
 TEST_P(SizeTable, PanelSize) {
-  const SizeCase& c = GetParam();
+  const sizeCase& c = GetParam();
   uiState ui;
   ui.overlayMode = c.overlay;
   ui.webActive = c.web;
@@ -72,13 +72,13 @@ TEST_P(SizeTable, PanelSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SizeTable,
-                         testing::Values(SizeCase{"Expanded", false, false, false, 96, {320, 154}},
-                                         SizeCase{"Collapsed", true, false, true, 96, {320, 64}},
-                                         SizeCase{"WideOverlay", true, true, false, 96, {560, 112}},
-                                         SizeCase{"WideCollapsed", true, true, true, 96, {560, 44}},
-                                         SizeCase{"WebInNormalModeIsNotWide", false, true, false, 96, {320, 154}},
-                                         SizeCase{"Expanded144Dpi", false, false, false, 144, {480, 231}},
-                                         SizeCase{"Collapsed120Dpi", false, false, true, 120, {400, 80}}),
+                         testing::Values(sizeCase{"Expanded", false, false, false, 96, {320, 154}},
+                                         sizeCase{"Collapsed", true, false, true, 96, {320, 64}},
+                                         sizeCase{"WideOverlay", true, true, false, 96, {560, 112}},
+                                         sizeCase{"WideCollapsed", true, true, true, 96, {560, 44}},
+                                         sizeCase{"WebInNormalModeIsNotWide", false, true, false, 96, {320, 154}},
+                                         sizeCase{"Expanded144Dpi", false, false, false, 144, {480, 231}},
+                                         sizeCase{"Collapsed120Dpi", false, false, true, 120, {400, 80}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OpacityStep, CyclesNinetySeventyFiveSixty) {
@@ -108,14 +108,14 @@ TEST(Docking, Arithmetic) {
 
 class WindowModesTest : public testing::Test {
  protected:
-  WindowModesTest() { ui.mainWindow = FakeWindow::kMain; }
+  WindowModesTest() { ui.mainWindow = fakeWindow::kMain; }
 
   std::string appearanceFile() const { return readFile(dir.file("appearance.json")).value_or("<none>"); }
 
-  test::TempFolder dir;
+  test::tempFolder dir;
   uiState ui;
-  FakeWindow win;
-  test::FakeModeHost host;
+  fakeWindow win;
+  test::fakeModeHost host;
   windowModes modes{ui, win, host, dir.file("appearance.json")};
 };
 

@@ -187,6 +187,18 @@ test('no live game', () => show('live-empty', ['normal'], async (v) => {
   assert.equal(await footLabel(v), 'League of Legends');
 }));
 
+test('a refused game certificate says so and what to do, not that no game runs', async () => {
+  const said = 'Certificatul jocului nu a putut fi verificat.';
+  await show('live-refused', ['normal'], async (v) => {
+    assert.deepEqual(await emptyView(v),
+      [said, 'Repornește jocul; dacă mesajul rămâne, un program (antivirus, proxy) interceptează conexiunea.']);
+  });
+  await show('live-expired', ['normal'], async (v) => {
+    assert.deepEqual(await emptyView(v),
+      [said, 'Certificatul a expirat sau nu este încă valabil: verifică data și ora din Windows.']);
+  });
+});
+
 test('history: one match at a time', () => show('history', BOTH, async (v) => {
   assert.equal(await v.text('#tabs .tab.on'), 'Profil');
   assert.equal(await v.text('#main .phead .cn'), 'Jinx');

@@ -46,7 +46,9 @@ test('one self-contained document: one style sheet, two inline scripts, the poli
     viewport: 'width=device-width,initial-scale=1',
     title: 'Quarvelin',
   });
-  assert.ok(!/https?:\/\/(?!127\.0\.0\.1:47444|ddragon\.leagueoflegends\.com)/.test(pageText.replace(/http:\/\/www\.w3\.org\/2000\/svg/g, '')),
+  const allowed = [DDRAGON, 'https://ddragon.leagueoflegends.com']
+    .map((o) => o.replace(/^https:\/\//, '').replace(/[.*+?^${}()|[\]\\]/g, '\\$&'));
+  assert.ok(!new RegExp(`https?://(?!${allowed.join('|')})`).test(pageText.replace(/http:\/\/www\.w3\.org\/2000\/svg/g, '')),
     'no other address in the page');
 }));
 

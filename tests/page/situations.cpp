@@ -231,6 +231,15 @@ std::vector<situation> situations() {
   noGame.Content.Series = series();
   all.push_back(noGame);
 
+  situation refused = base("live-refused", "the game's certificate does not lead to the League root", overlayTab::live);
+  refused.Content.Note = kLiveCertificateNote;
+  refused.Content.Series = series();
+  all.push_back(refused);
+
+  situation expired = base("live-expired", "the game's certificate is out of its dates", overlayTab::live);
+  expired.Content.Note = kLiveCertificateDatesNote;
+  all.push_back(expired);
+
   situation history = base("history", "a player's recent matches, opened from a row", overlayTab::player);
   history.UI.buildPlayer = "bogdan";
   history.Content.Builds = ::qv::test::history();

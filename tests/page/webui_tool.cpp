@@ -28,7 +28,7 @@
 
 #include "base/files.h"
 #include "base/json.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "overlay/fake_window.h"
 #include "page/situations.h"
 #include "shell/fake_shell.h"
@@ -53,11 +53,11 @@ const std::string kLogoPng(
 
 // Counts what was posted, and keeps it for the window procedure when the
 // host runs.
-class toolPoster : public CountingPoster {
+class toolPoster : public countingPoster {
  public:
   std::deque<unsigned> queue;
   void post(unsigned message) override {
-    CountingPoster::post(message);
+    countingPoster::post(message);
     queue.push_back(message);
   }
 };
@@ -131,7 +131,7 @@ class program {
 
     uiState& ui = app_->ui();
     const uiState& want = where_.UI;
-    ui.mainWindow = FakeWindow::kMain;
+    ui.mainWindow = fakeWindow::kMain;
     ui.surfaceVisible = true;
     ui.trayReady = true;
     // A hosted page starts from the beginning: its lifecycle sets the flags.
@@ -181,7 +181,7 @@ class program {
   std::string host(const std::vector<std::string>& messages) {
     app_->handleMessage(msgStartWeb, 0, 0);
     if (runtime_.hosts.empty()) return "{}";
-    FakeHost& h = *runtime_.hosts.back();
+    fakeHost& h = *runtime_.hosts.back();
     h.ready();
     dispatch();  // the settings and the document
     h.completed();
@@ -259,17 +259,17 @@ class program {
   shellSettings settings() const { return {dir_.file("data"), "https://site.example"}; }
 
   situation where_;
-  TempFolder dir_;
-  FakeWindow win_;
-  FakeShell shell_;
+  tempFolder dir_;
+  fakeWindow win_;
+  fakeShell shell_;
   toolPoster poster_;
   syncShared sync_{poster_};
   signal quit_;
   overlayLoader loader_{"https://127.0.0.1:1"};
   std::vector<std::string> scripts_;
   std::size_t sentBefore_ = 0;
-  CallLog hostCalls_;
-  FakeRuntime runtime_{hostCalls_};
+  callLog hostCalls_;
+  fakeRuntime runtime_{hostCalls_};
   bool hosted_ = false;
   std::unique_ptr<webParts> parts_;
   std::unique_ptr<appController> app_;

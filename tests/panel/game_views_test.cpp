@@ -49,6 +49,36 @@ TEST(LiveGame, WithoutAGameTheSeriesLineAndTheFooter) {
   }
 }
 
+TEST(LiveGame, ARefusedCertificateIsSaidInsteadOfNoGameWithWhatToDo) {
+  struct refusalCase {
+    const char* note;
+    const char* advice;
+  } cases[] = {
+      {kLiveCertificateNote,
+       "Repornește jocul; dacă mesajul rămâne, un program (antivirus, proxy) interceptează conexiunea."},
+      {kLiveCertificateDatesNote, "Certificatul a expirat sau nu este încă valabil: verifică data și ora din Windows."},
+  };
+  for (const refusalCase& c : cases) {
+    for (bool withSeries : {false, true}) {
+      SCOPED_TRACE(std::string(c.advice) + (withSeries ? " with a series" : ""));
+      uiState ui;
+      panelScene scene;
+      scene.Content = test::loaded("0");
+      scene.Content.Note = c.note;
+      if (withSeries) scene.Content.Series = test::series("42", 1, 0, {"Ana"}, {"Cezar"});
+      const auto lines = test::paint(ui, scene).lines();
+      EXPECT_THAT(lines, Contains("text \"Certificatul jocului nu a putut fi verificat.\" (12, 65, 296, 16) left "
+                                  "#E6E8EF small"));
+      EXPECT_THAT(lines, Contains("text \"" + std::string(c.advice) + "\" (12, 82, 296, 30) left wrapped #969DAF small"));
+      EXPECT_THAT(lines, Not(Contains(testing::HasSubstr("Niciun meci detectat"))));
+      EXPECT_THAT(lines, Contains("text \"Datele apar când intri în joc\" (12, 136, 232, 16) left #969DAF small"));
+      // The championship line moves below the advice instead of over it.
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), "text \"BO3 #42   1 — 0\" (12, 114, 296, 16) left #D3B77D small"),
+                withSeries ? 1 : 0);
+    }
+  }
+}
+
 TEST(LiveGame, AFocusedPlayerShowsTheirDetail) {
   uiState ui;
   ui.focusedPlayer = "Ana";

@@ -225,7 +225,7 @@ TEST(HeaderButtons, RefreshOutcomeForThreeSecondsThenTheArrow) {
 // ---- the hint ------------------------------------------------------------------------------
 
 TEST(HeaderHint, FirstMatchWins) {
-  test::TimeZone zone("EET-2");  // Finished is shown in local time
+  test::timeZone zone("EET-2");  // Finished is shown in local time
   struct hintCase {
     const char* Name;
     int Hover;

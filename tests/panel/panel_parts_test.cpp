@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "overlay/fake_window.h"
 #include "overlay/loader_env.h"
 #include "panel/recording_canvas.h"
@@ -27,7 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::Contains;
 using testing::Not;
-using test::FakeWindow;
+using test::fakeWindow;
 
 // One transparent white pixel.
 std::string tinyPng() { return test::encodePng(1, 1, {{255, 255, 255, 0}}); }
@@ -36,7 +36,7 @@ class PanelPartsTest : public testing::Test {
  protected:
   PanelPartsTest() {
     parts.attach(app);
-    app.ui().mainWindow = FakeWindow::kMain;
+    app.ui().mainWindow = fakeWindow::kMain;
     app.ui().surfaceVisible = true;
     app.ui().trayReady = true;
   }
@@ -79,10 +79,10 @@ class PanelPartsTest : public testing::Test {
                                       static_cast<std::uint16_t>(x));
   }
 
-  test::TempFolder dir;
-  FakeWindow win;
-  test::FakeShell shell;
-  test::CountingPoster poster;
+  test::tempFolder dir;
+  fakeWindow win;
+  test::fakeShell shell;
+  test::countingPoster poster;
   syncShared sync{poster};
   signal quit;
   wallTime now_ = wallTime{} + 1'000'000s;

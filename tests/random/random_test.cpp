@@ -11,7 +11,7 @@
 
 #include "base/crypto.h"
 #include "base/files.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "site/site_client.h"
 #include "support/prerequisite.h"
 #include "support/site_env.h"
@@ -69,9 +69,9 @@ class RandomTest : public ::testing::Test {
 
   std::string file() const { return dir_.file("data/random-request.json"); }
 
-  std::optional<test::SiteSim> sim_;
+  std::optional<test::siteSim> sim_;
   std::size_t earlier_ = 0;
-  test::TempFolder dir_;
+  test::tempFolder dir_;
 };
 
 TEST_F(RandomTest, LostAnswerRepeatsTheSameId) {
@@ -140,7 +140,7 @@ TEST_F(RandomTest, AnotherAccountsRequestIsReplaced) {
 }
 
 TEST_F(RandomTest, AnswersJudged) {
-  struct Case {
+  struct requestCase {
     const char* switches;
     bool error;
     bool fileStays;

@@ -234,18 +234,18 @@ class FaultMatrix : public test::SiteTest {
       return true;
     }
 
-    test::RecordingPoster poster;
+    test::recordingPoster poster;
     uiChannel ui(poster);
     ui_ = &ui;
-    const test::Sim& sim = onSite ? site().Base : league_->Base;
-    const test::SimEvents before = sim.events();
+    const test::runningSim& sim = onSite ? site().Base : league_->Base;
+    const test::simEvents before = sim.events();
     engine e = startEngine();
     runSyncPass(e, ui);
     const std::string shown = ui.statusText();
     const std::string wanted = expectedStatus(r, f, cleanStatus_);
     if (shown != wanted) problem += "status \"" + shown + "\", expected \"" + wanted + "\"; ";
     // The fault met the request it was meant for, not an earlier one.
-    const test::SimEvents after = sim.events();
+    const test::simEvents after = sim.events();
     int reached = 0;
     for (std::size_t i = before.Requests.size(); i < after.Requests.size(); ++i) {
       auto request = sim.request(after.Requests[i].second);
@@ -286,7 +286,7 @@ class FaultMatrix : public test::SiteTest {
     return true;
   }
 
-  std::optional<test::LeagueSim> league_;
+  std::optional<test::leagueSim> league_;
   jsonValue expected_;
   std::string folder_;
   std::string token_ = test::tokenFor("faultmatrix");

@@ -174,7 +174,7 @@ class KillLoops : public test::SiteTest {
     EXPECT_EQ(verdicts["updated"], 0) << "a game was sent with another record";
   }
 
-  std::optional<test::LeagueSim> league_;
+  std::optional<test::leagueSim> league_;
   jsonValue expected_;
   std::string uploadsPath_;
   std::string randomPath_;

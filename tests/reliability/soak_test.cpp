@@ -66,7 +66,7 @@ class Soak : public test::SiteTest {
     ASSERT_TRUE(paired) << paired.error().text();
   }
 
-  std::optional<test::LeagueSim> league_;
+  std::optional<test::leagueSim> league_;
   std::string arrivalsPath_;
   std::string token_ = test::tokenFor("soak");
 };

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "overlay/fake_window.h"
 #include "shell/app_controller.h"
 #include "shell/fake_shell.h"
@@ -14,7 +14,7 @@
 namespace qv {
 namespace {
 
-using test::FakeWindow;
+using test::fakeWindow;
 
 // lParam with two signed 16-bit halves, as Windows packs mouse positions.
 std::intptr_t packPoint(int x, int y) {
@@ -25,7 +25,7 @@ std::intptr_t packPoint(int x, int y) {
 class ControllerTest : public testing::Test {
  protected:
   ControllerTest() {
-    app.ui().mainWindow = FakeWindow::kMain;
+    app.ui().mainWindow = fakeWindow::kMain;
     app.setTaskbarCreatedMessage(0xC0DE);
   }
 
@@ -44,11 +44,11 @@ class ControllerTest : public testing::Test {
     return items;
   }
 
-  test::TempFolder dir;
-  FakeWindow win;
-  test::FakeShell shell;
-  test::FakeParts parts;
-  test::CountingPoster poster;
+  test::tempFolder dir;
+  fakeWindow win;
+  test::fakeShell shell;
+  test::fakeParts parts;
+  test::countingPoster poster;
   syncShared sync{poster};
   signal quit;
   appController app{win, shell, sync, quit, parts, {dir.path(), "https://site.example"}};
@@ -257,17 +257,17 @@ TEST_F(ControllerTest, MessagesLeftToWindows) {
   EXPECT_EQ(send(0xC0DF), std::nullopt);   // some other registered message
 }
 
-struct ActivateCase {
+struct activateCase {
   const char* name;
   bool overlay, collapsed, showPair, connected;
   overlayTab tab;
   std::optional<std::intptr_t> result;
 };
 
-class MouseActivate : public ControllerTest, public testing::WithParamInterface<ActivateCase> {};
+class MouseActivate : public ControllerTest, public testing::WithParamInterface<activateCase> {};
 
 TEST_P(MouseActivate, NeverTakesTheFocusFromTheGameUnlessTheFieldIsOffered) {
-  const ActivateCase& c = GetParam();
+  const activateCase& c = GetParam();
   ui().overlayMode = c.overlay;
   ui().collapsed = c.collapsed;
   ui().showPair = c.showPair;
@@ -278,26 +278,26 @@ TEST_P(MouseActivate, NeverTakesTheFocusFromTheGameUnlessTheFieldIsOffered) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MouseActivate,
-    testing::Values(ActivateCase{"NormalMode", false, false, false, true, overlayTab::live, std::nullopt},
-                    ActivateCase{"OverlayLivePage", true, false, false, true, overlayTab::live, 3},
-                    ActivateCase{"OverlayProfileFieldOpen", true, false, true, true, overlayTab::profile, std::nullopt},
-                    ActivateCase{"OverlayProfileUnpaired", true, false, false, false, overlayTab::profile, std::nullopt},
-                    ActivateCase{"OverlayProfilePairedFieldClosed", true, false, false, true, overlayTab::profile, 3},
-                    ActivateCase{"OverlayProfileCollapsed", true, true, true, false, overlayTab::profile, 3},
-                    ActivateCase{"OverlayOtherPageUnpaired", true, false, true, false, overlayTab::last10, 3}),
+    testing::Values(activateCase{"NormalMode", false, false, false, true, overlayTab::live, std::nullopt},
+                    activateCase{"OverlayLivePage", true, false, false, true, overlayTab::live, 3},
+                    activateCase{"OverlayProfileFieldOpen", true, false, true, true, overlayTab::profile, std::nullopt},
+                    activateCase{"OverlayProfileUnpaired", true, false, false, false, overlayTab::profile, std::nullopt},
+                    activateCase{"OverlayProfilePairedFieldClosed", true, false, false, true, overlayTab::profile, 3},
+                    activateCase{"OverlayProfileCollapsed", true, true, true, false, overlayTab::profile, 3},
+                    activateCase{"OverlayOtherPageUnpaired", true, false, true, false, overlayTab::last10, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct HitCase {
+struct hitCase {
   const char* name;
   bool overlay, web;
   int dpi, x, y;  // client coordinates
   std::optional<std::intptr_t> result;
 };
 
-class NcHitTest : public ControllerTest, public testing::WithParamInterface<HitCase> {};
+class NcHitTest : public ControllerTest, public testing::WithParamInterface<hitCase> {};
 
 TEST_P(NcHitTest, TheHeaderDragsTheNormalWindow) {
-  const HitCase& c = GetParam();
+  const hitCase& c = GetParam();
   ui().overlayMode = c.overlay;
   ui().webActive = c.web;
   ui().uiScale = c.dpi;
@@ -306,15 +306,15 @@ TEST_P(NcHitTest, TheHeaderDragsTheNormalWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NcHitTest,
-                         testing::Values(HitCase{"HeaderIsCaption", false, false, 96, 10, 5, 2},
-                                         HitCase{"TopLeftCorner", false, false, 96, 0, 0, 2},
-                                         HitCase{"LastCaptionPixel", false, false, 96, 197, 29, 2},
-                                         HitCase{"HeaderButtons", false, false, 96, 198, 10, std::nullopt},
-                                         HitCase{"BelowHeader", false, false, 96, 10, 30, std::nullopt},
-                                         HitCase{"ScaledHeader", false, false, 144, 290, 44, 2},
-                                         HitCase{"ScaledButtons", false, false, 144, 297, 10, std::nullopt},
-                                         HitCase{"OverlayIsClient", true, false, 96, 10, 5, 1},
-                                         HitCase{"WebIsClient", false, true, 96, 10, 5, 1}),
+                         testing::Values(hitCase{"HeaderIsCaption", false, false, 96, 10, 5, 2},
+                                         hitCase{"TopLeftCorner", false, false, 96, 0, 0, 2},
+                                         hitCase{"LastCaptionPixel", false, false, 96, 197, 29, 2},
+                                         hitCase{"HeaderButtons", false, false, 96, 198, 10, std::nullopt},
+                                         hitCase{"BelowHeader", false, false, 96, 10, 30, std::nullopt},
+                                         hitCase{"ScaledHeader", false, false, 144, 290, 44, 2},
+                                         hitCase{"ScaledButtons", false, false, 144, 297, 10, std::nullopt},
+                                         hitCase{"OverlayIsClient", true, false, 96, 10, 5, 1},
+                                         hitCase{"WebIsClient", false, true, 96, 10, 5, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ControllerTest, HitTestReadsSignedScreenCoordinates) {
@@ -498,7 +498,7 @@ TEST_F(ControllerTest, LicencesAreRewrittenAndOpenedEachTime) {
 }
 
 TEST_F(ControllerTest, LicencesThatCannotBeWrittenSaySo) {
-  test::FakeParts otherParts;
+  test::fakeParts otherParts;
   appController missing{win, shell, sync, quit, otherParts, {dir.file("no/such/folder"), ""}};
   missing.showLicenses();
   EXPECT_EQ(sync.ui.statusText(), kLicensesFailedText);

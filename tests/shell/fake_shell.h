@@ -15,7 +15,7 @@
 
 namespace qv::test {
 
-class CountingPoster : public uiPoster {
+class countingPoster : public uiPoster {
  public:
   void post(unsigned message) override {
     std::lock_guard lock(mutex_);
@@ -32,7 +32,7 @@ class CountingPoster : public uiPoster {
   std::map<unsigned, int> posted_;
 };
 
-class FakeShell : public shellOps, public CallLog {
+class fakeShell : public shellOps, public callLog {
  public:
   std::map<int, std::string> texts;
   bool trayAccepted = true;
@@ -69,7 +69,7 @@ class FakeShell : public shellOps, public CallLog {
   std::string licenseNotices() override { return notices; }
 };
 
-class FakeParts : public surfaceParts {
+class fakeParts : public surfaceParts {
  public:
   std::vector<std::string> calls;
   bool hovered = false;

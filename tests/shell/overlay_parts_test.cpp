@@ -9,7 +9,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "overlay/fake_window.h"
 #include "shell/app_controller.h"
 #include "shell/fake_shell.h"
@@ -24,13 +24,13 @@ namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
-using test::FakeWindow;
+using test::fakeWindow;
 
 class OverlayPartsTest : public testing::Test {
  protected:
   OverlayPartsTest() {
     parts.attach(app);
-    app.ui().mainWindow = FakeWindow::kMain;
+    app.ui().mainWindow = fakeWindow::kMain;
     app.ui().surfaceVisible = true;
   }
   // The dashboard's PlayerKey is the roster name (Owner).
@@ -41,10 +41,10 @@ class OverlayPartsTest : public testing::Test {
     sync.ui.updateDashboard(true, s);
   }
 
-  test::TempFolder dir;
-  FakeWindow win;
-  test::FakeShell shell;
-  test::CountingPoster poster;
+  test::tempFolder dir;
+  fakeWindow win;
+  test::fakeShell shell;
+  test::countingPoster poster;
   syncShared sync{poster};
   signal quit;
   wallTime now_ = wallTime{} + 1'000'000s;

@@ -7,7 +7,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "shell/startup.h"
 
 namespace qv {
@@ -40,7 +40,7 @@ class StartupLogTest : public testing::Test {
   std::string folder() const { return dir.file("Local/Tessomardel"); }
   std::string logPath() const { return folder() + "/startup.log"; }
 
-  test::TempFolder dir;
+  test::tempFolder dir;
   logWriter log;
 };
 
@@ -114,7 +114,7 @@ TEST(StartupStages, NamesAndMessages) {
 }
 
 // A clock that only moves when the fake sleep runs.
-struct ManualTime {
+struct manualTime {
   std::chrono::steady_clock::time_point now{};
   std::vector<std::chrono::nanoseconds> sleeps;
   auto clock() {
@@ -129,7 +129,7 @@ struct ManualTime {
 };
 
 TEST(AwaitActivation, RetriesEveryHundredMillisecondsUntilAnAnswer) {
-  ManualTime t;
+  manualTime t;
   int attempts = 0;
   EXPECT_TRUE(awaitActivation([&] { return ++attempts == 4; }, t.clock(), t.sleep(), 10s));
   EXPECT_EQ(attempts, 4);
@@ -137,13 +137,13 @@ TEST(AwaitActivation, RetriesEveryHundredMillisecondsUntilAnAnswer) {
 }
 
 TEST(AwaitActivation, AnImmediateAnswerNeverSleeps) {
-  ManualTime t;
+  manualTime t;
   EXPECT_TRUE(awaitActivation([] { return true; }, t.clock(), t.sleep(), 10s));
   EXPECT_TRUE(t.sleeps.empty());
 }
 
 TEST(AwaitActivation, GivesUpAtTheLimitWithAShorterLastSleep) {
-  ManualTime t;
+  manualTime t;
   int attempts = 0;
   EXPECT_FALSE(awaitActivation([&] { return ++attempts, false; }, t.clock(), t.sleep(), 250ms));
   EXPECT_EQ(t.sleeps, (std::vector<std::chrono::nanoseconds>{100ms, 100ms, 50ms}));
@@ -151,7 +151,7 @@ TEST(AwaitActivation, GivesUpAtTheLimitWithAShorterLastSleep) {
 }
 
 TEST(AwaitActivation, TenSecondsOfSilence) {
-  ManualTime t;
+  manualTime t;
   int attempts = 0;
   EXPECT_FALSE(awaitActivation([&] { return ++attempts, false; }, t.clock(), t.sleep(), kActivationLimit));
   EXPECT_EQ(attempts, 101);
@@ -159,7 +159,7 @@ TEST(AwaitActivation, TenSecondsOfSilence) {
 }
 
 TEST(AwaitActivation, SlowAttemptsCountAgainstTheLimit) {
-  ManualTime t;
+  manualTime t;
   int attempts = 0;
   // Each attempt itself takes 4 s (a window that does not answer in time).
   EXPECT_FALSE(awaitActivation([&] { ++attempts; t.now += 4s; return false; }, t.clock(), t.sleep(), 10s));

@@ -9,7 +9,7 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "overlay/fake_window.h"
 #include "shell/app_controller.h"
 #include "shell/fake_shell.h"
@@ -19,14 +19,14 @@
 namespace qv {
 namespace {
 
-using test::FakeWindow;
+using test::fakeWindow;
 
 std::intptr_t packPoint(int x, int y) {
   return static_cast<std::intptr_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |
                                     static_cast<std::uint16_t>(x));
 }
 
-struct Poster final : uiPoster {
+struct countingPoster final : uiPoster {
   std::vector<unsigned> posted;
   void post(unsigned message) override { posted.push_back(message); }
 };
@@ -42,7 +42,7 @@ class WebPartsTest : public testing::Test {
     parts.attach(app);
     parts.attachWeb(app, runtime, {dir.file("WebView2"), "https://download.example/webview2/", "PNG"},
                     {[this] { return document; }, [this] { return ctrl; }});
-    app.ui().mainWindow = FakeWindow::kMain;
+    app.ui().mainWindow = fakeWindow::kMain;
     app.ui().surfaceVisible = true;
     app.ui().currentTab = overlayTab::profile;
   }
@@ -60,17 +60,17 @@ class WebPartsTest : public testing::Test {
   }
 
   // The host's first attempt, up to the page's own "ready" hook run.
-  test::FakeHost& toReadyHook() {
+  test::fakeHost& toReadyHook() {
     send(msgStartWeb);
-    test::FakeHost& host = *runtime.hosts.back();
+    test::fakeHost& host = *runtime.hosts.back();
     host.ready();
     dispatch();  // msgLoadWeb
     host.completed();
     dispatch();  // msgWebReady
     return host;
   }
-  test::FakeHost& toLive() {
-    test::FakeHost& host = toReadyHook();
+  test::fakeHost& toLive() {
+    test::fakeHost& host = toReadyHook();
     host.message(kReady);
     dispatch();
     EXPECT_TRUE(app.ui().webActive);
@@ -88,14 +88,14 @@ class WebPartsTest : public testing::Test {
 
   std::string document = kDocument;
   bool ctrl = false;
-  test::TempFolder dir;
-  FakeWindow win;
-  test::FakeShell shell;
-  Poster poster;
+  test::tempFolder dir;
+  fakeWindow win;
+  test::fakeShell shell;
+  countingPoster poster;
   syncShared sync{poster};
   signal quit;
-  test::CallLog hostCalls;
-  test::FakeRuntime runtime{hostCalls};
+  test::callLog hostCalls;
+  test::fakeRuntime runtime{hostCalls};
   webParts parts{win, sync, poster, quit, {dir.path(), "https://127.0.0.1:1"}, shell};
   appController app{win, shell, sync, quit, parts, {dir.path(), "https://127.0.0.1:1"}};
 };
@@ -114,7 +114,7 @@ TEST_F(WebPartsTest, WithoutARuntimeAClickOnTheNoteOpensTheDownloadPage) {
 TEST_F(WebPartsTest, TheWindowsMessagesDriveTheLifecycle) {
   send(msgStartWeb);
   ASSERT_EQ(runtime.hosts.size(), 1u);
-  test::FakeHost& host = *runtime.hosts[0];
+  test::fakeHost& host = *runtime.hosts[0];
   EXPECT_EQ(host.options.dataPath, dir.file("WebView2"));
   EXPECT_EQ(win.last("setTimer"), "setTimer 74 15000");
   host.ready();
@@ -183,7 +183,7 @@ TEST_F(WebPartsTest, TheLivePageGetsTheLogoThenTheWholeStateOnce) {
 }
 
 TEST_F(WebPartsTest, OnlyActionsReachTheQueue) {
-  test::FakeHost& host = toReadyHook();
+  test::fakeHost& host = toReadyHook();
   std::string over = R"({"action":"ready","pad":")";
   over += std::string(4097 - over.size() - 2, 'x') + "\"}";
   ASSERT_EQ(over.size(), 4097u);
@@ -208,7 +208,7 @@ TEST_F(WebPartsTest, OnlyActionsReachTheQueue) {
 }
 
 TEST_F(WebPartsTest, RefreshKeysUseTheCtrlStateOfTheMoment) {
-  test::FakeHost& host = toLive();
+  test::fakeHost& host = toLive();
   struct row {
     unsigned key;
     bool ctrl;
@@ -238,7 +238,7 @@ TEST_F(WebPartsTest, RefreshKeysUseTheCtrlStateOfTheMoment) {
 }
 
 TEST_F(WebPartsTest, AScriptErrorWhileStartingEndsTheAttemptAtScript) {
-  test::FakeHost& host = toReadyHook();
+  test::fakeHost& host = toReadyHook();
   host.message(R"({"action":"uiError","value":{"line":3,"column":7}})");
   dispatch();  // the action, then msgDisposeWeb
   EXPECT_FALSE(app.ui().webStarting);
@@ -261,7 +261,7 @@ TEST_F(WebPartsTest, NoReadyCountsWithoutAController) {
 
 TEST_F(WebPartsTest, HiddenTheLivePageIsInvisibleAndGetsNothing) {
   app.ui().trayReady = true;  // without a tray icon the window is never hidden
-  test::FakeHost& host = toLive();
+  test::fakeHost& host = toLive();
   hostCalls.clear();
   host.message(R"({"action":"hide"})");
   dispatch();

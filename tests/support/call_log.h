@@ -8,7 +8,7 @@
 
 namespace qv::test {
 
-struct CallLog {
+struct callLog {
   std::vector<std::string> calls;
 
   void clear() { calls.clear(); }

@@ -60,7 +60,7 @@ inline bool replaceSimFile(const std::string& path, std::string_view text) {
   return !ec;
 }
 
-struct RecordedRequest {
+struct recordedRequest {
   int Number = 0;
   std::string Method;
   std::string Target;
@@ -83,7 +83,7 @@ struct RecordedRequest {
 };
 
 // The connection events of one simulator so far.
-struct SimEvents {
+struct simEvents {
   int Accepted = 0;  // TCP connections
   int Secured = 0;   // of which finished the TLS handshake
   int Closed = 0;
@@ -91,7 +91,7 @@ struct SimEvents {
   bool allClosed() const { return Accepted == Closed; }
 };
 
-struct Sim {
+struct runningSim {
   std::string Label;
   std::string Url;  // https://127.0.0.1:<port>
   int Port = 0;
@@ -101,8 +101,8 @@ struct Sim {
 
   std::string rootPem() const { return readWholeFile(RootPath).value_or(""); }
 
-  SimEvents events() const {
-    SimEvents ev;
+  simEvents events() const {
+    simEvents ev;
     std::ifstream in(RecordDir + sep() + "events.log");
     std::string word;
     int a = 0, b = 0;
@@ -121,12 +121,12 @@ struct Sim {
   }
 
   // Request number n (from 1) exactly as the simulator parsed it.
-  std::optional<RecordedRequest> request(int n) const {
+  std::optional<recordedRequest> request(int n) const {
     char name[32];
     std::snprintf(name, sizeof name, "req-%04d.http", n);
     auto raw = readWholeFile(RecordDir + sep() + name);
     if (!raw) return std::nullopt;
-    RecordedRequest r;
+    recordedRequest r;
     r.Number = n;
     std::size_t pos = 0;
     auto line = [&]() {
@@ -150,8 +150,8 @@ struct Sim {
     return r;
   }
 
-  std::vector<RecordedRequest> requests() const {
-    std::vector<RecordedRequest> out;
+  std::vector<recordedRequest> requests() const {
+    std::vector<recordedRequest> out;
     for (const auto& [conn, n] : events().Requests) {
       if (auto r = request(n)) out.push_back(std::move(*r));
     }
@@ -175,7 +175,7 @@ struct Sim {
 
 // The simulator the harness labelled `label`, or nothing when the test runs
 // without it.
-inline std::optional<Sim> findSim(std::string label) {
+inline std::optional<runningSim> findSim(std::string label) {
   std::string prefix = "QV_SIM_";
   for (char c : label) prefix += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : (c == '-' ? '_' : c);
   prefix += '_';
@@ -186,7 +186,7 @@ inline std::optional<Sim> findSim(std::string label) {
   };
   auto url = get("URL"), port = get("PORT"), record = get("RECORD"), rules = get("RULES"), root = get("ROOT");
   if (!url || !port || !record || !rules || !root) return std::nullopt;
-  Sim s;
+  runningSim s;
   s.Label = std::move(label);
   s.Url = *url;
   s.Port = std::atoi(port->c_str());

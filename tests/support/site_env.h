@@ -13,8 +13,8 @@
 
 namespace qv::test {
 
-struct SiteSim {
-  Sim Base;
+struct siteSim {
+  runningSim Base;
   std::string SeedPath;
   std::string StorePath;
 
@@ -34,8 +34,8 @@ struct SiteSim {
     for (const auto& r : Base.requests()) n += r.Target == target ? 1 : 0;
     return n;
   }
-  std::optional<RecordedRequest> last(std::string_view target) const {
-    std::optional<RecordedRequest> found;
+  std::optional<recordedRequest> last(std::string_view target) const {
+    std::optional<recordedRequest> found;
     for (auto& r : Base.requests()) {
       if (r.Target == target) found = std::move(r);
     }
@@ -44,12 +44,12 @@ struct SiteSim {
 };
 
 // The site simulator of this test run, or nothing when the binary runs alone.
-inline std::optional<SiteSim> findSiteSim() {
+inline std::optional<siteSim> findSiteSim() {
   auto base = findSim("site");
   const char* seed = std::getenv("QV_SIM_SITE_SEED");
   const char* store = std::getenv("QV_SIM_SITE_STORE");
   if (!base || !seed || !store) return std::nullopt;
-  return SiteSim{std::move(*base), hostPath(seed), hostPath(store)};
+  return siteSim{std::move(*base), hostPath(seed), hostPath(store)};
 }
 
 // A 64-character token made from a short name, as the site would issue.

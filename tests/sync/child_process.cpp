@@ -10,14 +10,14 @@ namespace qv::test {
 
 namespace {
 
-std::map<std::string, ChildStepFn>& steps() {
-  static std::map<std::string, ChildStepFn> all;
+std::map<std::string, childStep>& steps() {
+  static std::map<std::string, childStep> all;
   return all;
 }
 
 }  // namespace
 
-bool registerChildStep(const std::string& name, ChildStepFn fn) {
+bool registerChildStep(const std::string& name, childStep fn) {
   steps()[name] = std::move(fn);
   return true;
 }

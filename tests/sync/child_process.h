@@ -16,9 +16,9 @@
 
 namespace qv::test {
 
-using ChildStepFn = std::function<int()>;
+using childStep = std::function<int()>;
 
-bool registerChildStep(const std::string& name, ChildStepFn fn);
+bool registerChildStep(const std::string& name, childStep fn);
 
 // Runs the step in a new process and returns its exit code (-1 when the
 // process could not be started).

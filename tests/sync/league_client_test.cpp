@@ -5,20 +5,20 @@
 #include "base/crypto.h"
 #include "base/files.h"
 #include "league_env.h"
-#include "scratch_dir.h"
 #include "support/prerequisite.h"
+#include "support/temp_folder.h"
 #include "sync/league_client.h"
 
 namespace qv {
 namespace {
 
-struct LockfileCase {
+struct lockfileCase {
   const char* text;
   const errorKind* expected;  // nullptr: accepted
   const char* endpoint = "";
 };
 
-class Lockfile : public ::testing::TestWithParam<LockfileCase> {};
+class Lockfile : public ::testing::TestWithParam<lockfileCase> {};
 
 TEST_P(Lockfile, IsCheckedFieldsFirstThenPort) {
   const auto& c = GetParam();
@@ -37,18 +37,18 @@ TEST_P(Lockfile, IsCheckedFieldsFirstThenPort) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Lockfile,
-    ::testing::Values(LockfileCase{"LeagueClient:1:443:pw:https", nullptr, "https://127.0.0.1:443"},
-                      LockfileCase{"LeagueClient:1:1:pw:https\r\n", nullptr, "https://127.0.0.1:1"},
-                      LockfileCase{"  LeagueClient:1:65535:pw:https ", nullptr, "https://127.0.0.1:65535"},
-                      LockfileCase{"LeagueClient:1:0:pw:https", &errLockfilePort},
-                      LockfileCase{"LeagueClient:1:65536:pw:https", &errLockfilePort},
-                      LockfileCase{"LeagueClient:1:44x:pw:https", &errLockfilePort},
-                      LockfileCase{"LeagueClient:1:-5:pw:https", &errLockfilePort},
-                      LockfileCase{"LeagueClient:1::pw:https", &errLockfilePort},
-                      LockfileCase{"LeagueClient:1:0:pw:https:extra", &errLockfileInvalid},
-                      LockfileCase{"LeagueClient:1:0:pw:http", &errLockfileInvalid},
-                      LockfileCase{"LeagueClient:1:0::https", &errLockfileInvalid},
-                      LockfileCase{"", &errLockfileInvalid}));
+    ::testing::Values(lockfileCase{"LeagueClient:1:443:pw:https", nullptr, "https://127.0.0.1:443"},
+                      lockfileCase{"LeagueClient:1:1:pw:https\r\n", nullptr, "https://127.0.0.1:1"},
+                      lockfileCase{"  LeagueClient:1:65535:pw:https ", nullptr, "https://127.0.0.1:65535"},
+                      lockfileCase{"LeagueClient:1:0:pw:https", &errLockfilePort},
+                      lockfileCase{"LeagueClient:1:65536:pw:https", &errLockfilePort},
+                      lockfileCase{"LeagueClient:1:44x:pw:https", &errLockfilePort},
+                      lockfileCase{"LeagueClient:1:-5:pw:https", &errLockfilePort},
+                      lockfileCase{"LeagueClient:1::pw:https", &errLockfilePort},
+                      lockfileCase{"LeagueClient:1:0:pw:https:extra", &errLockfileInvalid},
+                      lockfileCase{"LeagueClient:1:0:pw:http", &errLockfileInvalid},
+                      lockfileCase{"LeagueClient:1:0::https", &errLockfileInvalid},
+                      lockfileCase{"", &errLockfileInvalid}));
 
 TEST(LcuHttpError, IsComparedByItsCode) {
   const error e = lcuHTTPError(404);
@@ -68,7 +68,7 @@ class LeagueClientTest : public ::testing::Test {
   void TearDown() override {
     if (sim_) (void)sim_->Base.setRules("[]");
   }
-  const test::LeagueSim& sim() const { return *sim_; }
+  const test::leagueSim& sim() const { return *sim_; }
   leagueClient client(const std::string& root) const {
     auto c = clientFromLockfile(sim().lockfile(), root);
     EXPECT_TRUE(c) << c.error().text();
@@ -76,7 +76,7 @@ class LeagueClientTest : public ::testing::Test {
   }
 
  private:
-  std::optional<test::LeagueSim> sim_;
+  std::optional<test::leagueSim> sim_;
 };
 
 TEST_F(LeagueClientTest, GetsWithBasicAuthOverThePinnedRoot) {
@@ -121,7 +121,7 @@ TEST_F(LeagueClientTest, ACertificateOutsideTheLeagueRootIsNamedAndNeverGetsTheR
   // Two more League clients run beside this test: one whose leaf comes from
   // a root the program does not trust, one whose leaf expired in 2020. The
   // program trusts its build's League root, as discovery sets it up.
-  struct Case {
+  struct clientCase {
     const char* label;
     certRefusal why;
     const char* text;
@@ -131,7 +131,7 @@ TEST_F(LeagueClientTest, ACertificateOutsideTheLeagueRootIsNamedAndNeverGetsTheR
       {"expired", certRefusal::outsideValidity, kLeagueCertificateDatesText,
        "valid from 2020-01-01 00:00:00 UTC to 2020-02-01 00:00:00 UTC"},
   };
-  for (const Case& c : cases) {
+  for (const clientCase& c : cases) {
     SCOPED_TRACE(c.label);
     auto other = test::findSim(c.label);
     QV_NEEDS(other, std::string("the League client simulator labelled ") + c.label);
@@ -186,7 +186,7 @@ TEST_F(LeagueClientTest, DiscoveryFindsTheLockfileWhereTheClientWritesIt) {
 }
 
 TEST_F(LeagueClientTest, CandidatesAreTriedInOrderUntilOneParses) {
-  test::ScratchDir dir;
+  test::tempFolder dir;
   ASSERT_TRUE(writeFileAtomic(dir.file("bad"), "LeagueClient:1:0:pw:https"));
   ASSERT_TRUE(writeFileAtomic(dir.file("good"), "LeagueClient:1:4242:pw:https"));
   auto found = clientFromCandidates({dir.file("missing"), dir.file("bad"), dir.file("good"), sim().LockfilePath});

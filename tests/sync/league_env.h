@@ -16,8 +16,8 @@
 
 namespace qv::test {
 
-struct LeagueSim {
-  Sim Base;
+struct leagueSim {
+  runningSim Base;
   std::string SeedPath;
   std::string ExpectedPath;
   std::string LockfilePath;
@@ -52,13 +52,13 @@ std::set<std::string> keysOf(const Map& map) {
   return keys;
 }
 
-inline std::optional<LeagueSim> findLeagueSim() {
+inline std::optional<leagueSim> findLeagueSim() {
   auto base = findSim("league");
   const char* seed = std::getenv("QV_SIM_LEAGUE_SEED");
   const char* expected = std::getenv("QV_SIM_LEAGUE_EXPECTED");
   const char* lockfile = std::getenv("QV_SIM_LEAGUE_LOCKFILE");
   if (!base || !seed || !expected || !lockfile) return std::nullopt;
-  return LeagueSim{std::move(*base), hostPath(seed), hostPath(expected), hostPath(lockfile)};
+  return leagueSim{std::move(*base), hostPath(seed), hostPath(expected), hostPath(lockfile)};
 }
 
 }  // namespace qv::test

@@ -114,7 +114,7 @@ TEST(Normalize, TheGamesTagLineReplacesTheRosterNamesTag) {
   EXPECT_EQ(m->Participants[1].at("summoner_name"), "Bogdan#EUNE");  // no tag in the game: the roster name as it is
 }
 
-struct Case {
+struct normalizeCase {
   const char* name;
   std::function<void(jsonValue&, remoteConfig&)> change;
   const errorKind* expected;  // nullptr: accepted
@@ -123,10 +123,10 @@ struct Case {
 
 void setStat(jsonValue& g, int i, const char* key, jsonValue v) { g["participants"][i]["stats"][key] = std::move(v); }
 
-class NormalizeCases : public ::testing::TestWithParam<Case> {};
+class NormalizeCases : public ::testing::TestWithParam<normalizeCase> {};
 
 TEST_P(NormalizeCases, DecideTheOutcome) {
-  const Case& c = GetParam();
+  const normalizeCase& c = GetParam();
   jsonValue g = customGame();
   remoteConfig config = roster();
   c.change(g, config);
@@ -145,70 +145,70 @@ const timePoint kEnd = fromUnixSeconds(kCreated / 1000) + 30min;
 INSTANTIATE_TEST_SUITE_P(
     Table, NormalizeCases,
     ::testing::Values(
-        Case{"RankedIsIneligibleBeforeAnythingElse",
+        normalizeCase{"RankedIsIneligibleBeforeAnythingElse",
              [](jsonValue& g, remoteConfig&) {
                g["gameType"] = "MATCHED_GAME";
                g["gameId"] = 0;
                g["participants"] = jsonValue::array();
              },
              &errIneligible},
-        Case{"KiwiModeCounts", [](jsonValue& g, remoteConfig&) { g["gameType"] = "MATCHED_GAME", g["gameMode"] = "KIWI"; },
+        normalizeCase{"KiwiModeCounts", [](jsonValue& g, remoteConfig&) { g["gameType"] = "MATCHED_GAME", g["gameMode"] = "KIWI"; },
              nullptr},
-        Case{"IdZero", [](jsonValue& g, remoteConfig&) { g["gameId"] = 0; }, &errIncomplete},
-        Case{"CreatedBefore2010", [](jsonValue& g, remoteConfig&) { g["gameCreation"] = 1262303999999; }, &errIncomplete},
-        Case{"NoDuration", [](jsonValue& g, remoteConfig&) { g.erase("gameDuration"); }, &errIncomplete},
-        Case{"DurationOf240MinutesCounts", [](jsonValue& g, remoteConfig&) { g["gameDuration"] = 14400; }, nullptr,
+        normalizeCase{"IdZero", [](jsonValue& g, remoteConfig&) { g["gameId"] = 0; }, &errIncomplete},
+        normalizeCase{"CreatedBefore2010", [](jsonValue& g, remoteConfig&) { g["gameCreation"] = 1262303999999; }, &errIncomplete},
+        normalizeCase{"NoDuration", [](jsonValue& g, remoteConfig&) { g.erase("gameDuration"); }, &errIncomplete},
+        normalizeCase{"DurationOf240MinutesCounts", [](jsonValue& g, remoteConfig&) { g["gameDuration"] = 14400; }, nullptr,
              kNow + 4h},
-        Case{"DurationAbove240Minutes", [](jsonValue& g, remoteConfig&) { g["gameDuration"] = 14401; }, &errIncomplete,
+        normalizeCase{"DurationAbove240Minutes", [](jsonValue& g, remoteConfig&) { g["gameDuration"] = 14401; }, &errIncomplete,
              kNow + 5h},
-        Case{"EndsIn59Seconds", [](jsonValue&, remoteConfig&) {}, nullptr, kEnd - 59s},
-        Case{"EndsIn61Seconds", [](jsonValue&, remoteConfig&) {}, &errIncomplete, kEnd - 61s},
-        Case{"OneParticipant", [](jsonValue& g, remoteConfig&) { g["participants"].erase(1); }, &errIncomplete},
-        Case{"ElevenParticipants",
+        normalizeCase{"EndsIn59Seconds", [](jsonValue&, remoteConfig&) {}, nullptr, kEnd - 59s},
+        normalizeCase{"EndsIn61Seconds", [](jsonValue&, remoteConfig&) {}, &errIncomplete, kEnd - 61s},
+        normalizeCase{"OneParticipant", [](jsonValue& g, remoteConfig&) { g["participants"].erase(1); }, &errIncomplete},
+        normalizeCase{"ElevenParticipants",
              [](jsonValue& g, remoteConfig&) {
                for (int i = 0; i < 9; ++i) g["participants"].push_back(g["participants"][1]);
              },
              &errIncomplete},
-        Case{"ParticipantIdZeroUsesIndexPlusOne",
+        normalizeCase{"ParticipantIdZeroUsesIndexPlusOne",
              [](jsonValue& g, remoteConfig&) {
                g["participants"][1]["participantId"] = 0;
                g["participantIdentities"][1]["player"]["gameName"] = "Cezar";
              },
              nullptr},
-        Case{"EmptyGameNameFallsToSummonerName",
+        normalizeCase{"EmptyGameNameFallsToSummonerName",
              [](jsonValue& g, remoteConfig&) {
                g["participantIdentities"][1]["player"] = {{"gameName", ""}, {"summonerName", "Cezar"}};
              },
              nullptr},
-        Case{"NumericGameNameGivesNoName",
+        normalizeCase{"NumericGameNameGivesNoName",
              [](jsonValue& g, remoteConfig&) {
                g["participantIdentities"][1]["player"] = {{"gameName", 5}, {"summonerName", "Cezar"}};
              },
              &errIncomplete},
-        Case{"OutsiderIsIneligible",
+        normalizeCase{"OutsiderIsIneligible",
              [](jsonValue& g, remoteConfig&) { g["participantIdentities"][1]["player"]["gameName"] = "Stranger"; },
              &errIneligible},
-        Case{"AliasAndItsPlayerInOneGameAreADuplicate",
+        normalizeCase{"AliasAndItsPlayerInOneGameAreADuplicate",
              [](jsonValue& g, remoteConfig&) { g["participantIdentities"][1]["player"]["gameName"] = "ANI"; },
              &errIncomplete},
-        Case{"OwnerAbsentIsIneligible", [](jsonValue&, remoteConfig& c) { c.Owner = "Cezar"; }, &errIneligible},
-        Case{"WinAsTextAgainstFalse", [](jsonValue& g, remoteConfig&) { setStat(g, 0, "win", "Win"); }, nullptr},
-        Case{"WinAsNumbersAndCodes",
+        normalizeCase{"OwnerAbsentIsIneligible", [](jsonValue&, remoteConfig& c) { c.Owner = "Cezar"; }, &errIneligible},
+        normalizeCase{"WinAsTextAgainstFalse", [](jsonValue& g, remoteConfig&) { setStat(g, 0, "win", "Win"); }, nullptr},
+        normalizeCase{"WinAsNumbersAndCodes",
              [](jsonValue& g, remoteConfig&) {
                setStat(g, 0, "win", 1);
                setStat(g, 1, "win", "LOSE");
              },
              nullptr},
-        Case{"UndecidedWin", [](jsonValue& g, remoteConfig&) { setStat(g, 0, "win", "Victory"); }, &errIncomplete},
-        Case{"NullWin", [](jsonValue& g, remoteConfig&) { setStat(g, 1, "win", nullptr); }, &errIncomplete},
-        Case{"TeamNot100Or200", [](jsonValue& g, remoteConfig&) { g["participants"][1]["teamId"] = 300; }, &errIncomplete},
-        Case{"TeamFromStats",
+        normalizeCase{"UndecidedWin", [](jsonValue& g, remoteConfig&) { setStat(g, 0, "win", "Victory"); }, &errIncomplete},
+        normalizeCase{"NullWin", [](jsonValue& g, remoteConfig&) { setStat(g, 1, "win", nullptr); }, &errIncomplete},
+        normalizeCase{"TeamNot100Or200", [](jsonValue& g, remoteConfig&) { g["participants"][1]["teamId"] = 300; }, &errIncomplete},
+        normalizeCase{"TeamFromStats",
              [](jsonValue& g, remoteConfig&) {
                g["participants"][1].erase("teamId");
                setStat(g, 1, "teamId", 200);
              },
              nullptr},
-        Case{"OneTeamTwoResults",
+        normalizeCase{"OneTeamTwoResults",
              [](jsonValue& g, remoteConfig&) {
                g["participants"].push_back(g["participants"][0]);
                g["participants"][2]["participantId"] = 3;
@@ -216,15 +216,15 @@ INSTANTIATE_TEST_SUITE_P(
                g["participantIdentities"].push_back({{"participantId", 3}, {"player", {{"gameName", "Cezar"}}}});
              },
              &errIncomplete},
-        Case{"OnlyOneTeam", [](jsonValue& g, remoteConfig&) { g["participants"][1]["teamId"] = 100; }, &errIncomplete},
-        Case{"BothTeamsWon", [](jsonValue& g, remoteConfig&) { setStat(g, 1, "win", true); }, &errIncomplete},
-        Case{"ChampionByNameWhenTheListLacksIt",
+        normalizeCase{"OnlyOneTeam", [](jsonValue& g, remoteConfig&) { g["participants"][1]["teamId"] = 100; }, &errIncomplete},
+        normalizeCase{"BothTeamsWon", [](jsonValue& g, remoteConfig&) { setStat(g, 1, "win", true); }, &errIncomplete},
+        normalizeCase{"ChampionByNameWhenTheListLacksIt",
              [](jsonValue& g, remoteConfig&) {
                g["participants"][1]["championId"] = 99;
                g["participants"][1]["championName"] = "Zac";
              },
              nullptr},
-        Case{"ChampionWithoutAliasOrName", [](jsonValue& g, remoteConfig&) { g["participants"][1]["championId"] = 99; },
+        normalizeCase{"ChampionWithoutAliasOrName", [](jsonValue& g, remoteConfig&) { g["participants"][1]["championId"] = 99; },
              &errChampionsMissing}),
     [](const auto& info) { return std::string(info.param.name); });
 

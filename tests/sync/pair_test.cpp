@@ -97,12 +97,12 @@ TEST_F(PairTest, TokenMustBeExactly64Bytes) {
 // player's code starts afresh. Names compare by the part before '#',
 // trimmed, without regard to case.
 TEST_F(PairTest, OwnerChangeIsDecidedByTheBaseName) {
-  struct Case {
+  struct pairCase {
     std::string stored;
     std::string replyOwner;
     bool keepsHistory;
   };
-  const Case cases[] = {
+  const pairCase cases[] = {
       {"Ana", "ana", true},       {"Ana", "  Ana  ", true},  {"Ana", "Ana#EUNE", true},
       {"Ana#EUNE", "ANA#RO", true}, {"Ana", "Bogdan", false}, {"Ana", "Ana Maria", false},
       {"", "Bogdan", true},  // first pairing: games found earlier stay

@@ -5,7 +5,7 @@
 
 #include "base/files.h"
 #include "child_process.h"
-#include "scratch_dir.h"
+#include "support/temp_folder.h"
 #include "sync/protect.h"
 
 namespace qv {
@@ -13,7 +13,7 @@ namespace {
 
 class KeyFileTest : public ::testing::Test {
  protected:
-  test::ScratchDir dir;
+  test::tempFolder dir;
   void useKeys(const std::string& name) { test::setEnv("QV_PROTECT_KEY_DIR", dir.file(name)); }
   void TearDown() override { test::setEnv("QV_PROTECT_KEY_DIR", ""); }
 };

@@ -60,12 +60,12 @@ TEST_F(RequestJsonTest, SendsTheHeadersAndDecodesTheReply) {
 
 TEST_F(RequestJsonTest, StatusesBecomeTheirTexts) {
   const std::string e199(199, 'e'), e200(200, 'e');
-  struct Case {
+  struct requestCase {
     std::string rule;  // fields of the rule on the config path
     std::string want;
     const errorKind* kind;
   };
-  const Case cases[] = {
+  const requestCase cases[] = {
       {R"("status":401)", "Conectarea a expirat. Generează un cod nou cu /sync în Discord.", &errExpired},
       {R"("status":401,"size":8388609)", "Răspuns prea mare.", &errReplyTooLarge},
       {R"("status":401,"size":8388608)", "Conectarea a expirat. Generează un cod nou cu /sync în Discord.",

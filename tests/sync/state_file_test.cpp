@@ -5,7 +5,7 @@
 #include "base/crypto.h"
 #include "base/files.h"
 #include "child_process.h"
-#include "scratch_dir.h"
+#include "support/temp_folder.h"
 #include "sync/protect.h"
 #include "sync/state.h"
 #include "test_keys.h"
@@ -15,8 +15,8 @@ namespace {
 
 class StateFileTest : public ::testing::Test {
  protected:
-  test::ScratchDir dir;
-  test::PrivateKeyFolder keys{dir};
+  test::tempFolder dir;
+  test::privateKeyFolder keys{dir};
   std::string path = dir.file("Tessomardel/state.json");
 
   void write(std::string_view bytes) {
@@ -56,12 +56,12 @@ TEST_F(StateFileTest, MigratesOlderVersions) {
   kept.LastSync = "01.01.2024 10:00";
   kept.Total = 1;
 
-  struct Case {
+  struct loadCase {
     const char* name;
     std::string json;
     state want;
   };
-  const Case cases[] = {
+  const loadCase cases[] = {
       {"version 1", R"({"version":1,)" + maps + "}", migrated},
       {"version 0", R"({"version":0,)" + maps + "}", migrated},
       {"no version", "{" + maps + "}", migrated},

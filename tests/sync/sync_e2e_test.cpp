@@ -34,7 +34,7 @@ class SyncEndToEnd : public test::SiteTest {
   state saved() const { return loadState(statePath).State; }
   int uploads() const { return site().count("/api/sync"); }
 
-  std::optional<test::LeagueSim> league_;
+  std::optional<test::leagueSim> league_;
   jsonValue expected_;
 };
 
@@ -47,7 +47,7 @@ TEST_F(SyncEndToEnd, EligibleGamesReachTheSiteOnceAndTheRestWaits) {
   workerSettings settings;  // the real discovery
   settings.statePath = statePath;
   settings.endpoint = site().url();
-  test::WorkerRun w(settings);
+  test::workerRun w(settings);
   ASSERT_TRUE(w.waitStatus(kNotPairedText)) << w.status();
 
   enqueue(w.shared, "pair:A7A0-0000-0001");

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "scratch_dir.h"
 #include "support/prerequisite.h"
+#include "support/temp_folder.h"
 #include "support/site_env.h"
 #include "sync/worker.h"
 #include "test_keys.h"
@@ -21,7 +21,7 @@
 namespace qv::test {
 
 // Records the window messages instead of posting them.
-class RecordingPoster : public uiPoster {
+class recordingPoster : public uiPoster {
  public:
   void post(unsigned message) override {
     std::lock_guard lock(mutex_);
@@ -40,13 +40,13 @@ class RecordingPoster : public uiPoster {
 };
 
 // One worker task with its own shared values, as the shell would start it.
-class WorkerRun {
+class workerRun {
  public:
-  explicit WorkerRun(workerSettings settings)
+  explicit workerRun(workerSettings settings)
       : thread_([this, settings = std::move(settings)] { worker(settings, shared, quit); }) {}
-  ~WorkerRun() { stop(); }
-  WorkerRun(const WorkerRun&) = delete;
-  WorkerRun& operator=(const WorkerRun&) = delete;
+  ~workerRun() { stop(); }
+  workerRun(const workerRun&) = delete;
+  workerRun& operator=(const workerRun&) = delete;
 
   void stop() {
     quit.close();
@@ -57,7 +57,7 @@ class WorkerRun {
     return waitFor([&] { return status() == text; }, std::chrono::seconds(30));
   }
 
-  RecordingPoster poster;
+  recordingPoster poster;
   syncShared shared{poster};
   signal quit;
 
@@ -66,7 +66,7 @@ class WorkerRun {
 };
 
 // A League discovery that holds the pass until released, counting calls.
-class DiscoveryGate {
+class discoveryGate {
  public:
   leagueDiscovery discovery() {
     return [self = shared_] {
@@ -88,13 +88,13 @@ class DiscoveryGate {
   }
 
  private:
-  struct State {
+  struct gateState {
     std::mutex mutex;
     std::condition_variable changed;
     bool open = false;
     int calls = 0;
   };
-  std::shared_ptr<State> shared_ = std::make_shared<State>();
+  std::shared_ptr<gateState> shared_ = std::make_shared<gateState>();
 };
 
 class SiteTest : public ::testing::Test {
@@ -107,7 +107,7 @@ class SiteTest : public ::testing::Test {
   void TearDown() override {
     if (found_) (void)found_->rules("[]");
   }
-  const SiteSim& site() const { return *found_; }
+  const siteSim& site() const { return *found_; }
 
   // Seeds one account with its code; codes are single-use, so each test
   // names its own.
@@ -115,10 +115,10 @@ class SiteTest : public ::testing::Test {
                    const std::string& gameName = "") {
     seedAccounts({{code, token, owner, gameName}});
   }
-  struct Account {
+  struct seededAccount {
     std::string Code, Token, Owner, GameName;
   };
-  void seedAccounts(const std::vector<Account>& accounts) {
+  void seedAccounts(const std::vector<seededAccount>& accounts) {
     std::string codes, list;
     for (const auto& a : accounts) {
       if (!codes.empty()) codes += ",";
@@ -131,12 +131,12 @@ class SiteTest : public ::testing::Test {
                             list + "},\"codes\":{" + codes + "}}"));
   }
 
-  ScratchDir dir;
-  PrivateKeyFolder keys{dir};
+  tempFolder dir;
+  privateKeyFolder keys{dir};
   std::string statePath = dir.file("Tessomardel/state.json");
 
  private:
-  std::optional<SiteSim> found_;
+  std::optional<siteSim> found_;
 };
 
 }  // namespace qv::test

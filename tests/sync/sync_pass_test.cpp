@@ -84,7 +84,7 @@ class SyncPass : public test::SiteTest {
   engine e;
   timePoint clock = kStart;
   std::vector<std::string> statuses;
-  std::optional<test::LeagueSim> league_;
+  std::optional<test::leagueSim> league_;
 };
 
 std::vector<std::string> ids(int from, int to) {
@@ -157,15 +157,15 @@ TEST_F(SyncPass, IneligibleGamesComeBackWhenTheRosterChanges) {
 
 TEST_F(SyncPass, UnclearUploadVerdictsKeepTheGamePending) {
   seedLeague(jsonValue::array({game(5)}));
-  struct Case {
+  struct passCase {
     const char* body;
     const char* error;
   };
-  for (const Case& c : {Case{R"({"ok":false,"match_results":[{"game_id":"5","status":"added"}]})",
+  for (const passCase& c : {passCase{R"({"ok":false,"match_results":[{"game_id":"5","status":"added"}]})",
                              "Serverul nu a confirmat salvarea. Reîncerc automat."},
-                        Case{R"({"ok":true,"match_results":[]})",
+                        passCase{R"({"ok":true,"match_results":[]})",
                              "Serverul nu a confirmat dacă meciul este nou sau existent. Reîncerc automat."},
-                        Case{R"({"ok":true,"match_results":[{"game_id":"5","status":"fine"}]})",
+                        passCase{R"({"ok":true,"match_results":[{"game_id":"5","status":"fine"}]})",
                              "Serverul nu a confirmat dacă meciul este nou sau existent. Reîncerc automat."}}) {
     jsonValue rule = jsonValue::array({{{"method", "POST"}, {"path", "/api/sync"}, {"status", 200}, {"body", c.body}}});
     ASSERT_TRUE(site().rules(rule.dump()));
@@ -212,7 +212,7 @@ TEST_F(SyncPass, ARefusedLeagueCertificateIsItsOwnStatusAndIsLoggedOncePerCertif
     return n;
   };
 
-  struct Step {
+  struct passStep {
     const char* label;
     const char* status;  // the status line the pass leaves
     int logLines;        // refusals logged so far
@@ -224,7 +224,7 @@ TEST_F(SyncPass, ARefusedLeagueCertificateIsItsOwnStatusAndIsLoggedOncePerCertif
       {"LEAGUE", "La zi\r\nIstoricul verificat este sincronizat cu site-ul.", 2},
       {"EXPIRED", kLeagueCertificateDatesText, 3},    // trusted in between: news again
   };
-  for (const Step& step : steps) {
+  for (const passStep& step : steps) {
     SCOPED_TRACE(step.label);
     current = step.label;
     auto done = e.cycle();
@@ -255,12 +255,12 @@ TEST_F(SyncPass, ARefusedLeagueCertificateIsItsOwnStatusAndIsLoggedOncePerCertif
 // leaves none open for the half minute until the next pass.
 TEST_F(SyncPass, OnePassOneConnectionToEachPeerNoneLeftOpen) {
   seedLeague(jsonValue::array({game(3), game(2), game(1)}));
-  const test::SimEvents leagueBefore = league_->Base.events();
-  const test::SimEvents siteBefore = site().Base.events();
+  const test::simEvents leagueBefore = league_->Base.events();
+  const test::simEvents siteBefore = site().Base.events();
   pass();
   ASSERT_EQ(e.state.Done.size(), 3u);
-  const test::SimEvents leagueAfter = league_->Base.events();
-  const test::SimEvents siteAfter = site().Base.events();
+  const test::simEvents leagueAfter = league_->Base.events();
+  const test::simEvents siteAfter = site().Base.events();
   EXPECT_EQ(leagueAfter.Accepted - leagueBefore.Accepted, 1);
   // config, identity, three uploads
   EXPECT_EQ(siteAfter.Requests.size() - siteBefore.Requests.size(), 5u);

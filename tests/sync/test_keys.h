@@ -5,26 +5,26 @@
 
 #include <cstdlib>
 
-#include "scratch_dir.h"
+#include "support/temp_folder.h"
 
 namespace qv::test {
 
-class PrivateKeyFolder {
+class privateKeyFolder {
  public:
-  explicit PrivateKeyFolder(const ScratchDir& dir) {
+  explicit privateKeyFolder(const tempFolder& dir) {
 #ifndef _WIN32
     ::setenv("QV_PROTECT_KEY_DIR", dir.file("keys").c_str(), 1);
 #else
     (void)dir;
 #endif
   }
-  ~PrivateKeyFolder() {
+  ~privateKeyFolder() {
 #ifndef _WIN32
     ::unsetenv("QV_PROTECT_KEY_DIR");
 #endif
   }
-  PrivateKeyFolder(const PrivateKeyFolder&) = delete;
-  PrivateKeyFolder& operator=(const PrivateKeyFolder&) = delete;
+  privateKeyFolder(const privateKeyFolder&) = delete;
+  privateKeyFolder& operator=(const privateKeyFolder&) = delete;
 };
 
 }  // namespace qv::test

@@ -11,7 +11,7 @@
 namespace qv {
 namespace {
 
-using test::WorkerRun;
+using test::workerRun;
 
 class WorkerTest : public test::SiteTest {
  protected:
@@ -22,7 +22,7 @@ class WorkerTest : public test::SiteTest {
     return s;
   }
   // Pairs a new worker with a fresh code and waits for the pass after it.
-  void pairWith(WorkerRun& w, const std::string& code) {
+  void pairWith(workerRun& w, const std::string& code) {
     enqueue(w.shared, "pair:" + code);
     ASSERT_TRUE(test::waitFor([&] { return w.poster.count(msgPaired) == 1; }, std::chrono::seconds(30)))
         << w.status();
@@ -33,7 +33,7 @@ TEST_F(WorkerTest, PairsAndFindsTheAccountAgainAfterARestart) {
   const std::string token = test::tokenFor("restart");
   seedAccount("RESTART-1", token, "Ana", "AnaLoL");
   {
-    WorkerRun w(settings());
+    workerRun w(settings());
     ASSERT_TRUE(w.waitStatus(kNotPairedText));
     EXPECT_EQ(w.shared.ui.currentDashboard(), dashboard{});
 
@@ -45,7 +45,7 @@ TEST_F(WorkerTest, PairsAndFindsTheAccountAgainAfterARestart) {
   EXPECT_EQ(readFile(statePath).value().find(token), std::string::npos);
   const int configsBefore = site().count("/api/sync/config");
 
-  WorkerRun again(settings());
+  workerRun again(settings());
   ASSERT_TRUE(again.waitStatus(kWaitingForLeagueText));
   EXPECT_EQ(again.shared.ui.currentDashboard(), (dashboard{"AnaLoL", "Ana", "Ana.discord", true}));
   ASSERT_EQ(site().count("/api/sync/config"), configsBefore + 1);
@@ -55,10 +55,10 @@ TEST_F(WorkerTest, PairsAndFindsTheAccountAgainAfterARestart) {
 
 TEST_F(WorkerTest, CommandQueueHoldsFourAndWaitsForThePass) {
   seedAccount("QUEUE-1", test::tokenFor("queue"), "Ana");
-  test::DiscoveryGate gate;
+  test::discoveryGate gate;
   auto s = settings();
   s.discover = gate.discovery();
-  WorkerRun w(s);
+  workerRun w(s);
   ASSERT_TRUE(w.waitStatus(kNotPairedText));
 
   enqueue(w.shared, "pair:QUEUE-1");
@@ -85,7 +85,7 @@ TEST_F(WorkerTest, CommandQueueHoldsFourAndWaitsForThePass) {
 TEST_F(WorkerTest, ExpiredTokenDisconnectsButKeepsTheStoredOne) {
   const std::string token = test::tokenFor("expired");
   seedAccount("EXP-1", token, "Ana");
-  WorkerRun w(settings());
+  workerRun w(settings());
   ASSERT_TRUE(w.waitStatus(kNotPairedText));
   pairWith(w, "EXP-1");
   ASSERT_TRUE(w.waitStatus(kWaitingForLeagueText));
@@ -94,7 +94,7 @@ TEST_F(WorkerTest, ExpiredTokenDisconnectsButKeepsTheStoredOne) {
   // The site now refuses the token; the next start's first pass meets it.
   w.stop();
   ASSERT_TRUE(site().rules(R"([{"path":"/api/sync/config","status":401}])"));
-  WorkerRun next(settings());
+  workerRun next(settings());
   ASSERT_TRUE(next.waitStatus("Conectarea a expirat. Generează un cod nou cu /sync în Discord."));
   EXPECT_EQ(next.shared.ui.currentDashboard(), (dashboard{"Ana", "Ana", "Ana.discord", false}));
   EXPECT_EQ(readFile(statePath).value(), stored);
@@ -109,7 +109,7 @@ TEST_F(WorkerTest, ExpiredTokenDisconnectsButKeepsTheStoredOne) {
 
 TEST_F(WorkerTest, ClosingCancelsARequestInFlight) {
   seedAccount("SLOW-1", test::tokenFor("slow"), "Ana");
-  WorkerRun w(settings());
+  workerRun w(settings());
   ASSERT_TRUE(w.waitStatus(kNotPairedText));
   ASSERT_TRUE(site().rules(R"([{"path":"/api/sync/config","delay":120}])"));
   const int before = site().count("/api/sync/config");
@@ -127,7 +127,7 @@ TEST_F(WorkerTest, DamagedStateFileStopsTheWorkerAndStaysUntouched) {
   ASSERT_TRUE(createPrivateDirs(parentPath(statePath)));
   ASSERT_TRUE(writeFileAtomic(statePath, damaged));
 
-  WorkerRun w(settings());
+  workerRun w(settings());
   // Ends by itself, without quitSignal.
   ASSERT_TRUE(w.shared.workerDone.waitFor(std::chrono::seconds(30)));
   EXPECT_EQ(w.status(), "Fișierul local este deteriorat. Datele existente au fost păstrate.");
@@ -147,7 +147,7 @@ TEST_F(WorkerTest, UnreadableTokenRunsDisconnected) {
   s.ProtectedToken = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";
   ASSERT_TRUE(saveState(statePath, s));
 
-  WorkerRun w(settings());
+  workerRun w(settings());
   ASSERT_TRUE(test::waitFor([&] { return w.shared.ui.currentDashboard().PlayerKey == "Ana"; }));
   EXPECT_EQ(w.status(), "Windows nu a putut accesa cheia protejată. Reconectează aplicația cu /sync.");
   EXPECT_FALSE(w.shared.ui.currentDashboard().Connected);

@@ -14,7 +14,7 @@
 
 namespace qv::test {
 
-struct FakeHostScript {
+struct fakeHostScript {
   bool embedAccepted = true;
   std::optional<error> embedReports;  // given to the ready callback inside embed
   std::optional<error> settingsError;
@@ -24,9 +24,9 @@ struct FakeHostScript {
   bool controller = true;
 };
 
-class FakeHost final : public webHost {
+class fakeHost final : public webHost {
  public:
-  FakeHost(CallLog& log, webHostOptions options, FakeHostScript script)
+  fakeHost(callLog& log, webHostOptions options, fakeHostScript script)
       : options(std::move(options)), script(std::move(script)), log_(log) {}
 
   bool embed(std::uintptr_t parent) override {
@@ -37,7 +37,7 @@ class FakeHost final : public webHost {
   result<std::unique_ptr<webSettings>> settings() override {
     log_.calls.push_back("settings");
     if (script.settingsError) return std::unexpected(*script.settingsError);
-    return std::make_unique<Settings>(*this);
+    return std::make_unique<hostSettings>(*this);
   }
   void setDefaultBackground(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b) override {
     log_.calls.push_back("background " + std::to_string(a) + " " + std::to_string(r) + " " + std::to_string(g) + " " +
@@ -80,16 +80,16 @@ class FakeHost final : public webHost {
   }
 
   webHostOptions options;
-  FakeHostScript script;
+  fakeHostScript script;
   std::string document;
   bool closed = false;
 
  private:
-  CallLog& log_;
+  callLog& log_;
 
-  struct Settings final : webSettings {
-    explicit Settings(FakeHost& h) : host(h) {}
-    ~Settings() override { host.log_.calls.push_back("settings released"); }
+  struct hostSettings final : webSettings {
+    explicit hostSettings(fakeHost& h) : host(h) {}
+    ~hostSettings() override { host.log_.calls.push_back("settings released"); }
     result<void> set(webSetting which, bool on) override {
       host.log_.calls.push_back("set " + std::to_string(static_cast<int>(which)) + (on ? " on" : " off"));
       if (auto it = host.script.settingErrors.find(which); it != host.script.settingErrors.end()) {
@@ -97,13 +97,13 @@ class FakeHost final : public webHost {
       }
       return {};
     }
-    FakeHost& host;
+    fakeHost& host;
   };
 };
 
-class FakeRuntime final : public webRuntime {
+class fakeRuntime final : public webRuntime {
  public:
-  explicit FakeRuntime(CallLog& log) : log_(log) {}
+  explicit fakeRuntime(callLog& log) : log_(log) {}
 
   result<std::string> installedVersion() override {
     log_.calls.push_back("installedVersion");
@@ -111,17 +111,17 @@ class FakeRuntime final : public webRuntime {
   }
   std::unique_ptr<webHost> newHost(webHostOptions options) override {
     log_.calls.push_back("newHost");
-    auto h = std::make_unique<FakeHost>(log_, std::move(options), script);
+    auto h = std::make_unique<fakeHost>(log_, std::move(options), script);
     hosts.push_back(h.get());
     return h;
   }
 
   result<std::string> version = std::string("120.0.2210.91");
-  FakeHostScript script;             // for the next hosts
-  std::vector<FakeHost*> hosts;      // owned by the lifecycle, which never releases them
+  fakeHostScript script;             // for the next hosts
+  std::vector<fakeHost*> hosts;      // owned by the lifecycle, which never releases them
 
  private:
-  CallLog& log_;
+  callLog& log_;
 };
 
 }  // namespace qv::test

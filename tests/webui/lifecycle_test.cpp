@@ -12,16 +12,16 @@
 namespace qv {
 namespace {
 
-using test::CallLog;
-using test::FakeHost;
-using test::FakeRuntime;
+using test::callLog;
+using test::fakeHost;
+using test::fakeRuntime;
 
-struct Poster final : uiPoster {
+struct countingPoster final : uiPoster {
   std::deque<unsigned> posted;
   void post(unsigned message) override { posted.push_back(message); }
 };
 
-struct Shell final : webUIShell {
+struct recordingShell final : webUIShell {
   int repaints = 0;
   std::vector<std::string> opened, images;
   void overlayRepaint() override { ++repaints; }
@@ -29,7 +29,7 @@ struct Shell final : webUIShell {
   void queueOverlayImage(const std::string& key) override { images.push_back(key); }
 };
 
-struct Page final : webPage {
+struct recordingPage final : webPage {
   std::vector<std::string> messages;
   std::vector<unsigned> keys;
   int published = 0, forgotten = 0;
@@ -47,8 +47,8 @@ struct Page final : webPage {
 constexpr const char* kDownload = "https://developer.microsoft.com/microsoft-edge/webview2/";
 
 // The lifecycle with its fakes around it; tables make one per row.
-struct Rig {
-  Rig() : runtime(calls), web(ui, win, poster, runtime, shell, page, {"C:\\data\\WebView2", kDownload, "PNG!"},
+struct lifecycleRig {
+  lifecycleRig() : runtime(calls), web(ui, win, poster, runtime, shell, page, {"C:\\data\\WebView2", kDownload, "PNG!"},
                                     [this](const std::string& line) { log.push_back(line); }) {
     ui.mainWindow = 0x1000;
     ui.surfaceVisible = true;
@@ -70,7 +70,7 @@ struct Rig {
     poster.posted.pop_front();
     deliver(m);
   }
-  FakeHost& host(std::size_t i = 0) { return *runtime.hosts.at(i); }
+  fakeHost& host(std::size_t i = 0) { return *runtime.hosts.at(i); }
   bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
   // Start, controller ready, settings and page submitted.
   void startToPage() {
@@ -87,17 +87,17 @@ struct Rig {
   }
 
   uiState ui;
-  test::FakeWindow win;
-  Poster poster;
-  Shell shell;
-  Page page;
-  CallLog calls;
-  FakeRuntime runtime;
+  test::fakeWindow win;
+  countingPoster poster;
+  recordingShell shell;
+  recordingPage page;
+  callLog calls;
+  fakeRuntime runtime;
   std::vector<std::string> log;
   webUI web;
 };
 
-class Lifecycle : public ::testing::Test, public Rig {};
+class Lifecycle : public ::testing::Test, public lifecycleRig {};
 
 TEST_F(Lifecycle, NoRuntimeShowsTheNoteAndEveryClickOpensTheDownloadPage) {
   runtime.version = std::string();
@@ -211,33 +211,33 @@ TEST_F(Lifecycle, NoReadyWithoutAController) {
 TEST_F(Lifecycle, TheStageOfEachFailure) {
   struct row {
     const char* what;
-    std::function<void(test::FakeHostScript&)> script;
-    std::function<void(Rig&)> drive;
+    std::function<void(test::fakeHostScript&)> script;
+    std::function<void(lifecycleRig&)> drive;
     const char* stage;
     const char* error;
   };
   const std::vector<row> rows = {
-      {"embed reports", [](test::FakeHostScript& s) { s.embedReports = error("WebView2 loader: no loader"); }, [](Rig&) {},
+      {"embed reports", [](test::fakeHostScript& s) { s.embedReports = error("WebView2 loader: no loader"); }, [](lifecycleRig&) {},
        "controller", "WebView2 loader: no loader"},
-      {"embed refuses silently", [](test::FakeHostScript& s) { s.embedAccepted = false; }, [](Rig&) {}, "controller", "Embed failed"},
-      {"controller fails", [](test::FakeHostScript&) {}, [](Rig& t) { t.host().ready(error("WebView controller: 80004005")); },
+      {"embed refuses silently", [](test::fakeHostScript& s) { s.embedAccepted = false; }, [](lifecycleRig&) {}, "controller", "Embed failed"},
+      {"controller fails", [](test::fakeHostScript&) {}, [](lifecycleRig& t) { t.host().ready(error("WebView controller: 80004005")); },
        "controller", "WebView controller: 80004005"},
-      {"settings object", [](test::FakeHostScript& s) { s.settingsError = error("GetSettings returned nil"); },
-       [](Rig& t) { t.host().ready(); t.dispatchOne(); }, "settings", "GetSettings returned nil"},
-      {"one setter", [](test::FakeHostScript& s) { s.settingErrors.emplace(webSetting::dialogs, error("WebView2 settings: HRESULT 0x80004001")); },
-       [](Rig& t) { t.host().ready(); t.dispatchOne(); }, "settings",
+      {"settings object", [](test::fakeHostScript& s) { s.settingsError = error("GetSettings returned nil"); },
+       [](lifecycleRig& t) { t.host().ready(); t.dispatchOne(); }, "settings", "GetSettings returned nil"},
+      {"one setter", [](test::fakeHostScript& s) { s.settingErrors.emplace(webSetting::dialogs, error("WebView2 settings: HRESULT 0x80004001")); },
+       [](lifecycleRig& t) { t.host().ready(); t.dispatchOne(); }, "settings",
        "dialogs: WebView2 settings: HRESULT 0x80004001"},
-      {"visibility", [](test::FakeHostScript& s) { s.visibleError = error("Controller.IsVisible: HRESULT 0x80004005"); },
-       [](Rig& t) { t.host().ready(); t.dispatchOne(); }, "visibility", "Controller.IsVisible: HRESULT 0x80004005"},
-      {"submission", [](test::FakeHostScript& s) { s.navigateError = error("NavigateToString: HRESULT 0x80004005"); },
-       [](Rig& t) { t.host().ready(); t.dispatchOne(); }, "navigation", "NavigateToString: HRESULT 0x80004005"},
-      {"navigation result", [](test::FakeHostScript&) {},
-       [](Rig& t) { t.host().ready(); t.dispatchOne(); t.host().completed(std::unexpected(error("navigation failed: WebErrorStatus 9"))); },
+      {"visibility", [](test::fakeHostScript& s) { s.visibleError = error("Controller.IsVisible: HRESULT 0x80004005"); },
+       [](lifecycleRig& t) { t.host().ready(); t.dispatchOne(); }, "visibility", "Controller.IsVisible: HRESULT 0x80004005"},
+      {"submission", [](test::fakeHostScript& s) { s.navigateError = error("NavigateToString: HRESULT 0x80004005"); },
+       [](lifecycleRig& t) { t.host().ready(); t.dispatchOne(); }, "navigation", "NavigateToString: HRESULT 0x80004005"},
+      {"navigation result", [](test::fakeHostScript&) {},
+       [](lifecycleRig& t) { t.host().ready(); t.dispatchOne(); t.host().completed(std::unexpected(error("navigation failed: WebErrorStatus 9"))); },
        "navigation", "navigation failed: WebErrorStatus 9"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    Rig t;
+    lifecycleRig t;
     r.script(t.runtime.script);
     t.web.startWebUI();
     r.drive(t);
@@ -296,7 +296,7 @@ TEST_F(Lifecycle, ARetryWhileTheOldHostAwaitsDisposalDisposesItFirst) {
   startToPage();
   web.failWebUI("script", error("embedded JavaScript failed at line 3, column 9"));
   ASSERT_EQ(poster.posted, std::deque<unsigned>{msgDisposeWeb});  // not handled yet
-  FakeHost& old = host();
+  fakeHost& old = host();
   web.retryWebUI();
   EXPECT_TRUE(old.closed);
   EXPECT_EQ(web.retiredHosts(), 1u);
@@ -411,7 +411,7 @@ TEST_F(Lifecycle, WhereAClickReachesTheNote) {
   for (const row& r : {row{overlayTab::profile, false, 133, false}, row{overlayTab::profile, false, 134, true},
                        row{overlayTab::overall, false, 140, false}, row{overlayTab::profile, true, 34, false},
                        row{overlayTab::profile, true, 35, true}}) {
-    Rig t;
+    lifecycleRig t;
     t.startToPage();
     t.web.timeoutWebUI();
     t.dispatch();
@@ -421,7 +421,7 @@ TEST_F(Lifecycle, WhereAClickReachesTheNote) {
     EXPECT_EQ(t.runtime.hosts.size(), r.taken ? 2u : 1u);
   }
   // No note, no click.
-  Rig t;
+  lifecycleRig t;
   t.ui.currentTab = overlayTab::profile;
   EXPECT_FALSE(t.web.clickFallback(50, 150));
 }

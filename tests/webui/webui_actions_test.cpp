@@ -6,19 +6,19 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "support/call_log.h"
 
 namespace qv {
 namespace {
 
-struct CountingPoster : uiPoster {
+struct countingPoster : uiPoster {
   std::vector<unsigned> posted;
   void post(unsigned message) override { posted.push_back(message); }
 };
 
 // A host that records what an action asked for.
-class RecordingHost : public webActionHost, public test::CallLog {
+class recordingHost : public webActionHost, public test::callLog {
  public:
   overlayContent content;
   dashboard board;
@@ -51,7 +51,7 @@ class RecordingHost : public webActionHost, public test::CallLog {
 // ---- decoding ----------------------------------------------------------------
 
 TEST(WebActionDecode, KeysIgnoreCaseAndTheLaterDuplicateWins) {
-  struct Case {
+  struct actionCase {
     const char* text;
     std::optional<webAction> want;
   } cases[] = {
@@ -78,7 +78,7 @@ TEST(WebActionDecode, KeysIgnoreCaseAndTheLaterDuplicateWins) {
 }
 
 TEST(WebActionDecode, PairingCodeShape) {
-  struct Case {
+  struct actionCase {
     const char* code;
     bool ok;
   } cases[] = {
@@ -104,7 +104,7 @@ std::string paddedTo(std::size_t size) {
 }
 
 TEST(WebActionQueue, MessagesOverTheLimitAreDropped) {
-  CountingPoster poster;
+  countingPoster poster;
   webActionQueue queue(poster);
   const std::string limit = paddedTo(4096), over = paddedTo(4097);
   ASSERT_EQ(limit.size(), 4096u);
@@ -123,7 +123,7 @@ TEST(WebActionQueue, MessagesOverTheLimitAreDropped) {
 }
 
 TEST(WebActionQueue, TheSeventeenthActionIsLost) {
-  CountingPoster poster;
+  countingPoster poster;
   webActionQueue queue(poster);
   for (int i = 0; i < 17; ++i) queue.onWebMessage(R"({"action":"tab","value":")" + std::to_string(i) + "\"}", false);
   EXPECT_EQ(queue.size(), 16u);
@@ -137,12 +137,12 @@ TEST(WebActionQueue, TheSeventeenthActionIsLost) {
 }
 
 TEST(WebActionQueue, QueuedActionsAreHandledInOrder) {
-  CountingPoster poster;
+  countingPoster poster;
   webActionQueue queue(poster);
   queue.onWebMessage(R"({"action":"tab","value":"3"})", false);
   queue.onWebMessage(R"({"action":"collapse"})", false);
   queue.onWebMessage(R"({"action":"tab","value":"1"})", false);
-  RecordingHost host;
+  recordingHost host;
   uiState ui;
   handleWebActions(queue, ui, host);
   EXPECT_EQ(ui.currentTab, overlayTab::championship);
@@ -152,10 +152,10 @@ TEST(WebActionQueue, QueuedActionsAreHandledInOrder) {
 }
 
 TEST(WebActionQueue, ReadyIsLoggedWhileStarting) {
-  test::TempFolder dir;
+  test::tempFolder dir;
   resetStartupLog();
   ASSERT_TRUE(startupLog().attachPath(dir.file("startup.log")));
-  CountingPoster poster;
+  countingPoster poster;
   webActionQueue queue(poster);
   queue.onWebMessage(R"({"action":"ready"})", false);
   queue.onWebMessage(R"({"action":"READY"})", true);  // names are case-sensitive
@@ -168,7 +168,7 @@ TEST(WebActionQueue, ReadyIsLoggedWhileStarting) {
 }
 
 TEST(WebActionQueue, RefreshKeysNeverReachThePage) {
-  struct Case {
+  struct actionCase {
     unsigned key;
     bool ctrl;
     bool handled;
@@ -181,7 +181,7 @@ TEST(WebActionQueue, RefreshKeysNeverReachThePage) {
       {0x41, true, false},           // Ctrl+A
   };
   for (const auto& c : cases) {
-    CountingPoster poster;
+    countingPoster poster;
     webActionQueue queue(poster);
     EXPECT_EQ(queue.onWebKey(c.key, c.ctrl), c.handled) << c.key << " " << c.ctrl;
     if (c.handled) {
@@ -192,7 +192,7 @@ TEST(WebActionQueue, RefreshKeysNeverReachThePage) {
     }
   }
   // Handled even when the action cannot be queued.
-  CountingPoster poster;
+  countingPoster poster;
   webActionQueue full(poster);
   for (int i = 0; i < 16; ++i) full.onWebMessage(R"({"action":"sync"})", false);
   EXPECT_TRUE(full.onWebKey(kVirtualKeyF5, false));
@@ -206,7 +206,7 @@ class HandleWebAction : public testing::Test {
  protected:
   void act(std::string_view action, std::string_view value = "") { handleWebAction(ui, host, action, value); }
   uiState ui;
-  RecordingHost host;
+  recordingHost host;
 };
 
 TEST_F(HandleWebAction, TabTakesOneDigitStringOnly) {
@@ -297,7 +297,7 @@ TEST_F(HandleWebAction, RandomOnlyOnTheChampionshipTab) {
 }
 
 TEST_F(HandleWebAction, TheRestOfTheTable) {
-  struct Case {
+  struct actionCase {
     const char* action;
     const char* value;
     std::vector<std::string> calls;

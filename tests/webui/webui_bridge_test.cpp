@@ -9,7 +9,7 @@
 
 #include "base/crypto.h"
 #include "base/files.h"
-#include "base/temp_folder.h"
+#include "support/temp_folder.h"
 #include "overlay/appearance.h"
 #include "overlay/fake_window.h"
 #include "overlay/loader_env.h"
@@ -22,9 +22,9 @@ namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
-using test::FakeWindow;
+using test::fakeWindow;
 
-class FakeLifecycle : public webLifecycle {
+class fakeLifecycle : public webLifecycle {
  public:
   std::vector<std::string> calls;
   bool controller = true;
@@ -50,7 +50,7 @@ class WebBridgeTest : public testing::Test {
     bridge = std::make_unique<webBridge>(*app, *parts, sync, win, poster);
     bridge->attachLifecycle(&lifecycle);
     bridge->publisher().setEval([this](const std::string& script) { scripts.push_back(script); });
-    app->ui().mainWindow = FakeWindow::kMain;
+    app->ui().mainWindow = fakeWindow::kMain;
     app->ui().surfaceVisible = true;
     app->ui().trayReady = true;
   }
@@ -79,14 +79,14 @@ class WebBridgeTest : public testing::Test {
     sync.ui.updateDashboard(true, s);
   }
 
-  std::optional<test::SiteSim> site;
-  test::TempFolder dir;
-  FakeWindow win;
-  test::FakeShell shell;
-  test::CountingPoster poster;
+  std::optional<test::siteSim> site;
+  test::tempFolder dir;
+  fakeWindow win;
+  test::fakeShell shell;
+  test::countingPoster poster;
   syncShared sync{poster};
   signal quit;
-  FakeLifecycle lifecycle;
+  fakeLifecycle lifecycle;
   std::vector<std::string> scripts;
   std::unique_ptr<overlayParts> parts;
   std::unique_ptr<appController> app;

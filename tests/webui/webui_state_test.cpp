@@ -38,7 +38,7 @@ livePlayer live(std::string riotName, std::string team, int k, int d, int a) {
 }
 
 // A fixed source: what the snapshots would give.
-class FixedSource : public webStateSource {
+class fixedSource : public webStateSource {
  public:
   webSnapshots s;
   int taken = 0;
@@ -77,13 +77,13 @@ jsonValue parsed(const std::string& text) {
   return j.value_or(jsonValue());
 }
 
-TEST(WebState, ThirtyOneKeysInSortedOrder) {
+TEST(WebState, ThirtyTwoKeysInSortedOrder) {
   const std::string text = written(liveUi(), loaded());
   // The order as written, not as a parser would sort it.
   std::vector<std::string> keys;
   const auto ordered = nlohmann::ordered_json::parse(text);
   for (const auto& [k, v] : ordered.items()) keys.push_back(k);
-  EXPECT_EQ(keys.size(), 31u);
+  EXPECT_EQ(keys.size(), 32u);
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
   EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
   EXPECT_EQ(text.find('\n'), std::string::npos);
@@ -170,6 +170,23 @@ TEST(WebState, NoGameGivesEmptyScoreAndEstimates) {
   EXPECT_NE(text.find(R"("activeName":"")"), std::string::npos);
   EXPECT_NE(text.find(R"("game":null)"), std::string::npos);
   EXPECT_NE(text.find(R"("seriesMatches":false)"), std::string::npos);
+  EXPECT_NE(text.find(R"("gameNote":"")"), std::string::npos);
+}
+
+TEST(WebState, ARefusedGameCertificateIsPublishedAsTheGameNote) {
+  for (const char* note : {kLiveCertificateNote, kLiveCertificateDatesNote}) {
+    webSnapshots s = loaded();
+    s.Content.Key = "0";
+    s.Content.Note = note;
+    const jsonValue j = parsed(written(liveUi(), s));
+    EXPECT_EQ(j["gameNote"], note);
+    EXPECT_TRUE(j["game"].is_null());
+  }
+  // The plain "no game" note is not a refusal: the page keeps its own wait.
+  webSnapshots s = loaded();
+  s.Content.Key = "0";
+  s.Content.Note = kNoGameNote;
+  EXPECT_EQ(parsed(written(liveUi(), s))["gameNote"], "");
 }
 
 TEST(WebState, EstimatesByDisplayNameLaterWins) {
@@ -276,7 +293,7 @@ TEST(WebState, AssetsAndRecordsKeepTheirShape) {
 TEST(WebPublisher, UnchangedStateIsSentOnce) {
   std::vector<std::string> sent;
   webPublisher publisher([&](const std::string& script) { sent.push_back(script); });
-  FixedSource source;
+  fixedSource source;
   source.s = loaded();
   uiState ui = liveUi();
   EXPECT_TRUE(publisher.publishWebUI(ui, source));
@@ -297,13 +314,13 @@ TEST(WebPublisher, UnchangedStateIsSentOnce) {
 }
 
 TEST(WebPublisher, NothingIsBuiltUnlessLiveShownAndRunning) {
-  struct Case {
+  struct stateCase {
     bool active, visible, shutting;
   } cases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
   for (const auto& c : cases) {
     int sent = 0;
     webPublisher publisher([&](const std::string&) { ++sent; });
-    FixedSource source;
+    fixedSource source;
     uiState ui;
     ui.webActive = c.active;
     ui.surfaceVisible = c.visible;
@@ -317,7 +334,7 @@ TEST(WebPublisher, NothingIsBuiltUnlessLiveShownAndRunning) {
 TEST(WebPublisher, AStateThatCannotBeWrittenIsNotSent) {
   int sent = 0;
   webPublisher publisher([&](const std::string&) { ++sent; });
-  FixedSource source;
+  fixedSource source;
   source.s = loaded();
   ASSERT_TRUE(publisher.publishWebUI(liveUi(), source));
   const std::string before = publisher.lastWebState();

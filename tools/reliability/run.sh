@@ -5,7 +5,7 @@
 #   kill loops   1,000 SIGKILLs of the real sync worker syncing 40 games, and
 #                1,000 of Random's request between its file and its answer
 #   exe          50 SIGKILLs of the real Quarvelin.exe under Wine doing the
-#                same (the site simulator on the build's origin, port 47443)
+#                same (the site simulator on the build's origin, tools/sim/ports.sh)
 #   fault matrix every fault the simulators play on every request of a pass
 #   soak         10,000 passes with games arriving; memory and descriptors
 #   exesoak      1,000 passes of the real Quarvelin.exe under Wine, asked for
@@ -20,6 +20,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
+. tools/sim/ports.sh
 JOBS=${JOBS:-2}
 FUZZ_SECONDS=${FUZZ_SECONDS:-120}
 FUZZ_RUNS=${FUZZ_RUNS:-10000000}
@@ -67,10 +68,10 @@ run_harness() {  # name, command...
 }
 
 wants kill && run_harness kill_loops "${sim[@]}" --sim league:games=40 --sim site -- "$bin/reliability_kill_test"
-wants exe && run_harness exe_kill_loops "${sim[@]}" --sim league:games=40,wine=1 --sim site:port=47443 -- \
+wants exe && run_harness exe_kill_loops "${sim[@]}" --sim league:games=40,wine=1 --sim site:port=$QV_SITE_SIM_PORT -- \
   bash "$root/tests/reliability/wine_harness.sh" exe_kill_loop.py "$root/build/win-local/src/shell/Quarvelin.exe"
 wants fault && run_harness fault_matrix "${sim[@]}" --sim league:games=20 --sim site -- "$bin/reliability_fault_test"
-wants exesoak && run_harness exe_soak "${sim[@]}" --sim league:wine=1 --sim site:port=47443 -- \
+wants exesoak && run_harness exe_soak "${sim[@]}" --sim league:wine=1 --sim site:port=$QV_SITE_SIM_PORT -- \
   bash "$root/tests/reliability/wine_harness.sh" exe_soak.py "$root/build/win-local/src/shell/Quarvelin.exe"
 wants soak && run_harness soak "${sim[@]}" --sim league --sim site -- "$bin/reliability_soak_test"
 
