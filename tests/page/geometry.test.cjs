@@ -83,6 +83,11 @@ function geometryProblems() {
   for (const list of mainShown ? main.querySelectorAll('.list') : []) {
     if (list.getBoundingClientRect().bottom > zone.b + 0.5) more = true;
   }
+  // What stays over a scrolling list is seen at the top of the main area.
+  for (const top of mainShown ? main.querySelectorAll('.ltop') : []) {
+    const r = top.getBoundingClientRect();
+    if (r.top < m.top - 0.5 || r.bottom > m.bottom + 0.5) out.push(`${name(top)} scrolled away`);
+  }
   const sign = document.getElementById('more');
   const signShown = !!sign && shown(sign) && sign.textContent.trim() !== '';
   if (more && !signShown) out.push('rows follow below the last one shown, without the more-rows sign');
@@ -95,7 +100,8 @@ function geometryProblems() {
   for (const c of controls) {
     const r = rect(c.getBoundingClientRect());
     if (r.r - r.l < 1 || r.b - r.t < 1) continue;
-    const s = seen(c);
+    // A row under what stays over the list is covered, not shown.
+    const s = inRow(c) ? cut(seen(c), zone) : seen(c);
     if (area(s) === 0) continue;  // scrolled out of sight
     if (!inRow(c) && !inside(r, s)) out.push(`control cut: ${name(c)}`);
     boxes.push([c, s]);
@@ -107,6 +113,22 @@ function geometryProblems() {
       if (a.contains(b) || b.contains(a)) continue;
       if (area(cut(ra, rb)) > 0.5) out.push(`controls overlap: ${name(a)} / ${name(b)}`);
     }
+  }
+
+  // Boxes stay inside their parents (a row of buttons that does not fit its
+  // column would run into the next one), unless the parent clips them.
+  for (const e of document.body.querySelectorAll('*')) {
+    if (e.closest('svg') && e.tagName.toLowerCase() !== 'svg') continue;
+    let parent = e.parentElement;
+    while (parent && getComputedStyle(parent).display === 'contents') parent = parent.parentElement;
+    if (!parent || !shown(e) || ['inline', 'contents'].includes(getComputedStyle(e).display)) continue;
+    const r = rect(e.getBoundingClientRect());
+    if (r.r - r.l < 1 || r.b - r.t < 1 || area(seen(e)) === 0) continue;
+    const cs = getComputedStyle(parent);
+    const p = rect(parent.getBoundingClientRect());
+    const wide = !clipsX(cs) && (r.l < p.l - 1 || r.r > p.r + 1);
+    const tall = !clipsY(cs) && (r.t < p.t - 1 || r.b > p.b + 1);
+    if (wide || tall) out.push(`box spills out of its parent: ${name(e)} in ${name(parent)}`);
   }
 
   // Texts: inside their box, or cut with an ellipsis or a clamp.
@@ -145,7 +167,7 @@ function geometryProblems() {
   }
 
   // Numbers never end in an ellipsis.
-  for (const n of document.querySelectorAll('#main .rk, #main .wr, #main .rt, #main .kd, #main .clock b, #main .sc, #main .fig b')) {
+  for (const n of document.querySelectorAll('#main .rk, #main .wr, #main .rt, #main .kd, #main .kda, #main .clock b, #main .sc, #main .fig b')) {
     if (!shown(n) || area(seen(n)) === 0) continue;
     if (n.scrollWidth > n.clientWidth + 0.5 && getComputedStyle(n).display !== 'inline') {
       out.push(`number does not fit: ${name(n)}`);
