@@ -1,5 +1,7 @@
 #include "webui/webui_state.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 
 namespace qv {
@@ -32,6 +34,72 @@ std::optional<webProfile> ownFigures(const std::vector<boardPlayer>& players, co
     if (equalFold(p.Name, playerKey)) return webProfile{p.Champion10.Name, p.Rating10, p.Rating100};
   }
   return std::nullopt;
+}
+
+// Texts from outside (the site, the live game, Data Dragon) are cut here so
+// that a hostile or broken peer cannot make every state, and every update of
+// the page, as large as it likes. Names keep their first kWebNameCap bytes
+// on a character boundary: equal names stay equal, and the page cuts
+// nothing shorter. Messages are allowed more.
+constexpr std::size_t kWebNameCap = 256;
+constexpr std::size_t kWebMessageCap = 1024;
+
+void clip(std::string& text, std::size_t cap) {
+  if (text.size() <= cap) return;
+  std::size_t end = cap;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+}
+
+void clipTexts(webState& w) {
+  for (std::string* t : {&w.ActiveName, &w.AssetVersion, &w.BuildPlayer, &w.Discord, &w.GameScore, &w.Owner,
+                         &w.PlayerKey}) {
+    clip(*t, kWebNameCap);
+  }
+  clip(w.Status, kWebMessageCap);
+  clip(w.RandomMessage, kWebMessageCap);
+  for (auto& r : w.Players) {
+    clip(r.Name, kWebNameCap);
+    clip(r.Champion, kWebNameCap);
+  }
+  if (w.Profile) clip(w.Profile->Champion, kWebNameCap);
+  if (w.Series) {
+    for (std::string* t : {&w.Series->ID, &w.Series->Name, &w.Series->Status}) clip(*t, kWebNameCap);
+    for (auto& team : w.Series->Teams) {
+      for (auto& p : team.Players) clip(p.Name, kWebNameCap);
+    }
+  }
+  if (w.Game) {
+    for (auto& p : w.Game->Players) {
+      for (std::string* t : {&p.Name, &p.RiotID, &p.RiotName, &p.Champion, &p.RawChampion, &p.Team}) {
+        clip(*t, kWebNameCap);
+      }
+      for (auto& item : p.Items) clip(item.Name, kWebNameCap);
+    }
+    clip(w.Game->Active.Name, kWebNameCap);
+    clip(w.Game->Active.RiotID, kWebNameCap);
+    clip(w.Game->Data.Mode, kWebNameCap);
+  }
+  if (w.Builds) {
+    for (auto& b : *w.Builds) {
+      clip(b.ID, kWebNameCap);
+      clip(b.Champion, kWebNameCap);
+    }
+  }
+  if (w.Recommendations) {
+    clip(w.Recommendations->Champion, kWebNameCap);
+    for (auto& b : w.Recommendations->Builds) clip(b.Player, kWebNameCap);
+  }
+  if (std::ranges::any_of(w.Estimates, [](const auto& e) { return e.first.size() > kWebNameCap; })) {
+    std::map<std::string, liveRating> cut;
+    for (auto& [name, estimate] : w.Estimates) {
+      std::string key = name;
+      clip(key, kWebNameCap);
+      cut.insert_or_assign(std::move(key), estimate);
+    }
+    w.Estimates = std::move(cut);
+  }
+  for (auto& [id, name] : w.ItemNames) clip(name, kWebNameCap);
 }
 
 }  // namespace
@@ -84,6 +152,7 @@ webState buildWebState(const uiState& ui, const webSnapshots& s) {
   w.Opacity = opacityPercent(ui.overlayAlpha);
   w.AssetVersion = s.AssetVersion;
   w.ItemNames = s.ItemNames;
+  clipTexts(w);
   return w;
 }
 

@@ -81,26 +81,60 @@ test('the pairing form posts the trimmed code, which the program queues', async 
   assert.equal(await v.page.inputValue('#pairCode'), '');
 });
 
-test('Enter submits the pairing form; a code of another shape is refused by the program', async () => {
-  let r = await roundTrip('unpaired', async (v) => {
-    await v.page.fill('#pairCode', 'B0D0-0000-0001');
-    await v.page.press('#pairCode', 'Enter');
-  });
-  assert.deepEqual(r.posted, [{ action: 'pair', value: 'B0D0-0000-0001' }]);
-  assert.deepEqual(r.result.commands, ['pair:B0D0-0000-0001']);
+test('the pairing form checks the trimmed code: a good one is sent, any other stays with a line that says why', async () => {
+  const HINT = 'Codul are 12–14 caractere: cifre, A–F și cratime.';
+  const cases = [
+    // [what the user enters, the code sent or null]
+    ['A7A0-0000-0001', 'A7A0-0000-0001'],                  // good
+    [' \tA7A0-0000-0001  ', 'A7A0-0000-0001'],             // padded: trimmed before any length rule
+    ['b0d0-00-00001', 'b0d0-00-00001'],                     // 13, lower case
+    ['A7A0-0000', null],                                    // too short
+    ['A7G0-0000-0001', null],                               // a letter beyond F
+    ['A7A0 0000 0001', null],                               // a space inside
+    ['A7A0-0000-00012', null],                              // 15 characters
+    ['DEMO-ANA-1', null],
+  ];
+  for (const [typed, sent] of cases) {
+    const r = await roundTrip('unpaired', async (v) => {
+      await v.page.fill('#pairCode', typed);
+      await v.page.press('#pairCode', 'Enter');
+    });
+    const error = r.v.page.locator('#pairErr');
+    if (sent) {
+      assert.deepEqual(r.posted, [{ action: 'pair', value: sent }], typed);
+      assert.deepEqual(r.result.commands, [`pair:${sent}`], typed);
+      assert.equal(await r.v.page.inputValue('#pairCode'), '', typed);
+      assert.equal(await error.isVisible(), false, typed);
+    } else {
+      assert.deepEqual(r.posted, [], typed);
+      assert.equal(await r.v.page.inputValue('#pairCode'), typed, typed);
+      assert.equal(await error.isVisible(), true, typed);
+      assert.equal(await error.innerText(), HINT);
+      assert.equal(await r.v.page.getAttribute('#pairCode', 'aria-invalid'), 'true');
+      // The program refuses the same code, so the page holds back nothing it would take.
+      const code = typed.trim();
+      assert.deepEqual(act('unpaired', [JSON.stringify({ action: 'pair', value: code })]).commands, [], typed);
+      // A state arriving meanwhile keeps the code and the line.
+      await r.v.situation('unpaired');
+      assert.equal(await r.v.page.inputValue('#pairCode'), typed);
+      assert.equal(await error.isVisible(), true);
+    }
+  }
 
-  r = await roundTrip('unpaired', async (v) => {
-    await v.page.fill('#pairCode', 'DEMO-ANA-1');
+  // Correcting the code takes the line away; a blank field sends nothing and says nothing.
+  const r = await roundTrip('unpaired', async (v) => {
+    await v.page.fill('#pairCode', 'A7A0-0000');
     await v.click('#main button[type=submit]');
-  });
-  assert.deepEqual(r.posted, [{ action: 'pair', value: 'DEMO-ANA-1' }]);
-  assert.deepEqual(r.result.commands, []);
-
-  r = await roundTrip('unpaired', async (v) => {
+    assert.equal(await v.page.locator('#pairErr').isVisible(), true);
+    await v.page.press('#pairCode', 'End');
+    await v.page.type('#pairCode', '-0001');
+    assert.equal(await v.page.locator('#pairErr').isVisible(), false);
+    await v.click('#main button[type=submit]');
     await v.page.fill('#pairCode', '   ');
     await v.click('#main button[type=submit]');
+    assert.equal(await v.page.locator('#pairErr').isVisible(), false);
   });
-  assert.deepEqual(r.posted, []);
+  assert.deepEqual(r.posted, [{ action: 'pair', value: 'A7A0-0000-0001' }]);
 });
 
 test('profile buttons: cancel, change account, my history, licences', async () => {

@@ -33,14 +33,14 @@ test('without loaded data every tab but Profil shows the loading view', async ()
 test('an update with the same markup keeps scroll, hover and the node itself', async () => {
   const s = stateOf('last10');
   await v.update(s);
-  await v.page.evaluate(() => { document.getElementById('main').scrollTop = 30; });
+  await v.page.evaluate(() => { document.getElementById('main').scrollTop = 40; });  // lists rest on whole rows
   const row = v.page.locator('#main .brow').nth(3);
   await row.hover();
   await row.evaluate((e) => { e.__kept = true; });
   const changed = clone(s);
   changed.status = 'Alt status';  // only the footer's tooltip uses it here
   await v.update(changed);
-  assert.equal(await v.page.evaluate(() => document.getElementById('main').scrollTop), 30);
+  assert.equal(await v.page.evaluate(() => document.getElementById('main').scrollTop), 40);
   assert.equal(await row.evaluate((e) => e.__kept === true && e.matches(':hover')), true);
   assert.equal(await v.page.getAttribute('#foot .fl', 'title'), 'Alt status');
 });
@@ -83,9 +83,16 @@ test('each view keeps its own scroll position', async () => {
 test('history and recommendation indexes stay inside their lists', async () => {
   const history = stateOf('history');
   await v.update(history);
-  await v.click('#foot [data-action=historyPrev]');
+  // At either end the arrow that would leave the list is unavailable, and a
+  // click on it changes nothing.
+  const prev = v.page.locator('#foot [data-action=historyPrev]');
+  const next = v.page.locator('#foot [data-action=historyNext]');
+  assert.deepEqual([await prev.isDisabled(), await next.isDisabled()], [true, false]);
+  await prev.click({ force: true });
   assert.equal(await footLabel(v), 'Meci 1 / 4');
-  for (let i = 0; i < 5; i++) await v.click('#foot [data-action=historyNext]');
+  for (let i = 0; i < 3; i++) await next.click();
+  assert.deepEqual([await prev.isDisabled(), await next.isDisabled()], [false, true]);
+  await next.click({ force: true });
   assert.equal(await footLabel(v), 'Meci 4 / 4');
   assert.equal(await v.page.locator('#main .meta .note').textContent(), 'Build final · ');  // no timestamp
   const shorter = clone(history);
@@ -100,7 +107,10 @@ test('history and recommendation indexes stay inside their lists', async () => {
 
   const live = stateOf('live');
   await v.update(live);
-  for (let i = 0; i < 4; i++) await v.click('#foot [data-action=recNext]');
+  assert.equal(await v.page.locator('#foot [data-action=recPrev]').isDisabled(), true);
+  for (let i = 0; i < 2; i++) await v.click('#foot [data-action=recNext]');
+  assert.equal(await v.page.locator('#foot [data-action=recNext]').isDisabled(), true);
+  await v.page.locator('#foot [data-action=recNext]').click({ force: true });
   assert.equal(await footLabel(v), 'Build 3/3 · BO3 1–0');
   const fewer = clone(live);
   fewer.recommendations.builds = fewer.recommendations.builds.slice(0, 1);
@@ -266,4 +276,162 @@ test('dragging, dropping and the context menu are suppressed', async () => {
     return e.defaultPrevented;
   }));
   assert.deepEqual(prevented, [true, true, true, true]);
+});
+
+// Every change below the main area and the footer from here on, as the
+// elements they touched.
+async function watchChanges(p) {
+  await p.page.evaluate(() => {
+    window.__qvChanges = [];
+    window.__qvWatch = new MutationObserver((records) => window.__qvChanges.push(...records));
+    for (const id of ['main', 'foot', 'tabs']) {
+      window.__qvWatch.observe(document.getElementById(id),
+        { subtree: true, childList: true, characterData: true, attributes: true });
+    }
+  });
+}
+// Where the changes since watchChanges landed: the rows (by rank or name)
+// or elements outside rows (by class).
+async function changesSince(p) {
+  return p.page.evaluate(() => {
+    const records = [...window.__qvChanges, ...window.__qvWatch.takeRecords()];
+    window.__qvWatch.disconnect();
+    const where = (node) => {
+      const e = node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement;
+      const row = e.closest('.brow, .lrow');
+      if (row) return `row ${row.dataset.value}`;
+      return `${e.id ? `#${e.id}` : ''}.${[...e.classList].join('.')}`;
+    };
+    return [...new Set(records.map((r) => where(r.target)))].sort();
+  });
+}
+
+test('an update touches only what changed: other rows keep their elements and are not written', async () => {
+  const s = stateOf('last10');
+  await v.update(s);
+  const rows = v.page.locator('#main .brow');
+  await rows.nth(1).evaluate((e) => { e.__kept = 'ana'; });
+  await rows.nth(3).evaluate((e) => { e.__kept = 'dana'; });
+  await watchChanges(v);
+  const changed = clone(s);
+  changed.players[3].rating = 6.99;  // dana's rating only
+  await v.update(changed);
+  assert.deepEqual(await changesSince(v), ['row dana']);
+  assert.equal(await rows.nth(1).evaluate((e) => e.__kept), 'ana');
+  assert.equal(await rows.nth(3).evaluate((e) => e.__kept), 'dana');
+  assert.equal(await rows.nth(3).locator('.rt').innerText(), '6.99');
+
+  // The live game's tick: the clock and one player's score, nothing else.
+  const live = stateOf('live');
+  await v.update(live);
+  await v.click('#main [data-action=gameview][data-value=score]');
+  await v.page.locator('#main .lrow').nth(0).evaluate((e) => { e.__kept = 'Ana'; });
+  await watchChanges(v);
+  const tick = clone(live);
+  tick.game.gameData.gameTime += 5;
+  tick.game.allPlayers[6].scores.kills += 1;
+  tick.gameScore = '21–14';
+  await v.update(tick);
+  assert.deepEqual(await changesSince(v), ['.', 'row Gelu']);  // the clock's two texts, and Gelu's row
+  assert.equal(await v.text('#main .clock'), '23:19 · 21–14');
+  assert.equal(await v.page.locator('#main .lrow').nth(0).evaluate((e) => e.__kept), 'Ana');
+  await v.click('#main [data-action=gameview][data-value=build]');
+});
+
+test('a long list keeps only the rows near the visible ones in the document', async () => {
+  const s = stateOf('big-board');
+  await v.update(s);
+  await v.page.evaluate(() => { document.getElementById('main').scrollTop = 0; });
+  await v.page.waitForFunction(() => !document.getElementById('more').hidden
+    && document.getElementById('more').textContent === '+1230 ▾');
+  const shown = () => v.page.evaluate(() => [...document.querySelectorAll('#main .brow .rk')].map((e) => Number(e.textContent)));
+  let ranks = await shown();
+  assert.ok(ranks.length >= 4 && ranks.length <= 30, `${ranks.length} rows in the document`);
+  assert.equal(ranks[0], 1);
+  assert.equal(await v.text('#foot .fr'), '1234 jucători');
+  assert.equal(await v.text('#foot #more'), `+${1234 - 4} ▾`);
+  await v.page.evaluate(() => { document.getElementById('main').scrollTop = 20 * 600; });
+  await v.page.waitForFunction(() => document.querySelector('#main .brow .rk').textContent !== '1');
+  ranks = await shown();
+  assert.ok(ranks.includes(601) && ranks.includes(604) && ranks.length <= 30, ranks.join());
+  assert.equal(await v.text('#foot #more'), `+${1234 - 604} ▾`);
+  // The wheel moves whole rows.
+  await v.page.mouse.move(150, 80);
+  await v.page.mouse.wheel(0, 100);
+  await v.page.waitForFunction(() => document.getElementById('main').scrollTop !== 12000);
+  const top = await v.page.evaluate(() => document.getElementById('main').scrollTop);
+  assert.ok(top > 12000 && top % 20 === 0, `scrolled to ${top}`);
+  await v.update(stateOf('last10'));
+});
+
+test('names of 100 KB are shown cut, as the program publishes them', async () => {
+  const s = clone(stateOf('last10'));
+  s.players[0].name = `bogdan${'W'.repeat(100000)}`;  // more than the program would send
+  await v.update(s);
+  const shownName = await v.page.locator('#main .brow').nth(0).locator('.nm').textContent();
+  assert.equal(shownName.length, 256);
+  assert.ok(shownName.startsWith('bogdanWWW'));
+  const published = stateOf('long-texts');
+  await v.update(published);
+  assert.equal((await v.page.locator('#main .brow').nth(0).getAttribute('data-value')), published.players[0].name);
+  assert.deepEqual(v.errors, []);
+});
+
+test('a state with nulls and values of other types renders what it can, without a script error', async () => {
+  const p = await browser.open({ size: 'normal' });
+  try {
+    const board = clone(stateOf('last10'));
+    board.players[0].rating = 'x';
+    board.players[0].wins = null;
+    board.players[4].name = { a: 1 };
+    board.players.splice(1, 0, null, 7, 'text', [1]);
+    await p.update(board);
+    assert.equal(await p.count('#main .brow'), 12);
+    assert.deepEqual((await p.texts('#main .brow .nm')).slice(0, 6), ['bogdan', 'ana', 'cezar.m', 'dana', '', 'flavia']);
+    assert.equal(await p.text('#main .brow:nth-child(1) .rt'), '—');
+    assert.equal(await p.text('#foot .fr'), '12 jucători');
+
+    const champ = clone(stateOf('championship'));
+    champ.series.teams[0].players.splice(2, 0, null);
+    champ.series.teams[1] = null;
+    champ.series.score1 = 'one';
+    await p.update(champ);
+    assert.equal(await p.count('#main .team:nth-child(1) .trow'), 5);
+    assert.equal(await p.count('#main .team:nth-child(2) .trow'), 0);
+
+    const live = clone(stateOf('live'));
+    live.game.allPlayers.splice(1, 0, null, 'x');
+    live.game.allPlayers[0].items = [null, { itemID: null }, 'x', 3089];
+    live.game.allPlayers[0].scores = null;
+    live.game.gameData = null;
+    live.estimates = null;
+    live.recommendations.builds.unshift(null);
+    live.itemNames = null;
+    await p.update(live);
+    assert.equal(await p.text('#main .clock b'), '0:00');
+    assert.equal(await p.count('#main .items .cell'), 6);  // the first real build
+    await p.click('#main [data-action=gameview][data-value=score]');
+    assert.equal(await p.count('#main .lrow'), 10);
+    await p.click('#main [data-action=gameview][data-value=me]');
+    assert.equal(await p.text('#main .pline .kda'), '0/0/0 · 0 CS');
+    assert.equal(await p.count('#main .items .cell'), 4);
+
+    const history = clone(stateOf('history'));
+    history.builds = [null, { champion: 42, win: 'yes', items: [null] }, ...history.builds];
+    await p.update(history);
+    assert.equal(await p.text('#foot .fl'), 'Meci 1 / 5');
+    assert.equal(await p.text('#main .phead .cn'), '42');
+
+    // Whole parts of other types.
+    await p.update({ tab: 2, loaded: true, players: { not: 'a list' }, series: 'x', game: 7, status: ['x'] });
+    assert.equal(await p.text('#main .empty b'), 'Niciun jucător eligibil');
+    await p.update({ tab: 0, loaded: true, game: { allPlayers: 'x', gameData: 5 }, activeName: 7 });
+    assert.equal(await p.text('#main .empty b'), 'Jucătorul local nu este identificat');
+    await p.update(null);
+    await p.update('not a state');
+    assert.deepEqual(p.errors, []);
+    assert.deepEqual((await p.posted()).filter((m) => m.includes('uiError')), []);
+  } finally {
+    await p.close();
+  }
 });

@@ -54,7 +54,8 @@ test('unpaired: the Profil tab offers the pairing form', () => show('unpaired', 
   const input = v.page.locator('#pairCode');
   assert.equal(await input.getAttribute('placeholder'), 'XXXX-XXXX-XXXX');
   assert.equal(await input.getAttribute('aria-label'), 'Cod de asociere');
-  assert.equal(await input.getAttribute('maxlength'), '14');
+  // No length limit: a pasted code is trimmed before it is checked.
+  assert.equal(await input.getAttribute('maxlength'), null);
   assert.equal(await input.getAttribute('autocomplete'), 'off');
   assert.equal(await v.text('#main button[type=submit].pri'), 'Conectează');
   assert.equal(await v.count('[data-action=cancelPair]'), 0);

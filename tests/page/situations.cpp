@@ -278,6 +278,53 @@ std::vector<situation> situations() {
   hostile.Status = "<b>bold</b> & \u2028 separator";
   all.push_back(hostile);
 
+  // Everything from outside far longer than the window (100 KB where a peer
+  // could send it), as the program publishes it.
+  situation longTexts = base("long-texts", "every outside text far too long: names, champions, messages, the account",
+                             overlayTab::last10);
+  const auto huge = [](const std::string& start) { return start + std::string(100'000, 'W'); };
+  std::string accented = "\u0218tefan";
+  for (int i = 0; i < 400; ++i) accented += "\u0219\u021b";
+  longTexts.Account.Owner = huge("Owner");
+  longTexts.Account.Discord = huge("discord");
+  longTexts.Status = huge("Status ");
+  longTexts.RandomMessage = huge("Random");
+  longTexts.Content.Players = board();
+  longTexts.Content.Players[0].Name = huge("bogdan");
+  longTexts.Content.Players[1].Name = accented;
+  longTexts.Content.Players[2].Champion10.Name = huge("Champion");
+  longTexts.Content.Players[2].Champion100.Name = huge("Champion");
+  longTexts.Content.Series = series();
+  longTexts.Content.Series->ID = huge("");
+  longTexts.Content.Series->Teams[0].Players[1].Name = huge("Bogdan");
+  longTexts.Content.Series->Teams[1].Players[0].Name = accented;
+  longTexts.Content.Game = tenPlayerGame();
+  for (auto& p : longTexts.Content.Game->Players) {
+    p.RiotName = huge(p.RiotName);
+    p.RiotID = p.RiotName + "#EUNE";
+    p.Name = p.RiotID;
+    p.Champion = huge(p.Champion);
+  }
+  longTexts.Content.Game->Active.RiotID = longTexts.Content.Game->Players[0].RiotID;
+  longTexts.Content.Recommendations = recommendations();
+  longTexts.Content.Recommendations->Builds[0].Player = huge("dana");
+  longTexts.Content.Builds = ::qv::test::history();
+  longTexts.Content.Builds[0].Champion = huge("Jinx");
+  for (auto& [id, name] : longTexts.ItemNames) name = huge(name);
+  all.push_back(longTexts);
+
+  // A board of 1,234 players: four-digit ranks.
+  situation big = base("big-board", "a leaderboard of 1,234 players", overlayTab::last10);
+  for (int i = 0; i < 1234; ++i) {
+    const char* champions[] = {"Jinx", "Ahri", "Thresh", "Lux", "Garen", "Darius", "Sona", "Yasuo"};
+    const std::string name = "player" + std::to_string(10000 + i).substr(1);
+    big.Content.Players.push_back(boardRow(name.c_str(), 9.99 - i * 0.008, 9.5 - i * 0.007, 100, 100 - i % 100,
+                                           100, 99 - i % 90, champions[i % 8], champions[(i + 3) % 8]));
+  }
+  big.Content.Game = tenPlayerGame();
+  big.Content.Series = series();
+  all.push_back(big);
+
   return all;
 }
 

@@ -239,6 +239,50 @@ TEST(WebState, TextsAreEscapedForThePage) {
   EXPECT_EQ(j["status"], "a\u2028b\u2029c </script>");
 }
 
+TEST(WebState, TextsFromOutsideAreCutOnACharacterBoundary) {
+  webSnapshots s = loaded();
+  const std::string longName(100'000, 'W');
+  std::string accented = "x";
+  for (int i = 0; i < 300; ++i) accented += "\u0219";  // two bytes each: the cut must not split one
+  s.UI.Dashboard.PlayerKey = longName;
+  s.UI.StatusText = std::string(5000, 'z');
+  s.RandomMessage = std::string(5000, 'r');
+  s.Content.Players = {row(longName, 7, 7, 10, 5, 10, 5, longName, "Ahri"),
+                       row(accented, 6, 6, 10, 5, 10, 5, "Ahri", "Ahri")};
+  s.ItemNames = {{"3089", longName}};
+  liveGame g;
+  g.Data.Time = 600;
+  g.Players = {live(longName, "ORDER", 5, 1, 5), live("Bob", "CHAOS", 2, 3, 4)};
+  g.Active.RiotID = longName + "#EUNE";
+  s.Content.Game = g;
+  const std::string text = written(liveUi(), s);
+  EXPECT_LT(text.size(), 8'000u);  // not the 100 KB names
+
+  const jsonValue j = parsed(text);
+  const std::string cut(256, 'W');
+  EXPECT_EQ(j["players"][0]["name"], cut);
+  EXPECT_EQ(j["players"][0]["champion"], cut);
+  EXPECT_EQ(j["players"][1]["name"], accented.substr(0, 255));  // 1 + 127 x 2 bytes
+  EXPECT_EQ(j["status"], std::string(1024, 'z'));
+  EXPECT_EQ(j["randomMessage"], std::string(1024, 'r'));
+  EXPECT_EQ(j["itemNames"]["3089"], cut);
+  // The user's row and own figures are found on the whole name; the cut
+  // name, key and row stay equal.
+  EXPECT_EQ(j["playerKey"], cut);
+  EXPECT_TRUE(j["profile"].is_object());
+  // The live player, the active name and the estimate's key are cut alike,
+  // so the page still finds the user's player and estimate.
+  EXPECT_EQ(j["game"]["allPlayers"][0]["riotIdGameName"], cut);
+  EXPECT_EQ(j["activeName"], cut);
+  EXPECT_TRUE(j["estimates"].contains(cut)) << text.substr(0, 400);
+  EXPECT_EQ(j["game"]["activePlayer"]["riotId"], cut);
+
+  // Short texts pass untouched.
+  webSnapshots plain = loaded();
+  plain.Content.Players = {row(accented.substr(0, 255), 6, 6, 10, 5, 10, 5, "Ahri", "Ahri")};
+  EXPECT_EQ(parsed(written(liveUi(), plain))["players"][0]["name"], accented.substr(0, 255));
+}
+
 TEST(WebState, LoadingPlaceholderIsNeitherLoadedNorData) {
   webSnapshots s = loaded();
   s.Content = overlayContent{};
