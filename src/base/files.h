@@ -7,6 +7,7 @@
 // a crash or failure at any point leaves the previous file intact.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,8 +39,17 @@ QV_FIXED_ERROR(errFileMissing, "file does not exist");
 // platform has permissions. Folders that already exist are left as they are.
 [[nodiscard]] result<void> createPrivateDirs(const std::string& path);
 
-// The whole file; errFileMissing when it does not exist.
-[[nodiscard]] result<std::string> readFile(const std::string& path);
+// The file is larger than its reader takes. Its text names the file and the cap.
+QV_FIXED_ERROR(errFileTooLarge, "file too large");
+
+// No file the program reads comes near this; readers of files that another
+// party can plant give a cap that fits what they hold.
+inline constexpr std::size_t kReadFileCap = 64u << 20;
+
+// The whole file; errFileMissing when it does not exist, errFileTooLarge when
+// it holds more than cap bytes (whatever its size claims: it may grow while
+// read). Never holds more than cap + 1 bytes in memory.
+[[nodiscard]] result<std::string> readFile(const std::string& path, std::size_t cap = kReadFileCap);
 
 // Size in bytes; errFileMissing when it does not exist.
 [[nodiscard]] result<std::uint64_t> fileSize(const std::string& path);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -12,6 +13,10 @@
 namespace qv {
 
 namespace {
+
+error tooLarge(const std::string& path, std::size_t cap) {
+  return error(errFileTooLarge, stringPrintf("read %s: larger than %zu bytes", path.c_str(), cap));
+}
 
 error systemError(const char* op, const std::string& path, int err) {
   std::string text = stringPrintf("%s %s: %s", op, path.c_str(), std::strerror(err));
@@ -115,21 +120,27 @@ result<void> createPrivateDirs(const std::string& path) {
   return {};
 }
 
-result<std::string> readFile(const std::string& path) {
+result<std::string> readFile(const std::string& path, std::size_t cap) {
   uniqueFd fd(openRetrying(path.c_str(), O_RDONLY));
   if (!fd.ok()) return fail(systemError("open", path, errno));
   std::string out;
   struct stat st {};
-  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) {
+    if (static_cast<std::uint64_t>(st.st_size) > cap) return fail(tooLarge(path, cap));
+    out.reserve(static_cast<std::size_t>(st.st_size));
+  }
   char buf[65536];
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    // One byte past the cap tells a file at the cap from a larger one.
+    const std::size_t want = std::min(sizeof buf, cap + 1 - out.size());
+    const ssize_t n = ::read(fd.get(), buf, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(systemError("read", path, errno));
     }
     if (n == 0) break;
     out.append(buf, static_cast<std::size_t>(n));
+    if (out.size() > cap) return fail(tooLarge(path, cap));
   }
   return out;
 }

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+
 #include "base/files.h"
 #include "base/handle_win.h"
 #include "base/system_error.h"
@@ -13,6 +15,10 @@ error systemError(const char* op, const std::string& path, DWORD err) {
   std::string text = stringPrintf("%s %s: %s", op, path.c_str(), systemErrorText(err).c_str());
   if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return error(errFileMissing, std::move(text));
   return error(std::move(text));
+}
+
+error tooLarge(const std::string& path, std::size_t cap) {
+  return error(errFileTooLarge, stringPrintf("read %s: larger than %zu bytes", path.c_str(), cap));
 }
 
 error nulInPath(const std::string& path) {
@@ -110,7 +116,7 @@ result<void> createPrivateDirs(const std::string& path) {
   return {};
 }
 
-result<std::string> readFile(const std::string& path) {
+result<std::string> readFile(const std::string& path, std::size_t cap) {
   const auto name = wide(path);
   if (!name) return fail(nulInPath(path));
   // Sharing delete lets a writer replace the file while it is being read.
@@ -119,13 +125,19 @@ result<std::string> readFile(const std::string& path) {
   if (!h) return fail(systemError("open", path, GetLastError()));
   std::string out;
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(h.get(), &size) && size.QuadPart > 0) out.reserve(static_cast<std::size_t>(size.QuadPart));
+  if (GetFileSizeEx(h.get(), &size) && size.QuadPart > 0) {
+    if (static_cast<std::uint64_t>(size.QuadPart) > cap) return fail(tooLarge(path, cap));
+    out.reserve(static_cast<std::size_t>(size.QuadPart));
+  }
   char buf[65536];
   for (;;) {
+    // One byte past the cap tells a file at the cap from a larger one.
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(sizeof buf, cap + 1 - out.size()));
     DWORD n = 0;
-    if (!ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) return fail(systemError("read", path, GetLastError()));
+    if (!ReadFile(h.get(), buf, want, &n, nullptr)) return fail(systemError("read", path, GetLastError()));
     if (n == 0) break;
     out.append(buf, n);
+    if (out.size() > cap) return fail(tooLarge(path, cap));
   }
   return out;
 }
