@@ -111,6 +111,8 @@ TEST_F(LiveGameTest, ARefusedGameCertificateHasItsOwnNoteAndOneLogLinePerCertifi
       {"foreign", kLiveCertificateNote, 1},
       {"foreign", kLiveCertificateNote, 1},
       {"expired", kLiveCertificateDatesNote, 2},
+      {"foreign", kLiveCertificateNote, 2},  // a peer alternating: each named once
+      {"expired", kLiveCertificateDatesNote, 2},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.label);
