@@ -154,11 +154,8 @@ void runMessageLoop(appController& controller) {
   for (;;) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1) return;
-    if (msg.message == WM_HOTKEY) {
-      // Posted to the thread: the hotkeys belong to no window.
-      controller.hotkey(static_cast<int>(msg.wParam));
-      continue;
-    }
+    // Posted to the thread: the hotkeys belong to no window.
+    if (controller.threadMessage(msg.message, msg.wParam)) continue;
     if (controller.offerToDialog(msg.message) &&
         IsDialogMessageW(reinterpret_cast<HWND>(controller.ui().mainWindow), &msg)) {
       continue;
@@ -245,6 +242,12 @@ void runWindow(uiThread& ui, const std::string& dataFolder) {
   workerSettings settings;
   settings.statePath = joinPath(dataFolder, "state.json");
   std::jthread syncWorker([&ui, settings] { worker(settings, ui.sync, ui.quitSignal); });
+  // However the loop ends, even by a throw, the worker is told to stop
+  // before it is joined: otherwise the join waits for ever.
+  struct closeOnExit {
+    decltype(ui.quitSignal)& quit;
+    ~closeOnExit() { quit.close(); }
+  } const stopWorker{ui.quitSignal};
   ui.parts.startOverlayFeed();
 
   PostMessageW(window, msgStartWeb, 0, 0);
