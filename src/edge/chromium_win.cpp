@@ -37,7 +37,10 @@ void release(T*& p) {
   }
 }
 
-// Nothing unwinds into WebView2: a handler that throws is traced and answers S_OK.
+// Nothing unwinds into WebView2: a handler that throws is traced and answers
+// S_OK. Whatever it had to refuse stays refused: each guard sets its refusal
+// (navigation cancelled, permission denied, window handled) before anything
+// that can fail, and lifts it only once the answer is known.
 template <typename F>
 HRESULT guarded(Chromium& host, const char* what, F&& f) {
   try {
@@ -354,11 +357,13 @@ void Chromium::MessageReceived(ICoreWebView2WebMessageReceivedEventArgs* args) {
 
 void Chromium::PermissionRequested(ICoreWebView2PermissionRequestedEventArgs* args) {
   if (closed) return;
+  // Denied until the answer is known.
+  args->put_State(static_cast<COREWEBVIEW2_PERMISSION_STATE>(permissionDeny));
   COREWEBVIEW2_PERMISSION_KIND kind{};
   if (auto ok = hresultError("PermissionRequested.PermissionKind", args->get_PermissionKind(&kind)); !ok) {
-    trace(ok.error().text());
     // The one fixed answer does not need the kind.
     if (globalPermission) args->put_State(static_cast<COREWEBVIEW2_PERMISSION_STATE>(*globalPermission));
+    trace(ok.error().text());
     return;
   }
   args->put_State(
@@ -411,19 +416,23 @@ void Chromium::NavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* ar
 }
 
 void Chromium::NavigationStarting(ICoreWebView2NavigationStartingEventArgs* args) {
+  // Cancelled until the address is read and found to be the page's own.
+  args->put_Cancel(TRUE);
   std::optional<std::string> uri;
+  std::optional<error> unread;
   if (auto read = readText("NavigationStarting.Uri", [&](LPWSTR* v) { return args->get_Uri(v); })) {
     uri = std::move(*read);
   } else {
-    trace(read.error().text());
+    unread = read.error();
   }
   if (!guardAllows(closed, doc, uri)) {
-    args->put_Cancel(TRUE);
+    if (unread) trace(unread->text());
     trace("WebView2 blocked navigation outside the embedded page");
     return;
   }
   UINT64 id = 0;
   if (args->get_NavigationId(&id) >= 0) doc.navigationID = id;
+  args->put_Cancel(FALSE);
   trace(allowedNavigationTrace(*uri, id));
 }
 

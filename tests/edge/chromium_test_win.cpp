@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "edge/fake_sdk_win.h"
 
 namespace qv {
@@ -193,6 +195,22 @@ TEST_F(Host, TheNavigationGuard) {
   EXPECT_TRUE(navigate(std::nullopt, 11));  // unreadable address
   EXPECT_EQ(host.doc.navigationID, 8u);
   EXPECT_FALSE(navigate("about:blank", 12));
+}
+
+TEST_F(Host, AGuardThatFailsLeavesTheNavigationCancelledAndThePermissionDenied) {
+  makeReady();
+  ASSERT_TRUE(host.NavigateToString("<p>x</p>"));
+  // Tracing the unreadable address throws: nothing after it runs.
+  host.DiagnosticCallback = [](const std::string&) { throw std::runtime_error("trace failed"); };
+  EXPECT_TRUE(navigate(std::nullopt, 3));
+  EXPECT_TRUE(navigate("https://10.0.0.5/login", 4));
+  test::FakePermissionArgs unreadable;
+  unreadable.kindReadable = false;
+  EXPECT_EQ(sdk.view.PermissionRequested->Invoke(&sdk.view, &unreadable), S_OK);
+  EXPECT_EQ(unreadable.state, permissionDeny);
+  // The page's own document still passes, even when its trace fails.
+  EXPECT_FALSE(navigate("data:text/html,<p>x</p>", 5));
+  EXPECT_EQ(host.doc.navigationID, 5u);
 }
 
 TEST_F(Host, ASubmissionThatFailsLeavesNothingPending) {
