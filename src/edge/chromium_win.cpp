@@ -1,6 +1,7 @@
 #include "edge/chromium_win.h"
 
 #include <cstring>
+#include <cwchar>
 #include <exception>
 
 #include "base/handle_win.h"
@@ -347,12 +348,20 @@ void Chromium::MessageReceived(ICoreWebView2WebMessageReceivedEventArgs* args) {
     trace("WebView2 rejected message: source is not the embedded page");
     return;
   }
-  auto text = readText("WebMessage.String", [&](LPWSTR* v) { return args->TryGetWebMessageAsString(v); });
-  if (!text) {
-    trace(text.error().text());
+  LPWSTR raw = nullptr;
+  const HRESULT hr = args->TryGetWebMessageAsString(&raw);
+  const uniqueCoTaskMemory held(raw);
+  if (auto ok = hresultError("WebMessage.String", hr); !ok) {
+    trace(ok.error().text());
     return;
   }
-  if (MessageCallback) MessageCallback(*text);
+  // Measured where it lies, at most one unit past the limit: the page may
+  // post megabytes, and none of them is copied.
+  if (raw != nullptr && wcsnlen(raw, kPageMessageUnits + 1) > kPageMessageUnits) {
+    trace(stringPrintf("WebView2 rejected message: longer than %zu characters", kPageMessageUnits));
+    return;
+  }
+  if (MessageCallback) MessageCallback(raw != nullptr ? fromWide(raw) : std::string());
 }
 
 void Chromium::PermissionRequested(ICoreWebView2PermissionRequestedEventArgs* args) {
