@@ -51,6 +51,34 @@ inline constexpr std::size_t kReadFileCap = 64u << 20;
 // read). Never holds more than cap + 1 bytes in memory.
 [[nodiscard]] result<std::string> readFile(const std::string& path, std::size_t cap = kReadFileCap);
 
+// A file read whole (as readFile) and kept open until closed or destroyed,
+// others meanwhile allowed only to read it: on Windows neither written nor
+// deleted nor renamed, so what was checked is what is used. POSIX has no
+// such lock; there the descriptor is only kept.
+class heldFile {
+ public:
+  heldFile() noexcept = default;
+  heldFile(heldFile&& other) noexcept;
+  heldFile& operator=(heldFile&& other) noexcept;
+  heldFile(const heldFile&) = delete;
+  heldFile& operator=(const heldFile&) = delete;
+  ~heldFile();
+
+  [[nodiscard]] static result<heldFile> read(const std::string& path, std::size_t cap = kReadFileCap);
+
+  const std::string& bytes() const { return bytes_; }
+  bool isOpen() const noexcept;
+  void close() noexcept;
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;  // HANDLE; INVALID_HANDLE_VALUE is never stored
+#else
+  int fd_ = -1;
+#endif
+  std::string bytes_;
+};
+
 // Size in bytes; errFileMissing when it does not exist.
 [[nodiscard]] result<std::uint64_t> fileSize(const std::string& path);
 

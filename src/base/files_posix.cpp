@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -120,12 +121,13 @@ result<void> createPrivateDirs(const std::string& path) {
   return {};
 }
 
-result<std::string> readFile(const std::string& path, std::size_t cap) {
-  uniqueFd fd(openRetrying(path.c_str(), O_RDONLY));
-  if (!fd.ok()) return fail(systemError("open", path, errno));
+namespace {
+
+// The rest of an open file, at most cap bytes.
+result<std::string> readOpen(int fd, const std::string& path, std::size_t cap) {
   std::string out;
   struct stat st {};
-  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) {
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
     if (static_cast<std::uint64_t>(st.st_size) > cap) return fail(tooLarge(path, cap));
     out.reserve(static_cast<std::size_t>(st.st_size));
   }
@@ -133,7 +135,7 @@ result<std::string> readFile(const std::string& path, std::size_t cap) {
   for (;;) {
     // One byte past the cap tells a file at the cap from a larger one.
     const std::size_t want = std::min(sizeof buf, cap + 1 - out.size());
-    const ssize_t n = ::read(fd.get(), buf, want);
+    const ssize_t n = ::read(fd, buf, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(systemError("read", path, errno));
@@ -143,6 +145,45 @@ result<std::string> readFile(const std::string& path, std::size_t cap) {
     if (out.size() > cap) return fail(tooLarge(path, cap));
   }
   return out;
+}
+
+}  // namespace
+
+result<std::string> readFile(const std::string& path, std::size_t cap) {
+  uniqueFd fd(openRetrying(path.c_str(), O_RDONLY));
+  if (!fd.ok()) return fail(systemError("open", path, errno));
+  return readOpen(fd.get(), path, cap);
+}
+
+heldFile::heldFile(heldFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), bytes_(std::move(other.bytes_)) {}
+
+heldFile& heldFile::operator=(heldFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    bytes_ = std::move(other.bytes_);
+  }
+  return *this;
+}
+
+heldFile::~heldFile() { close(); }
+
+result<heldFile> heldFile::read(const std::string& path, std::size_t cap) {
+  uniqueFd fd(openRetrying(path.c_str(), O_RDONLY));
+  if (!fd.ok()) return fail(systemError("open", path, errno));
+  auto bytes = readOpen(fd.get(), path, cap);
+  if (!bytes) return fail(bytes.error());
+  heldFile f;
+  f.fd_ = fd.release();
+  f.bytes_ = std::move(*bytes);
+  return f;
+}
+
+bool heldFile::isOpen() const noexcept { return fd_ >= 0; }
+
+void heldFile::close() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 result<std::uint64_t> fileSize(const std::string& path) {

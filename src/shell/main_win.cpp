@@ -315,6 +315,9 @@ int run() {
 }  // namespace qv
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Libraries loaded by name come from System32 only, never from the
+  // current folder or the PATH, which others may write to.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   try {
     return qv::run();
   } catch (const std::exception& e) {
