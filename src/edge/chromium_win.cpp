@@ -38,18 +38,28 @@ void release(T*& p) {
   }
 }
 
+// The trace of a handler that threw; the trace itself may throw too (the
+// diagnostic callback is the caller's), and nothing may leave here.
+void traceFailure(Chromium& host, const char* what, const char* why) noexcept {
+  try {
+    host.trace(why != nullptr ? stringPrintf("WebView2 %s handler failed: %s", what, why)
+                              : stringPrintf("WebView2 %s handler failed", what));
+  } catch (...) {
+  }
+}
+
 // Nothing unwinds into WebView2: a handler that throws is traced and answers
 // S_OK. Whatever it had to refuse stays refused: each guard sets its refusal
 // (navigation cancelled, permission denied, window handled) before anything
 // that can fail, and lifts it only once the answer is known.
 template <typename F>
-HRESULT guarded(Chromium& host, const char* what, F&& f) {
+HRESULT guarded(Chromium& host, const char* what, F&& f) noexcept {
   try {
     f();
   } catch (const std::exception& e) {
-    host.trace(stringPrintf("WebView2 %s handler failed: %s", what, e.what()));
+    traceFailure(host, what, e.what());
   } catch (...) {
-    host.trace(stringPrintf("WebView2 %s handler failed", what));
+    traceFailure(host, what, nullptr);
   }
   return S_OK;
 }
