@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "support/web_state_script.h"
+
 namespace qv {
 namespace {
 
@@ -298,12 +300,7 @@ TEST(WebPublisher, UnchangedStateIsSentOnce) {
   EXPECT_FALSE(publisher.publishWebUI(ui, source));
   ASSERT_EQ(sent.size(), 1u);
   // The state travels as a string the page parses: the literal is the text.
-  const std::string head = "window.quarvelinUpdate&&window.quarvelinUpdate(JSON.parse(";
-  ASSERT_TRUE(sent[0].starts_with(head)) << sent[0];
-  ASSERT_TRUE(sent[0].ends_with("))")) << sent[0];
-  const auto literal = parseJson(sent[0].substr(head.size(), sent[0].size() - head.size() - 2));
-  ASSERT_TRUE(literal && literal->is_string()) << sent[0];
-  EXPECT_EQ(literal->get<std::string>(), publisher.lastWebState());
+  EXPECT_EQ(test::stateInScript(sent[0]), publisher.lastWebState()) << sent[0];
   EXPECT_EQ(publisher.lastWebState(), written(ui, source.s));
 
   ui.currentTab = overlayTab::overall;
