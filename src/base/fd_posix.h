@@ -15,6 +15,12 @@ class uniqueFd {
   uniqueFd& operator=(const uniqueFd&) = delete;
   int get() const { return fd_; }
   bool ok() const { return fd_ >= 0; }
+  // Gives the descriptor up to the caller.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes now and reports the result (a delayed write error shows here).
   int close() {
     const int r = ::close(fd_);

@@ -7,6 +7,7 @@
 // a crash or failure at any point leaves the previous file intact.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,8 +39,45 @@ QV_FIXED_ERROR(errFileMissing, "file does not exist");
 // platform has permissions. Folders that already exist are left as they are.
 [[nodiscard]] result<void> createPrivateDirs(const std::string& path);
 
-// The whole file; errFileMissing when it does not exist.
-[[nodiscard]] result<std::string> readFile(const std::string& path);
+// The file is larger than its reader takes. Its text names the file and the cap.
+QV_FIXED_ERROR(errFileTooLarge, "file too large");
+
+// No file the program reads comes near this; readers of files that another
+// party can plant give a cap that fits what they hold.
+inline constexpr std::size_t kReadFileCap = 64u << 20;
+
+// The whole file; errFileMissing when it does not exist, errFileTooLarge when
+// it holds more than cap bytes (whatever its size claims: it may grow while
+// read). Never holds more than cap + 1 bytes in memory.
+[[nodiscard]] result<std::string> readFile(const std::string& path, std::size_t cap = kReadFileCap);
+
+// A file read whole (as readFile) and kept open until closed or destroyed,
+// others meanwhile allowed only to read it: on Windows neither written nor
+// deleted nor renamed, so what was checked is what is used. POSIX has no
+// such lock; there the descriptor is only kept.
+class heldFile {
+ public:
+  heldFile() noexcept = default;
+  heldFile(heldFile&& other) noexcept;
+  heldFile& operator=(heldFile&& other) noexcept;
+  heldFile(const heldFile&) = delete;
+  heldFile& operator=(const heldFile&) = delete;
+  ~heldFile();
+
+  [[nodiscard]] static result<heldFile> read(const std::string& path, std::size_t cap = kReadFileCap);
+
+  const std::string& bytes() const { return bytes_; }
+  bool isOpen() const noexcept;
+  void close() noexcept;
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;  // HANDLE; INVALID_HANDLE_VALUE is never stored
+#else
+  int fd_ = -1;
+#endif
+  std::string bytes_;
+};
 
 // Size in bytes; errFileMissing when it does not exist.
 [[nodiscard]] result<std::uint64_t> fileSize(const std::string& path);

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +14,10 @@
 namespace qv {
 
 namespace {
+
+error tooLarge(const std::string& path, std::size_t cap) {
+  return error(errFileTooLarge, stringPrintf("read %s: larger than %zu bytes", path.c_str(), cap));
+}
 
 error systemError(const char* op, const std::string& path, int err) {
   std::string text = stringPrintf("%s %s: %s", op, path.c_str(), std::strerror(err));
@@ -115,23 +121,69 @@ result<void> createPrivateDirs(const std::string& path) {
   return {};
 }
 
-result<std::string> readFile(const std::string& path) {
-  uniqueFd fd(openRetrying(path.c_str(), O_RDONLY));
-  if (!fd.ok()) return fail(systemError("open", path, errno));
+namespace {
+
+// The rest of an open file, at most cap bytes.
+result<std::string> readOpen(int fd, const std::string& path, std::size_t cap) {
   std::string out;
   struct stat st {};
-  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    if (static_cast<std::uint64_t>(st.st_size) > cap) return fail(tooLarge(path, cap));
+    out.reserve(static_cast<std::size_t>(st.st_size));
+  }
   char buf[65536];
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    // One byte past the cap tells a file at the cap from a larger one.
+    const std::size_t want = std::min(sizeof buf, cap + 1 - out.size());
+    const ssize_t n = ::read(fd, buf, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(systemError("read", path, errno));
     }
     if (n == 0) break;
     out.append(buf, static_cast<std::size_t>(n));
+    if (out.size() > cap) return fail(tooLarge(path, cap));
   }
   return out;
+}
+
+}  // namespace
+
+result<std::string> readFile(const std::string& path, std::size_t cap) {
+  uniqueFd fd(openRetrying(path.c_str(), O_RDONLY));
+  if (!fd.ok()) return fail(systemError("open", path, errno));
+  return readOpen(fd.get(), path, cap);
+}
+
+heldFile::heldFile(heldFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), bytes_(std::move(other.bytes_)) {}
+
+heldFile& heldFile::operator=(heldFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    bytes_ = std::move(other.bytes_);
+  }
+  return *this;
+}
+
+heldFile::~heldFile() { close(); }
+
+result<heldFile> heldFile::read(const std::string& path, std::size_t cap) {
+  uniqueFd fd(openRetrying(path.c_str(), O_RDONLY));
+  if (!fd.ok()) return fail(systemError("open", path, errno));
+  auto bytes = readOpen(fd.get(), path, cap);
+  if (!bytes) return fail(bytes.error());
+  heldFile f;
+  f.fd_ = fd.release();
+  f.bytes_ = std::move(*bytes);
+  return f;
+}
+
+bool heldFile::isOpen() const noexcept { return fd_ >= 0; }
+
+void heldFile::close() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 result<std::uint64_t> fileSize(const std::string& path) {

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "base/files.h"
 #include "base/handle_win.h"
 #include "base/system_error.h"
@@ -13,6 +16,10 @@ error systemError(const char* op, const std::string& path, DWORD err) {
   std::string text = stringPrintf("%s %s: %s", op, path.c_str(), systemErrorText(err).c_str());
   if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return error(errFileMissing, std::move(text));
   return error(std::move(text));
+}
+
+error tooLarge(const std::string& path, std::size_t cap) {
+  return error(errFileTooLarge, stringPrintf("read %s: larger than %zu bytes", path.c_str(), cap));
 }
 
 error nulInPath(const std::string& path) {
@@ -110,24 +117,76 @@ result<void> createPrivateDirs(const std::string& path) {
   return {};
 }
 
-result<std::string> readFile(const std::string& path) {
+namespace {
+
+// The rest of an open file, at most cap bytes.
+result<std::string> readOpen(HANDLE h, const std::string& path, std::size_t cap) {
+  std::string out;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(h, &size) && size.QuadPart > 0) {
+    if (static_cast<std::uint64_t>(size.QuadPart) > cap) return fail(tooLarge(path, cap));
+    out.reserve(static_cast<std::size_t>(size.QuadPart));
+  }
+  char buf[65536];
+  for (;;) {
+    // One byte past the cap tells a file at the cap from a larger one.
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(sizeof buf, cap + 1 - out.size()));
+    DWORD n = 0;
+    if (!ReadFile(h, buf, want, &n, nullptr)) return fail(systemError("read", path, GetLastError()));
+    if (n == 0) break;
+    out.append(buf, n);
+    if (out.size() > cap) return fail(tooLarge(path, cap));
+  }
+  return out;
+}
+
+}  // namespace
+
+result<std::string> readFile(const std::string& path, std::size_t cap) {
   const auto name = wide(path);
   if (!name) return fail(nulInPath(path));
   // Sharing delete lets a writer replace the file while it is being read.
   uniqueFileHandle h(CreateFileW(name->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return fail(systemError("open", path, GetLastError()));
-  std::string out;
-  LARGE_INTEGER size{};
-  if (GetFileSizeEx(h.get(), &size) && size.QuadPart > 0) out.reserve(static_cast<std::size_t>(size.QuadPart));
-  char buf[65536];
-  for (;;) {
-    DWORD n = 0;
-    if (!ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) return fail(systemError("read", path, GetLastError()));
-    if (n == 0) break;
-    out.append(buf, n);
+  return readOpen(h.get(), path, cap);
+}
+
+heldFile::heldFile(heldFile&& other) noexcept : handle_(other.handle_), bytes_(std::move(other.bytes_)) {
+  other.handle_ = nullptr;
+}
+
+heldFile& heldFile::operator=(heldFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = std::exchange(other.handle_, nullptr);
+    bytes_ = std::move(other.bytes_);
   }
-  return out;
+  return *this;
+}
+
+heldFile::~heldFile() { close(); }
+
+result<heldFile> heldFile::read(const std::string& path, std::size_t cap) {
+  const auto name = wide(path);
+  if (!name) return fail(nulInPath(path));
+  // Read sharing only: nobody writes, deletes or renames it while held.
+  uniqueFileHandle h(
+      CreateFileW(name->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) return fail(systemError("open", path, GetLastError()));
+  auto bytes = readOpen(h.get(), path, cap);
+  if (!bytes) return fail(bytes.error());
+  heldFile f;
+  f.handle_ = h.release();
+  f.bytes_ = std::move(*bytes);
+  return f;
+}
+
+bool heldFile::isOpen() const noexcept { return handle_ != nullptr; }
+
+void heldFile::close() noexcept {
+  uniqueFileHandle owned(handle_ != nullptr ? static_cast<HANDLE>(handle_) : INVALID_HANDLE_VALUE);
+  handle_ = nullptr;
 }
 
 result<std::uint64_t> fileSize(const std::string& path) {

@@ -183,6 +183,7 @@ result<void> verifyPinnedChain(PCCERT_CONTEXT leaf, PCCERT_CONTEXT root) {
 namespace {
 
 constexpr std::size_t kMaxIdle = 4;
+constexpr std::size_t kHandshakeCap = 256 * 1024;
 
 void startWinsockOnce() {
   static std::once_flag once;
@@ -254,6 +255,15 @@ struct pinnedTransport::pinnedConnection final : httpWire {
   bool tlsClosed = false;   // the peer sent its close_notify
   requestLimits lim{};             // of the request using the connection
 
+  // Fails once stopped or past the deadline. Every loop that reads looks
+  // here on each turn: a peer that always has bytes ready is never waited
+  // for, so wait() alone would never see either.
+  result<void> withinLimits() const {
+    if (WaitForSingleObject(lim.stop, 0) == WAIT_OBJECT_0) return transportError("cancelled");
+    if (std::chrono::steady_clock::now() >= lim.deadline) return transportError("time limit");
+    return {};
+  }
+
   // Waits until the socket has news, or fails on stop or deadline.
   result<void> wait(WSANETWORKEVENTS* seen = nullptr) {
     const auto left =
@@ -322,6 +332,7 @@ struct pinnedTransport::pinnedConnection final : httpWire {
   result<bool> receiveRaw() {
     char buffer[16 * 1024];
     while (true) {
+      if (auto ok = withinLimits(); !ok) return std::unexpected(ok.error());
       const int n = ::recv(sock.get(), buffer, sizeof buffer, 0);
       if (n > 0) {
         incoming.append(buffer, static_cast<std::size_t>(n));
@@ -378,6 +389,10 @@ struct pinnedTransport::pinnedConnection final : httpWire {
 
     bool needInput = true;
     while (true) {
+      if (auto ok = withinLimits(); !ok) return ok;
+      // A server's whole side of the handshake takes a few kilobytes; one
+      // that keeps sending without finishing is not making one.
+      if (incoming.size() > kHandshakeCap) return transportError("TLS handshake failed: too long");
       if (needInput) {
         auto more = receiveRaw();
         if (!more) return std::unexpected(more.error());

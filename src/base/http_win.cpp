@@ -87,7 +87,13 @@ std::shared_ptr<winHttpSession> openSession() {
     s->handle.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                 WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
   if (!s->handle) return nullptr;
-  return s;
+  // TLS 1.2 at least, whatever the system still allows; 1.3 where WinHTTP
+  // knows it (older Windows 10 refuses the flag).
+  for (DWORD protocols : {DWORD{WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3},
+                          DWORD{WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2}}) {
+    if (WinHttpSetOption(s->handle.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) return s;
+  }
+  return nullptr;
 }
 
 enum class exchangeOutcome { pending, answered, full, failed, timedOut, cancelled };

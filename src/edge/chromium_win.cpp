@@ -1,6 +1,7 @@
 #include "edge/chromium_win.h"
 
 #include <cstring>
+#include <cwchar>
 #include <exception>
 
 #include "base/handle_win.h"
@@ -37,15 +38,28 @@ void release(T*& p) {
   }
 }
 
-// Nothing unwinds into WebView2: a handler that throws is traced and answers S_OK.
+// The trace of a handler that threw; the trace itself may throw too (the
+// diagnostic callback is the caller's), and nothing may leave here.
+void traceFailure(Chromium& host, const char* what, const char* why) noexcept {
+  try {
+    host.trace(why != nullptr ? stringPrintf("WebView2 %s handler failed: %s", what, why)
+                              : stringPrintf("WebView2 %s handler failed", what));
+  } catch (...) {
+  }
+}
+
+// Nothing unwinds into WebView2: a handler that throws is traced and answers
+// S_OK. Whatever it had to refuse stays refused: each guard sets its refusal
+// (navigation cancelled, permission denied, window handled) before anything
+// that can fail, and lifts it only once the answer is known.
 template <typename F>
-HRESULT guarded(Chromium& host, const char* what, F&& f) {
+HRESULT guarded(Chromium& host, const char* what, F&& f) noexcept {
   try {
     f();
   } catch (const std::exception& e) {
-    host.trace(stringPrintf("WebView2 %s handler failed: %s", what, e.what()));
+    traceFailure(host, what, e.what());
   } catch (...) {
-    host.trace(stringPrintf("WebView2 %s handler failed", what));
+    traceFailure(host, what, nullptr);
   }
   return S_OK;
 }
@@ -344,21 +358,31 @@ void Chromium::MessageReceived(ICoreWebView2WebMessageReceivedEventArgs* args) {
     trace("WebView2 rejected message: source is not the embedded page");
     return;
   }
-  auto text = readText("WebMessage.String", [&](LPWSTR* v) { return args->TryGetWebMessageAsString(v); });
-  if (!text) {
-    trace(text.error().text());
+  LPWSTR raw = nullptr;
+  const HRESULT hr = args->TryGetWebMessageAsString(&raw);
+  const uniqueCoTaskMemory held(raw);
+  if (auto ok = hresultError("WebMessage.String", hr); !ok) {
+    trace(ok.error().text());
     return;
   }
-  if (MessageCallback) MessageCallback(*text);
+  // Measured where it lies, at most one unit past the limit: the page may
+  // post megabytes, and none of them is copied.
+  if (raw != nullptr && wcsnlen(raw, kPageMessageUnits + 1) > kPageMessageUnits) {
+    trace(stringPrintf("WebView2 rejected message: longer than %zu characters", kPageMessageUnits));
+    return;
+  }
+  if (MessageCallback) MessageCallback(raw != nullptr ? fromWide(raw) : std::string());
 }
 
 void Chromium::PermissionRequested(ICoreWebView2PermissionRequestedEventArgs* args) {
   if (closed) return;
+  // Denied until the answer is known.
+  args->put_State(static_cast<COREWEBVIEW2_PERMISSION_STATE>(permissionDeny));
   COREWEBVIEW2_PERMISSION_KIND kind{};
   if (auto ok = hresultError("PermissionRequested.PermissionKind", args->get_PermissionKind(&kind)); !ok) {
-    trace(ok.error().text());
     // The one fixed answer does not need the kind.
     if (globalPermission) args->put_State(static_cast<COREWEBVIEW2_PERMISSION_STATE>(*globalPermission));
+    trace(ok.error().text());
     return;
   }
   args->put_State(
@@ -411,19 +435,23 @@ void Chromium::NavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* ar
 }
 
 void Chromium::NavigationStarting(ICoreWebView2NavigationStartingEventArgs* args) {
+  // Cancelled until the address is read and found to be the page's own.
+  args->put_Cancel(TRUE);
   std::optional<std::string> uri;
+  std::optional<error> unread;
   if (auto read = readText("NavigationStarting.Uri", [&](LPWSTR* v) { return args->get_Uri(v); })) {
     uri = std::move(*read);
   } else {
-    trace(read.error().text());
+    unread = read.error();
   }
   if (!guardAllows(closed, doc, uri)) {
-    args->put_Cancel(TRUE);
+    if (unread) trace(unread->text());
     trace("WebView2 blocked navigation outside the embedded page");
     return;
   }
   UINT64 id = 0;
   if (args->get_NavigationId(&id) >= 0) doc.navigationID = id;
+  args->put_Cancel(FALSE);
   trace(allowedNavigationTrace(*uri, id));
 }
 

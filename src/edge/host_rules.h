@@ -2,6 +2,7 @@
 // interface identifiers its COM objects answer to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -18,6 +19,11 @@ inline constexpr int permissionDeny = 2;
 // The answer to a request for this kind: the global state when set, else the
 // map's state for the kind, else "default".
 int permissionAnswer(const std::map<int, int>& permissions, std::optional<int> globalPermission, int kind);
+
+// The longest page message taken, in UTF-16 units as WebView2 hands it over
+// (the web interface's own limit, 4,096 UTF-8 bytes, is never shorter): a
+// longer one is refused before it is converted or copied.
+inline constexpr std::size_t kPageMessageUnits = 4096;
 
 // Key event kinds as WebView2 numbers them.
 inline constexpr int keyDown = 0;

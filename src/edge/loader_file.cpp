@@ -51,8 +51,11 @@ result<loaderFile> ensureLoaderFile(const std::string& folder, std::string_view 
   if (auto made = createPrivateDirs(folder); !made) return std::unexpected(made.error());
   const std::string path = inFolder(folder, loaderFileName(*digest));
 
-  if (auto existing = readFile(path)) {
-    if (auto seen = sha256Hex(*existing); seen && *seen == *digest) return loaderFile{path, false};
+  // Only a file of exactly these bytes can be the one carried here.
+  if (auto existing = heldFile::read(path, bytes.size())) {
+    if (auto seen = sha256Hex(existing->bytes()); seen && *seen == *digest) {
+      return loaderFile{path, false, std::move(*existing)};
+    }
   }
 
   auto temp = temporaryName(folder);
@@ -63,7 +66,13 @@ result<loaderFile> ensureLoaderFile(const std::string& folder, std::string_view 
     (void)removeFile(*temp);
     return std::unexpected(done.error());
   }
-  return loaderFile{path, true};
+  // Held from here; what was written is checked once more, held.
+  auto written = heldFile::read(path, bytes.size());
+  if (!written) return std::unexpected(written.error());
+  if (auto seen = sha256Hex(written->bytes()); !seen || *seen != *digest) {
+    return fail(stringPrintf("%s changed while it was written", path.c_str()));
+  }
+  return loaderFile{path, true, std::move(*written)};
 }
 
 }  // namespace qv

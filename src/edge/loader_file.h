@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "base/files.h"
 
 namespace qv {
 
@@ -19,12 +20,16 @@ std::string loaderFileName(std::string_view sha256HexDigest);
 struct loaderFile {
   std::string path;
   bool written = false;  // false: an intact copy was already there
+  // Open from the digest check on, so the file cannot be changed or swapped
+  // before it is loaded (Windows); close it once loaded.
+  heldFile held;
 };
 
 // Makes sure folder holds the bytes under their digest name: creates the
 // folder with its parents, reuses a file whose digest matches, else writes a
 // "loader-<random>.tmp" beside it and moves it over the final name (replace,
-// write through). A failed step removes the temporary file.
+// write through) and checks it again. A failed step removes the temporary
+// file. The file is returned held, as it was checked.
 [[nodiscard]] result<loaderFile> ensureLoaderFile(const std::string& folder, std::string_view bytes);
 
 }  // namespace qv

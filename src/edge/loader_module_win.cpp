@@ -29,7 +29,10 @@ result<void> loaderModule::load() {
     written_ = file->written;
     const auto wpath = wide(path_);
     if (!wpath) return fail("invalid path " + path_);
+    // Loaded by its full path while still held as checked; its own imports
+    // come from its folder and System32 only.
     module_.reset(LoadLibraryExW(wpath->c_str(), nullptr, kSearchFlags));
+    file->held.close();
     if (!module_) {
       return fail(stringPrintf("LoadLibraryExW %s: error %lu", path_.c_str(), static_cast<unsigned long>(GetLastError())));
     }

@@ -5,7 +5,8 @@
 namespace qv {
 
 appearance loadAppearance(const std::string& path) {
-  auto bytes = readFile(path);
+  // Two settings take a few dozen bytes.
+  auto bytes = readFile(path, 4096);
   if (!bytes) return {};
   appearance read{0, false};
   if (!decodeJson(*bytes, read)) return {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace qv {
@@ -12,6 +13,12 @@ double v1LiveScale(double x) {
   const double e = c < 0.5 ? 0.5 - 0.5 * std::pow(2 * (0.5 - c), 0.65) : 0.5 + 0.5 * std::pow(2 * (c - 0.5), 0.65);
   const double v = std::clamp(1 + 9 * (3 * e / (2 * e + 1)), 1.0, 10.0);
   return std::round(v * 100) / 100;  // std::round takes halves away from zero
+}
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+  std::int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
 }
 
 std::optional<liveRating> estimateLiveRating(const liveGame* game, const livePlayer* player) {
@@ -31,10 +38,10 @@ std::optional<liveRating> estimateLiveRating(const liveGame* game, const livePla
     const auto& s = p.Scores;
     if ((p.Team != "ORDER" && p.Team != "CHAOS") || s.Kills < 0 || s.Deaths < 0 || s.Assists < 0) return std::nullopt;
     auto& t = p.Team == "ORDER" ? order : chaos;
-    t.kills += s.Kills;
-    t.takedowns += s.Kills + s.Assists;
+    t.kills = saturatingAdd(t.kills, s.Kills);
+    t.takedowns = saturatingAdd(t.takedowns, saturatingAdd(s.Kills, s.Assists));
     t.size += 1;
-    totalKills += s.Kills;
+    totalKills = saturatingAdd(totalKills, s.Kills);
     if (&p == player) self = i;
   }
   if (order.size == 0 || chaos.size == 0 || totalKills < 2 || !self) return std::nullopt;
@@ -44,9 +51,9 @@ std::optional<liveRating> estimateLiveRating(const liveGame* game, const livePla
   double kpSum = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const auto& s = players[i].Scores;
-    const double takedowns = static_cast<double>(s.Kills + s.Assists);
+    const double takedowns = static_cast<double>(saturatingAdd(s.Kills, s.Assists));
     kp[i] = std::min(1.0, takedowns / static_cast<double>(std::max<std::int64_t>(1, teamOf(players[i]).kills)));
-    ratio[i] = takedowns / static_cast<double>(s.Deaths + 1);
+    ratio[i] = takedowns / static_cast<double>(saturatingAdd(s.Deaths, 1));
     kpSum += kp[i];
   }
   const double nd = static_cast<double>(n);
@@ -63,7 +70,7 @@ std::optional<liveRating> estimateLiveRating(const liveGame* game, const livePla
   const double u = std::clamp(0.5 + kp[me] - mean, 0.0, 1.0);
   const auto& mine = teamOf(*player);
   const auto& ms = player->Scores;
-  const double s = static_cast<double>(ms.Kills + ms.Assists) /
+  const double s = static_cast<double>(saturatingAdd(ms.Kills, ms.Assists)) /
                    static_cast<double>(std::max<std::int64_t>(1, mine.takedowns)) * static_cast<double>(mine.size) /
                    5;
   const double b = (0.4 * u + 0.25 * s) * 0.7 + 0.15 * t;

@@ -3,6 +3,7 @@
 // deaths, assists, time). Pure: runs on a copy of the overlay content.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <tuple>
 
@@ -28,5 +29,9 @@ std::optional<liveRating> estimateLiveRating(const liveGame* game, const livePla
 
 // Maps 0..1 onto 1..10, pushed away from the middle, rounded to 0.01.
 double v1LiveScale(double x);
+
+// a + b, held at the ends of the range instead of wrapping: the game's
+// numbers are whatever the local port answers.
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b);
 
 }  // namespace qv

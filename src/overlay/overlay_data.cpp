@@ -256,17 +256,16 @@ bool overlayLoader::fetch(std::stop_token ctx, const overlayRequest& request, ov
       if (!got && got.error().is(errUntrustedCertificate)) {
         const bool dates = got.error().code() == static_cast<int>(certRefusal::outsideValidity);
         next.Note = dates ? kLiveCertificateDatesNote : kLiveCertificateNote;
-        if (got.error().detail() != RefusedCertificate) {
-          RefusedCertificate = got.error().detail();
+        if (RefusedCertificates.first(got.error().detail())) {
           startupLog().logf("live game certificate refused (%s): %s",
                             dates ? "outside its validity period" : "does not chain to the League root",
-                            RefusedCertificate.c_str());
+                            got.error().detail().c_str());
         }
       } else if (!got || game.Players.empty()) {
-        if (got) RefusedCertificate.clear();
+        if (got) RefusedCertificates.clear();
         next.Note = kNoGameNote;
       } else {
-        RefusedCertificate.clear();
+        RefusedCertificates.clear();
         // Every ORDER player before every CHAOS player, each team as sent.
         std::stable_sort(game.Players.begin(), game.Players.end(),
                          [](const livePlayer& a, const livePlayer& b) { return a.Team > b.Team; });

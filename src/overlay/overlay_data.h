@@ -20,6 +20,7 @@
 
 #include "base/http.h"
 #include "base/json.h"
+#include "base/log.h"
 #include "overlay/overlay_tab.h"
 
 namespace qv {
@@ -379,8 +380,9 @@ class overlayLoader {
   std::map<std::string, overlayContent> Cache;
   std::map<std::string, wallTime> Attempts;
   wallClock Now;
-  // The game's certificate last refused, as logged (once per certificate).
-  std::string RefusedCertificate;
+  // The game's certificates refused and logged since one was last trusted
+  // (each named once, however the peer alternates).
+  logOnceSet RefusedCertificates;
 
  private:
   bool fetch(std::stop_token ctx, const overlayRequest& request, overlayContent& next);

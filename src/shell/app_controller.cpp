@@ -1,6 +1,7 @@
 #include "shell/app_controller.h"
 
 #include "base/files.h"
+#include "base/guard.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "shell/messages.h"
@@ -205,6 +206,12 @@ void appController::hotkey(int id) {
   } else if (id == hotkeySync) {
     enqueueCommand("sync", "shortcut");
   }
+}
+
+bool appController::threadMessage(unsigned message, std::uintptr_t wParam) noexcept {
+  if (message != wmHotkey) return false;
+  guarded("hotkey", [&] { hotkey(static_cast<int>(wParam)); });
+  return true;
 }
 
 bool appController::offerToDialog(unsigned message) const {

@@ -54,6 +54,10 @@ class appController final : private windowModeHost {
   // message goes to IsDialogMessageW first (Tab between the pairing controls).
   void hotkey(int id);
   bool offerToDialog(unsigned message) const;
+  // A message posted to the thread rather than to a window (the hotkeys),
+  // carried out under the same guard as the window's: whatever it throws is
+  // logged and the loop goes on. False when it is not one of them.
+  bool threadMessage(unsigned message, std::uintptr_t wParam) noexcept;
 
   void doCommand(int id);
   void applyDashboard();

@@ -153,11 +153,8 @@ void runMessageLoop(appController& controller) {
   for (;;) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1) return;
-    if (msg.message == WM_HOTKEY) {
-      // Posted to the thread: the hotkeys belong to no window.
-      controller.hotkey(static_cast<int>(msg.wParam));
-      continue;
-    }
+    // Posted to the thread: the hotkeys belong to no window.
+    if (controller.threadMessage(msg.message, msg.wParam)) continue;
     if (controller.offerToDialog(msg.message) &&
         IsDialogMessageW(reinterpret_cast<HWND>(controller.ui().mainWindow), &msg)) {
       continue;
@@ -244,6 +241,12 @@ void runWindow(uiThread& ui, const std::string& dataFolder) {
   workerSettings settings;
   settings.statePath = joinPath(dataFolder, "state.json");
   std::jthread syncWorker([&ui, settings] { worker(settings, ui.sync, ui.quitSignal); });
+  // However the loop ends, even by a throw, the worker is told to stop
+  // before it is joined: otherwise the join waits for ever.
+  struct closeOnExit {
+    decltype(ui.quitSignal)& quit;
+    ~closeOnExit() { quit.close(); }
+  } const stopWorker{ui.quitSignal};
   ui.parts.startOverlayFeed();
 
   PostMessageW(window, msgStartWeb, 0, 0);
@@ -315,6 +318,9 @@ int run() {
 }  // namespace qv
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Libraries loaded by name come from System32 only, never from the
+  // current folder or the PATH, which others may write to.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   int exitCode = 0;
   qv::guarded("UI thread", [&] { exitCode = qv::run(); });
   return exitCode;

@@ -21,6 +21,8 @@ std::function<void()> openStartupLog(const std::string& dataFolder, logWriter& l
     (void)replaceFile(path, path + kPreviousLogSuffix);
   }
   if (!log.attachPath(path)) return [] {};
+  // Bounded for as long as the program runs, too: a peer can make lines.
+  log.rotateAbove(kRunningLogLimit, kPreviousLogSuffix);
   log.logf("start %s", config::kVersion);
   return [&log] {
     log.log("exit");

@@ -27,6 +27,9 @@ inline constexpr const char* kStartupLogName = "startup.log";
 inline constexpr const char* kPreviousLogSuffix = ".previous";
 // A log above this size is moved aside at the next start.
 inline constexpr std::uint64_t kStartupLogLimit = 262144;
+// And while the program runs, above this one: a run that started just under
+// the first limit keeps its start-up lines in one file.
+inline constexpr std::uint64_t kRunningLogLimit = 2 * kStartupLogLimit;
 inline constexpr auto kActivationLimit = std::chrono::seconds(10);
 inline constexpr auto kActivationRetry = std::chrono::milliseconds(100);
 inline constexpr auto kActivationAnswer = std::chrono::milliseconds(250);

@@ -100,16 +100,15 @@ result<void> engine::leaguePass() {
 void engine::noteCertificate(const result<void>& outcome) {
   if (outcome || !outcome.error().is(errLeagueCertificate)) {
     // Trusted again (or not reached at all): the next refusal is news.
-    if (outcome || !outcome.error().is(errLeagueUnreachable)) refusedCertificate.clear();
+    if (outcome || !outcome.error().is(errLeagueUnreachable)) refusedCertificates.clear();
     return;
   }
   const error& refused = outcome.error();
-  if (refused.detail() == refusedCertificate) return;
-  refusedCertificate = refused.detail();
+  if (!refusedCertificates.first(refused.detail())) return;
   const bool dates = refused.code() == static_cast<int>(certRefusal::outsideValidity);
   startupLog().logf("League client certificate refused (%s): %s",
                     dates ? "outside its validity period" : "does not chain to the League root",
-                    refusedCertificate.c_str());
+                    refused.detail().c_str());
 }
 
 result<void> engine::leaguePassWith(const leagueClient& client) {

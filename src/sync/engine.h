@@ -11,6 +11,7 @@
 
 #include "base/error.h"
 #include "base/http.h"
+#include "base/log.h"
 #include "base/time_format.h"
 #include "site/site_client.h"
 #include "sync/league_client.h"
@@ -72,9 +73,10 @@ struct engine {
   std::function<void(const std::string&)> status;
   std::function<void(const ::qv::state&, bool connected)> changed;  // may be empty
   wallClock now = systemClock();
-  // The League client's certificate last refused, as logged: a refusal is
-  // logged when the certificate changes, not on every pass.
-  std::string refusedCertificate;
+  // The League client's certificates refused and logged since it was last
+  // trusted: a refusal is logged when the certificate is new, not on every
+  // pass, nor each time a peer switches back to one already named.
+  logOnceSet refusedCertificates;
 
   // One sync pass; an error ends it and becomes the status line.
   [[nodiscard]] result<void> cycle();

@@ -4,6 +4,7 @@
 
 #include "base/crypto.h"
 #include "base/files.h"
+#include "base/log.h"
 #include "base/text.h"
 #include "build_config.h"
 
@@ -76,13 +77,30 @@ result<std::string> leagueClient::getBody(std::string_view path) const {
   return body;
 }
 
-result<leagueClient> clientFromCandidates(const std::vector<std::string>& paths) {
+bool lockfileSkips::first(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  return named_.insert(path).second;
+}
+
+result<leagueClient> clientFromCandidates(const std::vector<std::string>& paths, lockfileSkips& skips) {
   for (const auto& path : paths) {
-    auto bytes = readFile(path);
-    if (!bytes) continue;
+    // The fixed folders are open to anyone who can write to the drive: what
+    // lies there is read with a cap, and a pass goes on without it.
+    auto bytes = readFile(path, kLockfileCap);
+    if (!bytes) {
+      if (!bytes.error().is(errFileMissing) && skips.first(path)) {
+        startupLog().logf("League lockfile skipped: %s", bytes.error().text().c_str());
+      }
+      continue;
+    }
     if (auto client = clientFromLockfile(*bytes)) return client;
   }
   return fail(errLeagueClosed);
+}
+
+result<leagueClient> clientFromCandidates(const std::vector<std::string>& paths) {
+  static lockfileSkips skips;
+  return clientFromCandidates(paths, skips);
 }
 
 result<leagueClient> discoverLeague() { return clientFromCandidates(leagueLockfileCandidates()); }

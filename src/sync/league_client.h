@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -83,7 +85,25 @@ result<leagueClient> noLeagueDiscovery();
 
 // The lockfiles discoverLeague tries, in order (platform part).
 std::vector<std::string> leagueLockfileCandidates();
+// A lockfile holds one short line; anything larger was not written by the client.
+inline constexpr std::size_t kLockfileCap = 4096;
+
+// The candidates already named in the log as unreadable: each is named once.
+class lockfileSkips {
+ public:
+  // True the first time path is offered.
+  bool first(const std::string& path);
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> named_;
+};
+
 // Tries the candidates in order; the first readable lockfile that parses wins.
+// One that exists but cannot be read (larger than kLockfileCap, no access)
+// is passed over as a missing one and logged the first time skips sees it.
+[[nodiscard]] result<leagueClient> clientFromCandidates(const std::vector<std::string>& paths, lockfileSkips& skips);
+// The same, noting skips for the whole process (discoverLeague's).
 [[nodiscard]] result<leagueClient> clientFromCandidates(const std::vector<std::string>& paths);
 
 }  // namespace qv

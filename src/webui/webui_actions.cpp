@@ -1,5 +1,6 @@
 #include "webui/webui_actions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <exception>
@@ -108,10 +109,26 @@ void webActionQueue::offer(webAction action) {
   // A full queue loses the action: the page repeats what matters (ready).
 }
 
+bool webActionQueue::withinBurst(const std::string& action) {
+  static constexpr std::string_view kOutside[] = {"site", "licenses", "overlay", "opacity", "sync", "pair", "random"};
+  if (std::find(std::begin(kOutside), std::end(kOutside), action) == std::end(kOutside)) return true;
+  const auto now = now_();
+  auto& times = taken_[action];
+  while (!times.empty() && now - times.front() >= kActionBurstWindow) times.pop_front();
+  if (times.size() >= kActionBurst) {
+    if (dropping_.insert(action).second) startupLog().logf(kActionsDroppedFormat, action.c_str());
+    return false;
+  }
+  times.push_back(now);
+  dropping_.erase(action);
+  return true;
+}
+
 void webActionQueue::onWebMessage(std::string_view text, bool webStarting) {
   if (text.size() > kWebMessageLimit) return;
   auto action = decodeWebAction(text);
   if (!action) return;
+  if (!withinBurst(action->Action)) return;
   if (action->Action == "ready" && webStarting) startupLog().log(kReadyReceivedLine);
   offer(std::move(*action));
 }

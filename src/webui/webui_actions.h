@@ -5,9 +5,14 @@
 // the browser's own call.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -28,6 +33,13 @@ inline constexpr unsigned kVirtualKeyF5 = 0x74;
 inline constexpr unsigned kVirtualKeyR = 0x52;
 
 inline constexpr const char* kReadyReceivedLine = "CSS ready message received";
+// Actions that reach outside the window (a browser window, a file, the disk,
+// the log, the site) are taken at most kActionBurst times each within any
+// kActionBurstWindow: far more than anyone clicks, and a page that posts
+// them without end does no more than that.
+inline constexpr std::size_t kActionBurst = 10;
+inline constexpr std::chrono::seconds kActionBurstWindow{2};
+inline constexpr const char* kActionsDroppedFormat = "page action %s dropped: posted too often";
 inline constexpr const char* kScriptFailedFormat = "embedded JavaScript failed at line %lld, column %lld";
 
 struct webAction {
@@ -48,11 +60,15 @@ bool isPairingCode(std::string_view code);
 // The queue between the browser's callbacks and the UI thread.
 class webActionQueue {
  public:
-  // poster wakes the UI thread with msgWebAction.
-  explicit webActionQueue(uiPoster& poster) : poster_(poster) {}
+  using steadyClock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // poster wakes the UI thread with msgWebAction; now times the bursts.
+  explicit webActionQueue(uiPoster& poster, steadyClock now = std::chrono::steady_clock::now)
+      : poster_(poster), now_(std::move(now)) {}
 
   // The host's message callback. webStarting: the interface is still
-  // starting (a "ready" then gets its log line).
+  // starting (a "ready" then gets its log line). An action beyond its burst
+  // is dropped, with one log line until one of its kind is taken again.
   void onWebMessage(std::string_view text, bool webStarting);
   // The host's key callback for every key-down: true when handled (the page
   // never sees it). F5 with any modifiers and Ctrl+R refresh the state
@@ -65,8 +81,14 @@ class webActionQueue {
 
  private:
   void offer(webAction action);
+  // False when an action with effects outside the window came too often.
+  bool withinBurst(const std::string& action);
 
   uiPoster& poster_;
+  steadyClock now_;
+  // The times the actions with outside effects were last taken, by name.
+  std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> taken_;
+  std::set<std::string> dropping_;  // logged as dropped, none taken since
   boundedQueue<webAction> queue_{kWebActionRoom};
 };
 

@@ -137,8 +137,8 @@ webState buildWebState(const uiState& ui, const webSnapshots& s) {
     const liveGame& game = *c.Game;
     std::int64_t order = 0, chaos = 0;
     for (const auto& p : game.Players) {
-      if (p.Team == "ORDER") order += p.Scores.Kills;
-      else if (p.Team == "CHAOS") chaos += p.Scores.Kills;
+      if (p.Team == "ORDER") order = saturatingAdd(order, p.Scores.Kills);
+      else if (p.Team == "CHAOS") chaos = saturatingAdd(chaos, p.Scores.Kills);
     }
     w.GameScore = fmtScore(order, chaos);
     if (const livePlayer* me = game.activePlayer()) w.ActiveName = me->name();
@@ -161,7 +161,12 @@ result<std::string> writeWebState(const webState& state) {
 }
 
 std::string webUpdateScript(const std::string& stateText) {
-  return "window.quarvelinUpdate&&window.quarvelinUpdate(" + stateText + ")";
+  // Handed over as a string the page parses, never as an object literal: a
+  // literal's "__proto__" key (a player's name, an item id) would set the
+  // object's prototype, where JSON.parse keeps it as data.
+  const std::string literal =
+      encodeJson(stateText, jsonWriteOptions{.escapeLineSeparators = true}).value_or("\"{}\"");
+  return "window.quarvelinUpdate&&window.quarvelinUpdate(JSON.parse(" + literal + "))";
 }
 
 bool webPublisher::publishWebUI(const uiState& ui, webStateSource& source) {

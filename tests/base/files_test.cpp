@@ -116,6 +116,29 @@ TEST_F(Files, ReadingAMissingFileIsDistinguished) {
   EXPECT_FALSE(folder.error().is(errFileMissing)) << folder.error().text();
 }
 
+TEST_F(Files, ReadingStopsAtTheCap) {
+  // A gigabyte that takes no room on the disk, as anyone able to write to a
+  // folder could leave there: refused before anything is held for it.
+  const std::string huge = dir.file("lockfile");
+  writeRaw(huge, "");
+  std::filesystem::resize_file(std::filesystem::path(std::u8string(huge.begin(), huge.end())), 1ull << 30);
+  for (const std::size_t cap : {std::size_t{4096}, kReadFileCap}) {
+    const auto refused = readFile(huge, cap);
+    ASSERT_FALSE(refused) << cap;
+    EXPECT_TRUE(refused.error().is(errFileTooLarge)) << refused.error().text();
+    EXPECT_FALSE(refused.error().is(errFileMissing));
+    EXPECT_NE(refused.error().text().find("larger than " + std::to_string(cap) + " bytes"), std::string::npos);
+  }
+
+  const std::string exact = dir.file("exact");
+  writeRaw(exact, std::string(100, 'x'));
+  EXPECT_EQ(readFile(exact, 100).value(), std::string(100, 'x'));
+  EXPECT_TRUE(readFile(exact, 99).error().is(errFileTooLarge));
+  EXPECT_EQ(readFile(exact, 0).error().is(errFileTooLarge), true);
+  writeRaw(exact, "");
+  EXPECT_EQ(readFile(exact, 0).value(), "");
+}
+
 TEST_F(Files, CreatesNestedFolders) {
   const std::string deep = dir.file("a/b/c");
   ASSERT_TRUE(createPrivateDirs(deep));

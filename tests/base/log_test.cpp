@@ -104,6 +104,78 @@ TEST_F(LogTest, LinesFromManyThreadsNeverInterleave) {
   }
 }
 
+TEST_F(LogTest, WhatAPeerSentStaysOnItsLine) {
+  // A certificate subject made to look like a line of its own.
+  logWriter log([] { return sample(); }, 3);
+  ASSERT_TRUE(log.attachPath(path));
+  log.logf("League client certificate refused (%s): %s", "does not chain to the League root",
+           "subject CN=x\r\npid=3 2026/03/07 21:05:09.123456 League client certificate accepted, valid from 2020");
+  log.detach();
+  const auto all = lines(*readFile(path));
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0], "pid=3 2026/03/07 21:05:09.123456 League client certificate refused (does not chain to the "
+                    "League root): subject CN=x\\r\\npid=3 2026/03/07 21:05:09.123456 League client certificate "
+                    "accepted, valid from 2020");
+
+  struct Case {
+    std::string_view in, out;
+  } cases[] = {
+      {"plain C:\\Riot Games\\lockfile", "plain C:\\Riot Games\\lockfile"},
+      {"a\nb\rc\td", "a\\nb\\rc\\td"},
+      {std::string_view("nul\0bell\a esc\x1b del\x7f", 19), "nul\\x00bell\\x07 esc\\x1B del\\x7F"},
+      {"next line \xC2\x85 line sep \xE2\x80\xA8 para \xE2\x80\xA9", "next line \\u0085 line sep \\u2028 para \\u2029"},
+      {"ro \xC4\x83\xC8\x9B, not UTF-8 \xFF\xC2", "ro \xC4\x83\xC8\x9B, not UTF-8 \xFF\xC2"},
+      {"\xE2\x80", "\xE2\x80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(escapeLogText(c.in), c.out) << c.in;
+}
+
+TEST_F(LogTest, TheFileIsBoundedWhileItRuns) {
+  logWriter log([] { return sample(); }, 8);
+  ASSERT_TRUE(writeFileAtomic(path, std::string(900, 'o') + "\n"));
+  ASSERT_TRUE(log.attachPath(path));
+  log.rotateAbove(1000, ".previous");
+  const std::string line(116, 'x');  // 150 bytes with its prefix and newline
+  ASSERT_EQ(log.formatLine(sample(), line).size(), 150u);
+  for (int i = 0; i < 100; ++i) log.log(line);
+  log.detach();
+  // 901 bytes, then one line more and it is over: moved aside, and each new
+  // file takes lines until it is over 1,000 bytes (7 lines, 1,050 bytes).
+  const std::string previous = readFile(path + ".previous").value();
+  EXPECT_EQ(previous.size(), 1050u);
+  EXPECT_EQ(lines(previous).size(), 7u);
+  const std::string current = readFile(path).value();
+  EXPECT_LE(current.size(), 1050u);
+  EXPECT_EQ(current.size() % 150, 0u);
+  // Nothing was lost but what went aside: 1 + 100 lines in all, 7 per file.
+  EXPECT_EQ((100 - 1 - current.size() / 150) % 7, 0u);
+
+  // Not asked to: the file grows as it always did.
+  const std::string other = dir.file("other.log");
+  logWriter plain([] { return sample(); }, 8);
+  ASSERT_TRUE(plain.attachPath(other));
+  for (int i = 0; i < 100; ++i) plain.log(line);
+  plain.detach();
+  EXPECT_EQ(fileSize(other).value(), 15000u);
+  EXPECT_FALSE(fileSize(other + ".previous"));
+}
+
+TEST(LogOnceSet, NamesEachOfAFewAlternatingTextsOnce) {
+  logOnceSet seen;
+  EXPECT_TRUE(seen.first("subject CN=a"));
+  EXPECT_FALSE(seen.first("subject CN=a"));
+  EXPECT_TRUE(seen.first("subject CN=b"));
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_FALSE(seen.first("subject CN=a"));
+    EXPECT_FALSE(seen.first("subject CN=b"));
+  }
+  seen.clear();
+  EXPECT_TRUE(seen.first("subject CN=b"));
+  // The memory is bounded: a text nine others ago is news again.
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(seen.first("subject CN=" + std::to_string(i)));
+  EXPECT_TRUE(seen.first("subject CN=b"));
+}
+
 TEST_F(LogTest, ProcessWideLog) {
   resetStartupLog([] { return sample(); }, 5);
   startupLog().log("discarded");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "edge/fake_sdk_win.h"
 
 namespace qv {
@@ -193,6 +195,52 @@ TEST_F(Host, TheNavigationGuard) {
   EXPECT_TRUE(navigate(std::nullopt, 11));  // unreadable address
   EXPECT_EQ(host.doc.navigationID, 8u);
   EXPECT_FALSE(navigate("about:blank", 12));
+}
+
+TEST_F(Host, AGuardThatFailsLeavesTheNavigationCancelledAndThePermissionDenied) {
+  makeReady();
+  ASSERT_TRUE(host.NavigateToString("<p>x</p>"));
+  // Tracing the unreadable address throws: nothing after it runs.
+  host.DiagnosticCallback = [](const std::string&) { throw std::runtime_error("trace failed"); };
+  EXPECT_TRUE(navigate(std::nullopt, 3));
+  EXPECT_TRUE(navigate("https://10.0.0.5/login", 4));
+  test::FakePermissionArgs unreadable;
+  unreadable.kindReadable = false;
+  EXPECT_EQ(sdk.view.PermissionRequested->Invoke(&sdk.view, &unreadable), S_OK);
+  EXPECT_EQ(unreadable.state, permissionDeny);
+  // The page's own document still passes, even when its trace fails.
+  EXPECT_FALSE(navigate("data:text/html,<p>x</p>", 5));
+  EXPECT_EQ(host.doc.navigationID, 5u);
+}
+
+TEST_F(Host, AMessageOverTheLimitIsRefusedBeforeItIsConverted) {
+  makeReady();
+  ASSERT_TRUE(host.NavigateToString("<p>x</p>"));
+  ASSERT_FALSE(navigate("data:text/html,<p>x</p>"));
+  struct row {
+    std::size_t units;
+    bool arrives;
+  };
+  for (const row& r : {row{10u << 20, false}, row{kPageMessageUnits + 1, false}, row{kPageMessageUnits, true}}) {
+    test::FakeMessageArgs args;
+    args.source = "data:text/html,<p>x</p>";
+    args.text = std::string(r.units, 'a');
+    messages.clear();
+    EXPECT_EQ(sdk.view.WebMessageReceived->Invoke(&sdk.view, &args), S_OK);
+    ASSERT_EQ(messages.size(), r.arrives ? 1u : 0u) << r.units;
+    if (r.arrives) EXPECT_EQ(messages[0].size(), r.units);
+  }
+  EXPECT_TRUE(traced("WebView2 rejected message: longer than 4096 characters"));
+  // Counted in characters, not bytes: 4,096 two-byte letters still arrive
+  // here (the web interface then refuses them by their 8,192 bytes).
+  test::FakeMessageArgs wide;
+  wide.source = "data:text/html,<p>x</p>";
+  std::string letters;
+  for (std::size_t i = 0; i < kPageMessageUnits; ++i) letters += "\xC4\x83";
+  wide.text = letters;
+  messages.clear();
+  sdk.view.WebMessageReceived->Invoke(&sdk.view, &wide);
+  EXPECT_EQ(messages, std::vector<std::string>{letters});
 }
 
 TEST_F(Host, ASubmissionThatFailsLeavesNothingPending) {

@@ -42,6 +42,11 @@ TEST(EnsureLoaderFile, WritesOnceReusesAndRepairs) {
   ASSERT_TRUE(second);
   EXPECT_FALSE(second->written);
   EXPECT_EQ(second->path, first->path);
+  // Each comes back held, as it was checked.
+  EXPECT_TRUE(first->held.isOpen() && second->held.isOpen());
+  EXPECT_EQ(second->held.bytes(), bytes);
+  first->held.close();
+  second->held.close();
 
   // Truncated, or changed with the same size: written again.
   for (const std::string& damaged : {bytes.substr(0, 1000), std::string(5000, 'x'), std::string()}) {
@@ -55,6 +60,7 @@ TEST(EnsureLoaderFile, WritesOnceReusesAndRepairs) {
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->written);
     EXPECT_EQ(readFile(first->path).value(), bytes);
+    again->held.close();
   }
   EXPECT_EQ(namesIn(folder).size(), 1u);
 }

@@ -10,6 +10,8 @@
 
 #include "base/crypto.h"
 #include "base/files.h"
+#include "base/handle_win.h"
+#include "base/text.h"
 #include "support/temp_folder.h"
 #include "edge/chromium_host_win.h"
 #include "edge/loader_file.h"
@@ -52,6 +54,31 @@ TEST(RealLoader, WrittenOnceReusedAndRewrittenWhenTruncated) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(fs::u8path(folder))) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"WebView2Loader-2d64a312551930dc.dll"});
+}
+
+TEST(RealLoader, HeldAgainstWritesAndDeletionFromTheCheckUntilLoaded) {
+  test::tempFolder temp;
+  const std::string folder = temp.file("Runtime");
+  for (int start = 0; start < 2; ++start) {  // written, then reused
+    auto file = ensureLoaderFile(folder, embeddedLoader());
+    ASSERT_TRUE(file) << file.error().text();
+    EXPECT_EQ(file->written, start == 0);
+    const std::wstring name = wide(file->path).value();
+    SetLastError(0);
+    EXPECT_FALSE(DeleteFileW(name.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    uniqueFileHandle writer(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    EXPECT_FALSE(writer);
+    EXPECT_FALSE(MoveFileExW(name.c_str(), (name + L".old").c_str(), MOVEFILE_REPLACE_EXISTING));
+    // Readers, the system's loader among them, still get in.
+    EXPECT_EQ(readFile(file->path).value(), embeddedLoader());
+    uniqueModule loaded(LoadLibraryExW(name.c_str(), nullptr, 0x900));
+    EXPECT_TRUE(loaded);
+  }
+  // Once let go (and unloaded) it is an ordinary file again.
+  const std::wstring name = wide(folder + "\\WebView2Loader-2d64a312551930dc.dll").value();
+  EXPECT_TRUE(DeleteFileW(name.c_str()));
 }
 
 TEST(RealLoader, WithoutARuntimeTheVersionIsEmpty) {

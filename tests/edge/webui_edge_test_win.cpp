@@ -18,6 +18,7 @@
 #include "shell/fake_shell.h"
 #include "shell/messages.h"
 #include "shell/web_parts.h"
+#include "support/web_state_script.h"
 
 namespace qv {
 namespace {
@@ -212,7 +213,8 @@ TEST(WebUIOverChromium, FromStartToLive) {
   r.say(uri, R"({"action":"tab","value":"3"})");
   r.dispatch();
   EXPECT_EQ(r.ui().currentTab, overlayTab::overall);
-  EXPECT_NE(r.sdk.log.last("ExecuteScript").find(R"("tab":3)"), std::string::npos);
+  const std::string sent = r.sdk.log.last("ExecuteScript");
+  EXPECT_NE(test::stateInScript(sent.substr(sent.find(' ') + 1)).find(R"("tab":3)"), std::string::npos) << sent;
 
   // Keys: F5 and Ctrl+R are the program's, R alone the page's.
   EXPECT_EQ(r.press(0x74), true);

@@ -114,6 +114,8 @@ TEST_F(LiveGameTest, ARefusedGameCertificateHasItsOwnNoteAndOneLogLinePerCertifi
       {"foreign", kLiveCertificateNote, 1},
       {"foreign", kLiveCertificateNote, 1},
       {"expired", kLiveCertificateDatesNote, 2},
+      {"foreign", kLiveCertificateNote, 2},  // a peer alternating: each named once
+      {"expired", kLiveCertificateDatesNote, 2},
   };
   for (const gameStep& step : steps) {
     SCOPED_TRACE(step.label);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace qv {
 namespace {
 
@@ -74,6 +76,34 @@ TEST(LiveRating, GivesNothingOutsideTheModel) {
   const livePlayer copy = g.Players[0];
   EXPECT_FALSE(estimateLiveRating(&g, &copy));
   EXPECT_FALSE(estimateLiveRating(nullptr, &copy));
+}
+
+TEST(LiveRating, ExtremeNumbersHoldAtTheEndsOfTheRange) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(saturatingAdd(kMax, 1), kMax);
+  EXPECT_EQ(saturatingAdd(kMax, kMax), kMax);
+  EXPECT_EQ(saturatingAdd(-kMax, -kMax), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(saturatingAdd(kMax, -kMax), 0);
+  EXPECT_EQ(saturatingAdd(-5, 3), -2);
+
+  liveGame g = tenPlayers();
+  // Whatever answers on the game's port decides these numbers.
+  g.Players[0].Scores = {kMax, kMax, kMax, 0};
+  g.Players[1].Scores.Kills = kMax;
+  g.Players[1].Scores.Assists = 1;
+  g.Players[5].Scores.Deaths = kMax;
+  for (const auto& p : g.Players) {
+    auto r = estimateLiveRating(&g, &p);
+    ASSERT_TRUE(r);
+    EXPECT_GE(r->KP, 0.0);
+    EXPECT_LE(r->KP, 1.0);
+    for (double v : {r->Rating, r->Low, r->High}) {
+      EXPECT_GE(v, 1.0);
+      EXPECT_LE(v, 10.0);
+    }
+  }
+  // Every takedown of a team at the top of the range counts in full.
+  EXPECT_DOUBLE_EQ(estimateLiveRating(&g, &g.Players[1])->KP, 1.0);
 }
 
 TEST(LiveRating, NoTeamKillsGivesZeroParticipation) {

@@ -38,7 +38,7 @@ test('the host loads the shipped page, which goes live with its logo and first s
     const [logo, update, ...more] = live.scripts.slice(1);
     assert.deepEqual(more, []);
     assert.match(logo, /^window\.quarvelinLogo\("data:image\/png;base64,[A-Za-z0-9+/]+=*"\)$/);
-    assert.match(update, /^window\.quarvelinUpdate&&window\.quarvelinUpdate\(\{.*\}\)$/s);
+    assert.match(update, /^window\.quarvelinUpdate&&window\.quarvelinUpdate\(JSON\.parse\(".*"\)\)$/s);
 
     await v.page.evaluate(logo);
     await v.page.evaluate(update);
@@ -73,6 +73,32 @@ test('the page\'s clicks reach the program through the host', async () => {
     assert.deepEqual(more, []);
     await v.page.evaluate(update);
     assert.equal(await v.text('#tabs .tab.on'), 'Overall');
+  } finally {
+    await v.close();
+  }
+});
+
+test('names from a peer stay data: "__proto__" sets no prototype', async () => {
+  const v = await browser.open({ size: 'normal', clock: true, html: hosted().document });
+  try {
+    const live = JSON.parse(tool('host', 'live+proto', PAGE, READY));
+    const update = live.scripts[live.scripts.length - 1];
+    assert.match(update, /^window\.quarvelinUpdate/);
+    // The program's own script, run against a hook that keeps what it got.
+    await v.page.evaluate(() => { window.quarvelinUpdate = (s) => { window.seenState = s; }; });
+    await v.page.evaluate(update);
+    const seen = await v.page.evaluate(() => {
+      const s = window.seenState;
+      return {
+        estimatesPrototype: Object.getPrototypeOf(s.estimates) === Object.prototype,
+        itemsPrototype: Object.getPrototypeOf(s.itemNames) === Object.prototype,
+        ownEstimate: Object.hasOwn(s.estimates, '__proto__') && typeof s.estimates.__proto__.rating,
+        inherited: s.estimates.rating === undefined && ({}).rating === undefined,
+      };
+    });
+    assert.deepEqual(seen, {
+      estimatesPrototype: true, itemsPrototype: true, ownEstimate: 'number', inherited: true,
+    });
   } finally {
     await v.close();
   }

@@ -284,7 +284,8 @@ int usage() {
 }
 
 situation named(const std::string& name) {
-  // A situation name may carry "+overlay", "+collapsed" and "+starting".
+  // A situation name may carry "+overlay", "+collapsed", "+starting" and
+  // "+proto" (a live player named "__proto__").
   std::string baseName = name;
   std::vector<std::string> extras;
   while (true) {
@@ -302,6 +303,13 @@ situation named(const std::string& name) {
     if (e == "overlay") found->UI.overlayMode = true;
     else if (e == "collapsed") found->UI.collapsed = true;
     else if (e == "starting") found->UI.webStarting = true;
+    else if (e == "proto") {
+      // A name a peer chooses that means something to JavaScript objects.
+      if (found->Content.Game && !found->Content.Game->Players.empty()) {
+        livePlayer& p = found->Content.Game->Players.back();
+        p.RiotName = p.RiotID = p.Name = "__proto__";
+      }
+    }
     else {
       std::fprintf(stderr, "webui_tool: unknown variant %s\n", e.c_str());
       std::exit(2);

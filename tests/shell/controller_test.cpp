@@ -2,7 +2,10 @@
 // through the controller with recording fakes behind the seams.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "base/files.h"
+#include "base/log.h"
 #include "support/temp_folder.h"
 #include "overlay/fake_window.h"
 #include "shell/app_controller.h"
@@ -380,6 +383,41 @@ TEST_F(ControllerTest, HotkeysToggleAndSync) {
   EXPECT_EQ(queued(), (std::vector<std::string>{"sync"}));
   app.hotkey(7);
   EXPECT_TRUE(queued().empty());
+}
+
+TEST(ControllerThreadMessages, AHotkeyThatThrowsIsLoggedAndTheLoopGoesOn) {
+  // A poster that fails: the sync hotkey's status update throws through it.
+  struct FailingPoster : uiPoster {
+    bool failing = false;
+    void post(unsigned) override {
+      if (failing) throw std::runtime_error("post failed");
+    }
+  };
+  test::tempFolder dir;
+  resetStartupLog();
+  ASSERT_TRUE(startupLog().attachPath(dir.file("startup.log")));
+  FakeWindow win;
+  test::FakeShell shell;
+  test::FakeParts parts;
+  FailingPoster poster;
+  syncShared sync{poster};
+  signal quit;
+  appController app{win, shell, sync, quit, parts, {dir.path(), "https://site.example"}};
+  app.ui().mainWindow = FakeWindow::kMain;
+  app.ui().trayReady = true;
+
+  poster.failing = true;
+  EXPECT_TRUE(app.threadMessage(wmHotkey, hotkeySync));  // nothing escapes
+  poster.failing = false;
+  const bool shown = app.ui().surfaceVisible;
+  EXPECT_TRUE(app.threadMessage(wmHotkey, hotkeyToggle));  // the next one is carried out
+  EXPECT_NE(app.ui().surfaceVisible, shown);
+  EXPECT_FALSE(app.threadMessage(wmTimer, hotkeyToggle));  // not the loop's own
+  EXPECT_FALSE(app.threadMessage(wmHotkey + 1, hotkeyToggle));
+  EXPECT_NE(app.ui().surfaceVisible, shown);
+  resetStartupLog();
+  EXPECT_NE(readFile(dir.file("startup.log")).value_or("").find("hotkey failed: std::runtime_error"),
+            std::string::npos);
 }
 
 TEST_F(ControllerTest, SettingChangesRedockTheOverlay) {

@@ -78,6 +78,20 @@ TEST_F(StartupLogTest, ALogAtTheLimitIsKept) {
   EXPECT_FALSE(fileSize(logPath() + ".previous").has_value());
 }
 
+TEST_F(StartupLogTest, ALongRunMovesTheLogAsideTooAndKeepsItBounded) {
+  auto close = openStartupLog(folder(), log);
+  // A peer that makes the program log a refusal every few seconds, for days.
+  const std::string refusal = "live game certificate refused (does not chain to the League root): subject CN=" +
+                              std::string(400, 'x');
+  for (int i = 0; i < 4000; ++i) log.log(refusal + std::to_string(i));
+  close();
+  const std::uint64_t line = log.formatLine(fixedClock()(), refusal + "1000").size();
+  EXPECT_LE(fileSize(logPath()).value(), kRunningLogLimit + line);
+  EXPECT_GT(fileSize(logPath() + ".previous").value(), kRunningLogLimit);
+  EXPECT_LE(fileSize(logPath() + ".previous").value(), kRunningLogLimit + line);
+  EXPECT_TRUE(readFile(logPath()).value().ends_with("exit\n"));
+}
+
 TEST_F(StartupLogTest, NoFolderMeansNoLogAndNoFailure) {
   ASSERT_TRUE(writeFileAtomic(dir.file("Local"), "a file where the folder should be"));
   auto close = openStartupLog(folder(), log);

@@ -14,6 +14,7 @@
 #include "shell/app_controller.h"
 #include "shell/fake_shell.h"
 #include "shell/messages.h"
+#include "support/web_state_script.h"
 #include "webui/fake_web_host.h"
 
 namespace qv {
@@ -171,7 +172,7 @@ TEST_F(WebPartsTest, TheLivePageGetsTheLogoThenTheWholeStateOnce) {
   dispatch();
   EXPECT_EQ(app.ui().currentTab, overlayTab::last10);
   ASSERT_EQ(scripts().size(), 4u);
-  EXPECT_NE(scripts().back().find(R"("tab":2)"), std::string::npos);
+  EXPECT_NE(test::stateInScript(scripts().back()).find(R"("tab":2)"), std::string::npos);
 
   // Forgotten, the same state goes out whole again (what a new page needs).
   bridgePage page(*parts.bridge(), app.ui(), {});
@@ -274,7 +275,7 @@ TEST_F(WebPartsTest, HiddenTheLivePageIsInvisibleAndGetsNothing) {
   app.modes().showSurface(true);
   EXPECT_EQ(hostCalls.last("visible"), "visible true");
   ASSERT_EQ(hostCalls.count("eval"), 1);
-  EXPECT_NE(hostCalls.last("eval").find(R"("tab":3)"), std::string::npos);
+  EXPECT_NE(test::stateInScript(hostCalls.last("eval").substr(5)).find(R"("tab":3)"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "base/crypto.h"
 #include "base/files.h"
+#include "base/log.h"
 #include "league_env.h"
 #include "support/prerequisite.h"
 #include "support/temp_folder.h"
@@ -196,6 +197,33 @@ TEST_F(LeagueClientTest, CandidatesAreTriedInOrderUntilOneParses) {
   ASSERT_FALSE(none);
   EXPECT_TRUE(none.error().is(errLeagueClosed));
   EXPECT_EQ(none.error().text(), "League of Legends nu este deschis.");
+}
+
+TEST_F(LeagueClientTest, APlantedHugeLockfileIsPassedOverAndNamedOnce) {
+  test::ScratchDir dir;
+  resetStartupLog();
+  ASSERT_TRUE(startupLog().attachPath(dir.file("startup.log")));
+  // A sparse gigabyte where a fixed installation folder is looked at.
+  const std::string planted = dir.file("lockfile");
+  ASSERT_TRUE(writeFileAtomic(planted, ""));
+  std::filesystem::resize_file(std::filesystem::path(std::u8string(planted.begin(), planted.end())), 1ull << 30);
+  ASSERT_TRUE(writeFileAtomic(dir.file("good"), "LeagueClient:1:4242:pw:https\r\n"));
+
+  lockfileSkips skips;
+  for (int pass = 0; pass < 3; ++pass) {
+    auto none = clientFromCandidates({planted, dir.file("missing")}, skips);
+    ASSERT_FALSE(none);
+    EXPECT_TRUE(none.error().is(errLeagueClosed)) << none.error().text();
+    auto found = clientFromCandidates({planted, dir.file("good")}, skips);
+    ASSERT_TRUE(found) << found.error().text();
+    EXPECT_EQ(found->endpoint, "https://127.0.0.1:4242");
+  }
+  resetStartupLog();
+  const std::string log = readFile(dir.file("startup.log")).value_or("");
+  const std::string line = "League lockfile skipped: read " + planted + ": larger than 4096 bytes\n";
+  EXPECT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+  EXPECT_EQ(log.find("missing"), std::string::npos) << log;  // a missing candidate is no news
 }
 
 }  // namespace

@@ -221,6 +221,8 @@ TEST_F(SyncPass, ARefusedLeagueCertificateIsItsOwnStatusAndIsLoggedOncePerCertif
       {"FOREIGN", kLeagueCertificateForeignText, 1},  // the same certificate: logged once
       {"EXPIRED", kLeagueCertificateDatesText, 2},    // another certificate
       {"EXPIRED", kLeagueCertificateDatesText, 2},
+      {"FOREIGN", kLeagueCertificateForeignText, 2},  // a peer alternating: each named once
+      {"EXPIRED", kLeagueCertificateDatesText, 2},
       {"LEAGUE", "La zi\r\nIstoricul verificat este sincronizat cu site-ul.", 2},
       {"EXPIRED", kLeagueCertificateDatesText, 3},    // trusted in between: news again
   };

@@ -167,6 +167,52 @@ TEST(WebActionQueue, ReadyIsLoggedWhileStarting) {
   EXPECT_EQ(queue.size(), 3u);
 }
 
+TEST(WebActionQueue, ABurstOfOutsideActionsIsCutWithOneLogLine) {
+  test::tempFolder dir;
+  resetStartupLog();
+  ASSERT_TRUE(startupLog().attachPath(dir.file("startup.log")));
+  CountingPoster poster;
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  webActionQueue queue(poster, [&] { return now; });
+  auto drain = [&] {
+    std::vector<std::string> seen;
+    while (auto a = queue.next()) seen.push_back(a->Action);
+    return seen;
+  };
+  // A page posting "site" a thousand times at once opens the site ten times.
+  for (int i = 0; i < 1000; ++i) {
+    queue.onWebMessage(R"({"action":"site"})", false);
+    if (i % 10 == 9) {
+      EXPECT_LE(drain().size(), kActionBurst);
+    }
+  }
+  // Other actions keep their own count; those without outside effects none.
+  for (int i = 0; i < 15; ++i) queue.onWebMessage(R"({"action":"tab","value":"1"})", false);
+  EXPECT_EQ(drain().size(), 15u);
+  for (int i = 0; i < 12; ++i) queue.onWebMessage(R"({"action":"licenses"})", false);
+  EXPECT_EQ(drain().size(), kActionBurst);
+  // Still too soon, then the window has passed.
+  now += kActionBurstWindow - std::chrono::milliseconds(1);
+  queue.onWebMessage(R"({"action":"site"})", false);
+  EXPECT_TRUE(drain().empty());
+  now += std::chrono::milliseconds(1);
+  for (int i = 0; i < 5; ++i) queue.onWebMessage(R"({"action":"site"})", false);
+  EXPECT_EQ(drain().size(), 5u);
+  // A second burst is logged again.
+  for (int i = 0; i < 10; ++i) queue.onWebMessage(R"({"action":"site"})", false);
+  EXPECT_EQ(drain().size(), 5u);
+  resetStartupLog();
+  const std::string log = readFile(dir.file("startup.log")).value_or("");
+  auto count = [&](const std::string& line) {
+    int n = 0;
+    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("page action site dropped: posted too often\n"), 2) << log;
+  EXPECT_EQ(count("page action licenses dropped: posted too often\n"), 1) << log;
+  EXPECT_EQ(count("dropped"), 3) << log;
+}
+
 TEST(WebActionQueue, RefreshKeysNeverReachThePage) {
   struct actionCase {
     unsigned key;
@@ -194,7 +240,7 @@ TEST(WebActionQueue, RefreshKeysNeverReachThePage) {
   // Handled even when the action cannot be queued.
   countingPoster poster;
   webActionQueue full(poster);
-  for (int i = 0; i < 16; ++i) full.onWebMessage(R"({"action":"sync"})", false);
+  for (int i = 0; i < 16; ++i) full.onWebMessage(R"({"action":"collapse"})", false);
   EXPECT_TRUE(full.onWebKey(kVirtualKeyF5, false));
   EXPECT_EQ(full.size(), 16u);
   EXPECT_EQ(poster.posted.size(), 16u);

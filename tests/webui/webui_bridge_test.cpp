@@ -16,6 +16,7 @@
 #include "shell/fake_shell.h"
 #include "support/prerequisite.h"
 #include "support/site_env.h"
+#include "support/web_state_script.h"
 #include "sync/state.h"
 
 namespace qv {
@@ -169,13 +170,13 @@ TEST_F(WebBridgeTest, LeaderboardRowOpensThatPlayersHistory) {
   ui().webActive = true;
   bridge->publishWebUI();
   ASSERT_EQ(scripts.size(), 1u);
-  EXPECT_NE(scripts[0].find(R"("tab":5)"), std::string::npos);
-  EXPECT_NE(scripts[0].find(R"("buildPlayer":)" + *encodeJson(name)), std::string::npos);
+  EXPECT_NE(test::stateInScript(scripts[0]).find(R"("tab":5)"), std::string::npos);
+  EXPECT_NE(test::stateInScript(scripts[0]).find(R"("buildPlayer":)" + *encodeJson(name)), std::string::npos);
   bridge->publishWebUI();
   EXPECT_EQ(scripts.size(), 1u);
   post(R"({"action":"refresh"})");
   ASSERT_EQ(scripts.size(), 2u);
-  EXPECT_NE(scripts[1].find(R"("refreshPending":true)"), std::string::npos) << scripts[1];
+  EXPECT_NE(test::stateInScript(scripts[1]).find(R"("refreshPending":true)"), std::string::npos) << scripts[1];
 }
 
 TEST_F(WebBridgeTest, DismissKeepsTheLineWhileRandomRuns) {

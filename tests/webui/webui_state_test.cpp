@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "support/web_state_script.h"
+
 namespace qv {
 namespace {
 
@@ -142,6 +144,21 @@ TEST(WebState, ProfileIsTheUsersFirstRowIgnoringCase) {
   s.UI.Dashboard = {};  // not paired: no own row, whatever the board holds
   s.Content.Players.push_back(row("", 9, 9, 1, 1, 1, 1, "Zed", "Zed"));
   EXPECT_TRUE(parsed(written(liveUi(), s))["profile"].is_null());
+}
+
+TEST(WebState, TheGameScoreHoldsAtTheEndsOfTheRange) {
+  webSnapshots s = loaded();
+  s.Content.Key = "0";
+  liveGame g;
+  g.Data.Time = 600;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  g.Players = {live("Ana", "ORDER", 0, 1, 5), live("Bob", "ORDER", 0, 3, 4), live("Cez", "CHAOS", 0, 2, 3),
+               live("Dan", "CHAOS", 0, 0, 0)};
+  g.Players[0].Scores.Kills = g.Players[1].Scores.Kills = kMax;
+  g.Players[2].Scores.Kills = g.Players[3].Scores.Kills = -kMax;
+  s.Content.Game = g;
+  const std::string text = written(liveUi(), s);
+  EXPECT_NE(text.find("\"gameScore\":\"9223372036854775807\u2013-9223372036854775808\""), std::string::npos) << text;
 }
 
 TEST(WebState, GameScoreCountsOnlyOrderAndChaos) {
@@ -343,7 +360,8 @@ TEST(WebPublisher, UnchangedStateIsSentOnce) {
   EXPECT_TRUE(publisher.publishWebUI(ui, source));
   EXPECT_FALSE(publisher.publishWebUI(ui, source));
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0], "window.quarvelinUpdate&&window.quarvelinUpdate(" + publisher.lastWebState() + ")");
+  // The state travels as a string the page parses: the literal is the text.
+  EXPECT_EQ(test::stateInScript(sent[0]), publisher.lastWebState()) << sent[0];
   EXPECT_EQ(publisher.lastWebState(), written(ui, source.s));
 
   ui.currentTab = overlayTab::overall;
