@@ -204,7 +204,7 @@ TEST_F(Host, AGuardThatFailsLeavesTheNavigationCancelledAndThePermissionDenied) 
   host.DiagnosticCallback = [](const std::string&) { throw std::runtime_error("trace failed"); };
   EXPECT_TRUE(navigate(std::nullopt, 3));
   EXPECT_TRUE(navigate("https://10.0.0.5/login", 4));
-  test::FakePermissionArgs unreadable;
+  test::fakePermissionArgs unreadable;
   unreadable.kindReadable = false;
   EXPECT_EQ(sdk.view.PermissionRequested->Invoke(&sdk.view, &unreadable), S_OK);
   EXPECT_EQ(unreadable.state, permissionDeny);
@@ -222,7 +222,7 @@ TEST_F(Host, AMessageOverTheLimitIsRefusedBeforeItIsConverted) {
     bool arrives;
   };
   for (const row& r : {row{10u << 20, false}, row{kPageMessageUnits + 1, false}, row{kPageMessageUnits, true}}) {
-    test::FakeMessageArgs args;
+    test::fakeMessageArgs args;
     args.source = "data:text/html,<p>x</p>";
     args.text = std::string(r.units, 'a');
     messages.clear();
@@ -233,7 +233,7 @@ TEST_F(Host, AMessageOverTheLimitIsRefusedBeforeItIsConverted) {
   EXPECT_TRUE(traced("WebView2 rejected message: longer than 4096 characters"));
   // Counted in characters, not bytes: 4,096 two-byte letters still arrive
   // here (the web interface then refuses them by their 8,192 bytes).
-  test::FakeMessageArgs wide;
+  test::fakeMessageArgs wide;
   wide.source = "data:text/html,<p>x</p>";
   std::string letters;
   for (std::size_t i = 0; i < kPageMessageUnits; ++i) letters += "\xC4\x83";

@@ -396,14 +396,14 @@ TEST(ControllerThreadMessages, AHotkeyThatThrowsIsLoggedAndTheLoopGoesOn) {
   test::tempFolder dir;
   resetStartupLog();
   ASSERT_TRUE(startupLog().attachPath(dir.file("startup.log")));
-  FakeWindow win;
-  test::FakeShell shell;
-  test::FakeParts parts;
+  fakeWindow win;
+  test::fakeShell shell;
+  test::fakeParts parts;
   FailingPoster poster;
   syncShared sync{poster};
   signal quit;
   appController app{win, shell, sync, quit, parts, {dir.path(), "https://site.example"}};
-  app.ui().mainWindow = FakeWindow::kMain;
+  app.ui().mainWindow = fakeWindow::kMain;
   app.ui().trayReady = true;
 
   poster.failing = true;

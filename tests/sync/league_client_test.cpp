@@ -200,7 +200,7 @@ TEST_F(LeagueClientTest, CandidatesAreTriedInOrderUntilOneParses) {
 }
 
 TEST_F(LeagueClientTest, APlantedHugeLockfileIsPassedOverAndNamedOnce) {
-  test::ScratchDir dir;
+  test::tempFolder dir;
   resetStartupLog();
   ASSERT_TRUE(startupLog().attachPath(dir.file("startup.log")));
   // A sparse gigabyte where a fixed installation folder is looked at.

@@ -171,7 +171,7 @@ TEST(WebActionQueue, ABurstOfOutsideActionsIsCutWithOneLogLine) {
   test::tempFolder dir;
   resetStartupLog();
   ASSERT_TRUE(startupLog().attachPath(dir.file("startup.log")));
-  CountingPoster poster;
+  countingPoster poster;
   auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
   webActionQueue queue(poster, [&] { return now; });
   auto drain = [&] {
