@@ -401,7 +401,10 @@ TEST_P(HttpModes, PostArrivesExactlyAsSent) {
                {"Content-Type", "application/json"},
                {"Authorization", "Bearer t0k3n"},
                {"X-Empty", ""}};
-  r.Body = std::string("{\"code\":\"\xc8\x99 <&>\"}\0\xff", 22);
+  // A NUL and a byte that is not UTF-8 inside: the literal's own length
+  // (19 bytes), not a count written beside it.
+  using namespace std::string_literals;
+  r.Body = "{\"code\":\"\xc8\x99 <&>\"}\0\xff"s;
   auto res = client.send(r);
   ASSERT_TRUE(res) << res.error().text();
   EXPECT_EQ(res->Status, 201);
@@ -416,7 +419,7 @@ TEST_P(HttpModes, PostArrivesExactlyAsSent) {
   EXPECT_EQ(got.header("Content-Type"), "application/json");
   EXPECT_EQ(got.header("Authorization"), "Bearer t0k3n");
   EXPECT_EQ(got.header("X-Empty"), "");
-  EXPECT_EQ(got.header("Content-Length"), "22");
+  EXPECT_EQ(got.header("Content-Length"), "19");
   EXPECT_EQ(got.header("Host"), s.Url.substr(std::string("https://").size()));
   EXPECT_EQ(got.Body, *r.Body);
   EXPECT_FALSE(got.header("Expect"));
