@@ -165,6 +165,9 @@ TEST_F(WebBridgeTest, LeaderboardRowOpensThatPlayersHistory) {
   EXPECT_EQ(ui().currentTab, overlayTab::player);
   EXPECT_EQ(ui().buildPlayer, name);
   EXPECT_EQ(parts->feed().currentRequest().key(), "builds:" + name);
+  // The builds are loaded before the page is told, so nothing changes
+  // between the two publishes below (a slow machine would still be loading).
+  ASSERT_TRUE(test::waitFor([&] { return parts->feed().overlayData().Key == "builds:" + name; }, 20s));
 
   // The page then receives the new state, once.
   ui().webActive = true;
