@@ -11,7 +11,6 @@
 #include "base/window_messages.h"
 #include "overlay/ddragon_data.h"
 #include "overlay/png_image.h"
-#include "overlay/ui_state.h"
 #include "site/site_client.h"
 
 namespace qv {
@@ -169,17 +168,6 @@ void overlayAssets::runOverlayAssets(std::stop_token ctx, const overlayFeed& fee
     versionChecked = true;
   }
   client.closeIdle();
-}
-
-void drawOverlayImage(canvas& dc, overlayAssets& assets, std::string_view key, int x, int y, int size,
-                      int uiScale) {
-  const overlayImage image = assets.queueOverlayImage(key);
-  if (image.Bits.size() != kOverlayImageBytes) {
-    dc.fill(rect{scaled(x, uiScale), scaled(y, uiScale), scaled(x + size, uiScale), scaled(y + size, uiScale)},
-            kImagePlaceholder);
-    return;
-  }
-  dc.stretchImage(scaled(x, uiScale), scaled(y, uiScale), scaled(size, uiScale), scaled(size, uiScale), image.Bits);
 }
 
 }  // namespace qv

@@ -27,7 +27,6 @@
 #include "base/concurrency.h"
 #include "base/http.h"
 #include "overlay/overlay_feed.h"
-#include "panel/canvas.h"
 #include "site/ui_poster.h"
 
 namespace qv {
@@ -42,8 +41,6 @@ inline constexpr std::size_t kImageBodyCap = 512 * 1024;
 inline constexpr std::chrono::seconds kAssetTimeLimit{5};
 // A failed download is shown as missing this long, then tried again.
 inline constexpr std::chrono::seconds kImageRetryAfter{60};
-// The placeholder drawn while an image is missing (#242733).
-inline constexpr std::uint32_t kImagePlaceholder = 0x242733;
 
 struct overlayImage {
   // Empty for a failed (or not yet finished) download, else 16384 bytes:
@@ -114,11 +111,5 @@ class overlayAssets {
   std::set<std::string, std::less<>> queued_;
   std::function<void()> onQueued_;
 };
-
-// UI thread: draws the image for key as a square of side size at (x, y), all
-// at 96 DPI and scaled by uiScale / 96, or the #242733 placeholder while the
-// image is missing (queueing it for download).
-void drawOverlayImage(canvas& dc, overlayAssets& assets, std::string_view key, int x, int y, int size,
-                      int uiScale);
 
 }  // namespace qv

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "overlay/window_ops.h"
+#include "ui/geometry.h"
 
 namespace qv {
 

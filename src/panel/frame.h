@@ -11,7 +11,7 @@
 
 #include "overlay/overlay_data.h"
 #include "overlay/overlay_feed.h"
-#include "overlay/ui_state.h"
+#include "ui/ui_state.h"
 #include "panel/canvas.h"
 #include "panel/painter.h"
 #include "panel/pointer.h"

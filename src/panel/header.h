@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "overlay/overlay_feed.h"
-#include "overlay/ui_state.h"
-#include "overlay/window_ops.h"
+#include "ui/ui_state.h"
+#include "ui/window_ops.h"
 #include "panel/pointer.h"
 
 namespace qv {

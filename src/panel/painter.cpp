@@ -1,10 +1,9 @@
 #include "panel/painter.h"
 
 #include "overlay/assets.h"
+#include "overlay/png_image.h"
 
 namespace qv {
-
-static_assert(palette.ImagePlaceholder == kImagePlaceholder);
 
 void painter::fill(int left, int top, int right, int bottom, std::uint32_t rgb) {
   dc_.fill(edges(left, top, right, bottom), rgb);
@@ -36,6 +35,17 @@ void painter::image(overlayAssets* assets, std::string_view key, int x, int y, i
     return;
   }
   drawOverlayImage(dc_, *assets, key, x, y, size, uiScale_);
+}
+
+void drawOverlayImage(canvas& dc, overlayAssets& assets, std::string_view key, int x, int y, int size,
+                      int uiScale) {
+  const overlayImage image = assets.queueOverlayImage(key);
+  if (image.Bits.size() != kOverlayImageBytes) {
+    dc.fill(rect{scaled(x, uiScale), scaled(y, uiScale), scaled(x + size, uiScale), scaled(y + size, uiScale)},
+            palette.ImagePlaceholder);
+    return;
+  }
+  dc.stretchImage(scaled(x, uiScale), scaled(y, uiScale), scaled(size, uiScale), scaled(size, uiScale), image.Bits);
 }
 
 }  // namespace qv

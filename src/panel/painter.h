@@ -55,6 +55,12 @@ class painter {
   int uiScale_;
 };
 
+// UI thread: draws the image for key as a square of side size at (x, y), all
+// at 96 DPI and scaled by uiScale / 96, or the placeholder while the image
+// is missing (queueing it for download).
+void drawOverlayImage(canvas& dc, overlayAssets& assets, std::string_view key, int x, int y, int size,
+                      int uiScale);
+
 // The flags overlayTextAt gives DrawTextW for an alignment.
 constexpr unsigned lineFlags(align how) {
   return static_cast<unsigned>(how) | dtSingleLine | dtVCenter | dtEndEllipsis;

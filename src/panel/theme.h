@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "overlay/ui_state.h"
+#include "ui/ui_state.h"
 
 namespace qv {
 

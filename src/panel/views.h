@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "overlay/ui_state.h"
+#include "ui/ui_state.h"
 #include "panel/frame.h"
 #include "panel/header.h"
 #include "panel/painter.h"

@@ -4,7 +4,7 @@
 #include "base/guard.h"
 #include "base/log.h"
 #include "base/text.h"
-#include "shell/messages.h"
+#include "base/window_messages.h"
 #include "shell/startup.h"
 #include "shell/tray.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "base/concurrency.h"
-#include "overlay/appearance.h"
-#include "overlay/ui_state.h"
-#include "overlay/window_modes.h"
-#include "overlay/window_ops.h"
+#include "ui/appearance.h"
+#include "ui/ui_state.h"
+#include "ui/window_modes.h"
+#include "ui/window_ops.h"
 #include "shell/shell_ops.h"
 #include "shell/surface_parts.h"
 #include "sync/worker.h"

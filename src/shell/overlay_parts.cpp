@@ -1,8 +1,8 @@
 #include "shell/overlay_parts.h"
 
 #include "base/guard.h"
-#include "overlay/ui_state.h"
-#include "shell/messages.h"
+#include "ui/ui_state.h"
+#include "base/window_messages.h"
 
 namespace qv {
 

@@ -13,7 +13,7 @@
 #include "base/concurrency.h"
 #include "overlay/assets.h"
 #include "overlay/overlay_feed.h"
-#include "overlay/window_ops.h"
+#include "ui/window_ops.h"
 #include "random/random.h"
 #include "shell/app_controller.h"
 #include "shell/surface_parts.h"

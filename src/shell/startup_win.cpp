@@ -5,7 +5,7 @@
 
 #include "base/handle_win.h"
 #include "base/text.h"
-#include "shell/messages.h"
+#include "base/window_messages.h"
 #include "shell/startup.h"
 
 namespace qv {

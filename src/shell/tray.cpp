@@ -1,6 +1,6 @@
 #include "shell/tray.h"
 
-#include "shell/messages.h"
+#include "base/window_messages.h"
 
 namespace qv {
 

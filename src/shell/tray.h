@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "overlay/ui_state.h"
+#include "ui/ui_state.h"
 #include "shell/shell_ops.h"
 
 namespace qv {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "overlay/ui_state.h"
+#include "ui/ui_state.h"
 #include "webui/lifecycle.h"
 #include "webui/web_page.h"
 #include "webui/webui_bridge.h"

@@ -4,7 +4,7 @@
 
 #include "base/crypto.h"
 #include "base/text.h"
-#include "shell/messages.h"
+#include "base/window_messages.h"
 
 namespace qv {
 

@@ -13,8 +13,8 @@
 
 #include "base/error.h"
 #include "edge/web_host.h"
-#include "overlay/ui_state.h"
-#include "overlay/window_ops.h"
+#include "ui/ui_state.h"
+#include "ui/window_ops.h"
 #include "panel/painter.h"
 #include "sync/ui_channel.h"
 #include "webui/web_page.h"

@@ -19,7 +19,7 @@
 #include "base/concurrency.h"
 #include "base/window_messages.h"
 #include "overlay/overlay_data.h"
-#include "overlay/ui_state.h"
+#include "ui/ui_state.h"
 #include "sync/ui_channel.h"
 
 namespace qv {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "overlay/window_ops.h"
+#include "ui/window_ops.h"
 #include "shell/app_controller.h"
 #include "shell/overlay_parts.h"
 #include "sync/worker.h"

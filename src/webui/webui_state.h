@@ -19,7 +19,7 @@
 #include "base/json.h"
 #include "overlay/live_rating.h"
 #include "overlay/overlay_data.h"
-#include "overlay/ui_state.h"
+#include "ui/ui_state.h"
 #include "sync/ui_channel.h"
 
 namespace qv {

@@ -13,10 +13,10 @@
 #include "support/temp_folder.h"
 #include "edge/chromium_host_win.h"
 #include "edge/fake_sdk_win.h"
-#include "overlay/fake_window.h"
+#include "ui/fake_window.h"
 #include "shell/app_controller.h"
 #include "shell/fake_shell.h"
-#include "shell/messages.h"
+#include "base/window_messages.h"
 #include "shell/web_parts.h"
 #include "support/web_state_script.h"
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "overlay/png_image.h"
+#include "panel/painter.h"
 #include "panel/recording_canvas.h"
 #include "support/prerequisite.h"
 #include "support/sim_env.h"

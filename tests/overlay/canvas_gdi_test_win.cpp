@@ -10,6 +10,7 @@
 
 #include "overlay/assets.h"
 #include "overlay/png_image.h"
+#include "panel/painter.h"
 #include "support/dib_surface_win.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "overlay/window_modes.h"
+#include "ui/window_modes.h"
 
 namespace qv::test {
 

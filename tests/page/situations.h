@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "overlay/overlay_data.h"
-#include "overlay/ui_state.h"
+#include "ui/ui_state.h"
 #include "sync/state.h"
 
 namespace qv::test {

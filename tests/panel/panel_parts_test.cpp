@@ -6,14 +6,14 @@
 #include <gmock/gmock.h>
 
 #include "support/temp_folder.h"
-#include "overlay/fake_window.h"
+#include "ui/fake_window.h"
 #include "overlay/loader_env.h"
 #include "panel/recording_canvas.h"
 #include "panel/scene.h"
 #include "panel/test_png.h"
 #include "shell/app_controller.h"
 #include "shell/fake_shell.h"
-#include "shell/messages.h"
+#include "base/window_messages.h"
 #include "shell/panel_parts.h"
 #include "support/prerequisite.h"
 #include "support/sim_env.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "overlay/overlay_data.h"
-#include "overlay/ui_state.h"
+#include "ui/ui_state.h"
 #include "panel/frame.h"
 #include "panel/painter.h"
 #include "panel/recording_canvas.h"

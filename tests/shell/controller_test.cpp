@@ -7,10 +7,10 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "support/temp_folder.h"
-#include "overlay/fake_window.h"
+#include "ui/fake_window.h"
 #include "shell/app_controller.h"
 #include "shell/fake_shell.h"
-#include "shell/messages.h"
+#include "base/window_messages.h"
 #include "shell/tray.h"
 #include "sync/state.h"
 

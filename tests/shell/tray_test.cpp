@@ -1,7 +1,7 @@
 // The tray menu's items and states, and the icon's mouse messages.
 #include <gtest/gtest.h>
 
-#include "shell/messages.h"
+#include "base/window_messages.h"
 #include "shell/tray.h"
 
 namespace qv {

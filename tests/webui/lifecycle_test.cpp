@@ -4,9 +4,9 @@
 
 #include <deque>
 
-#include "overlay/fake_window.h"
+#include "ui/fake_window.h"
 #include "panel/recording_canvas.h"
-#include "shell/messages.h"
+#include "base/window_messages.h"
 #include "webui/fake_web_host.h"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "overlay/window_ops_win.h"
+#include "ui/window_ops_win.h"
 
 #include "base/handle_win.h"
 

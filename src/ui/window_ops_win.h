@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "overlay/window_ops.h"
+#include "ui/window_ops.h"
 
 namespace qv {
 

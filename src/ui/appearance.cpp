@@ -1,4 +1,4 @@
-#include "overlay/appearance.h"
+#include "ui/appearance.h"
 
 #include "base/files.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "overlay/window_ops.h"
+#include "ui/window_ops.h"
 #include "support/call_log.h"
 
 namespace qv::test {

@@ -1,8 +1,8 @@
-#include "overlay/window_modes.h"
+#include "ui/window_modes.h"
 
 #include <algorithm>
 
-#include "overlay/appearance.h"
+#include "ui/appearance.h"
 
 namespace qv {
 

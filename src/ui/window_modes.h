@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "overlay/ui_state.h"
-#include "overlay/window_ops.h"
+#include "ui/ui_state.h"
+#include "ui/window_ops.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 
 #include "base/files.h"
 #include "support/temp_folder.h"
-#include "overlay/appearance.h"
+#include "ui/appearance.h"
 
 namespace qv {
 namespace {

@@ -6,23 +6,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "ui/geometry.h"
+
 namespace qv {
-
-struct point {
-  std::int32_t X = 0;
-  std::int32_t Y = 0;
-  bool operator==(const point&) const = default;
-};
-
-struct rect {
-  std::int32_t Left = 0;
-  std::int32_t Top = 0;
-  std::int32_t Right = 0;
-  std::int32_t Bottom = 0;
-  std::int32_t width() const { return Right - Left; }
-  std::int32_t height() const { return Bottom - Top; }
-  bool operator==(const rect&) const = default;
-};
 
 // A monitor (HMONITOR) or a window (HWND) as an opaque number; 0 is none.
 using monitorHandle = std::uintptr_t;

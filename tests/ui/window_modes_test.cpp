@@ -3,10 +3,10 @@
 
 #include "base/files.h"
 #include "support/temp_folder.h"
-#include "overlay/appearance.h"
+#include "ui/appearance.h"
 #include "overlay/fake_host.h"
-#include "overlay/fake_window.h"
-#include "overlay/window_modes.h"
+#include "ui/fake_window.h"
+#include "ui/window_modes.h"
 
 namespace qv {
 namespace {
