@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "overlay/assets.h"
-#include "overlay/ui_state.h"
+#include "ui/ui_state.h"
 #include "panel/frame.h"
 
 namespace qv::bench {
