@@ -16,22 +16,17 @@
 #include "panel/painter.h"
 #include "panel/pointer.h"
 #include "sync/ui_channel.h"
+#include "ui/snapshot.h"
 
 namespace qv {
 
 class overlayAssets;
 
-// Everything a paint reads besides the UI state: copies taken for this paint
-// under their owners' locks, so drawing holds none.
-struct panelScene {
-  overlayContent Content;       // for the current request ("Se încarcă…" while another one's)
-  uiSnapshot Sync;              // the dashboard and the status line
-  bool RandomBusy = false;
-  std::string RandomMessage;
+// Everything a paint reads besides the UI state: the snapshot both faces
+// show, and the panel's own parts.
+struct panelScene : surfaceSnapshot {
   bool PassThrough = false;     // the locked overlay lets the pointer through
   headerState Header;           // the header button under the pointer and the one pressed
-  refreshState Refresh;         // the user's last refresh: the spinner, its outcome and the hint
-  wallTime Now{};               // for the freshness text and the spinner
   const bitmap32* Logo = nullptr;
   overlayAssets* Assets = nullptr;  // champion and item images; placeholders without
   // The web interface's note, drawn over everything else when set.

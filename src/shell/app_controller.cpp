@@ -222,12 +222,13 @@ bool appController::offerToDialog(unsigned message) const {
 void appController::doCommand(int id) {
   switch (id) {
     case cmdPair: {
-      const std::string code(trimSpace(shell_.controlText(idCodeEdit)));
-      if (code.empty()) {
-        setStatus(kEnterCodeText);
+      const pairingOutcome outcome = pairingFor(shell_.controlText(idCodeEdit));
+      if (outcome.Command.empty()) {
+        // The code stays in the field for the user to correct.
+        setStatus(outcome.Status);
         return;
       }
-      enqueueCommand("pair:" + code, "pairing field");
+      enqueueCommand(outcome.Command, "pairing field");
       shell_.setControlText(idCodeEdit, "");
       return;
     }
@@ -253,10 +254,8 @@ void appController::doCommand(int id) {
   }
 }
 
-void appController::openPairingField() {
-  ui_.showPair = true;
-  modes_.overlayRepaint();
-  shell_.setFocus(idCodeEdit);
+void appController::focusCodeField() {
+  if (!ui_.webActive) shell_.setFocus(idCodeEdit);
 }
 
 void appController::enqueueCommand(const std::string& command, const char* source) {

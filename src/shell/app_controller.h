@@ -16,10 +16,9 @@
 #include "shell/shell_ops.h"
 #include "shell/surface_parts.h"
 #include "sync/worker.h"
+#include "ui/ui_actions.h"
 
 namespace qv {
-
-inline constexpr const char* kEnterCodeText = "Scrie /sync în Discord, apoi introdu codul aici.";
 
 // Pairing controls' boxes at 96 DPI.
 inline constexpr rect kCodeEditBox{12, 99, 12 + 215, 99 + 24};
@@ -72,9 +71,8 @@ class appController final : private windowModeHost {
   void launchSite();
   void showLicenses();
 
-  // "Schimbă contul": the pairing field opens, also for a paired user, with
-  // the caret in it.
-  void openPairingField();
+  // The caret in the drawn panel's code field (the page has its own).
+  void focusCodeField();
 
   // Offers a command to the sync worker and logs whether it was queued.
   void enqueueCommand(const std::string& command, const char* source);

@@ -40,6 +40,58 @@ void overlayParts::requestOverlay(bool force) {
   syncWebUI();
 }
 
+void overlayParts::fillSnapshot(surfaceSnapshot& s) {
+  // One owner's lock at a time: each call copies and releases.
+  s.Content = feed_.overlayData();
+  s.Sync = sync_.ui.snapshot();
+  std::tie(s.RandomBusy, s.RandomMessage) = random_.randomSnapshot();
+  s.Refresh = feed_.refreshSnapshot();
+  s.AssetVersion = assets_.webAssetVersion();
+  s.ItemNames = assets_.webItemNames();
+  s.Now = now();
+}
+
+sharedSnapshot overlayParts::takeSnapshot() {
+  auto s = std::make_shared<surfaceSnapshot>();
+  fillSnapshot(*s);
+  current_ = s;
+  return current_;
+}
+
+sharedSnapshot overlayParts::currentSnapshot() { return current_ ? current_ : takeSnapshot(); }
+
+void overlayParts::overlayRepaint() {
+  if (controller_ != nullptr) controller_->modes().overlayRepaint();
+}
+
+void overlayParts::hideToTray() {
+  if (controller_ != nullptr) controller_->modes().hideToTray();
+}
+
+void overlayParts::setOverlayMode(bool on) {
+  if (controller_ != nullptr) controller_->modes().setOverlayMode(on);
+}
+
+void overlayParts::setOverlayOpacity(int percent, bool persist) {
+  if (controller_ != nullptr) controller_->modes().setOverlayOpacity(percent, persist);
+}
+
+void overlayParts::enqueue(const std::string& command, const char* source) {
+  if (controller_ != nullptr) controller_->enqueueCommand(command, source);
+}
+
+void overlayParts::launchSite() {
+  if (controller_ != nullptr) controller_->launchSite();
+}
+
+void overlayParts::showLicenses() {
+  if (controller_ != nullptr) controller_->showLicenses();
+}
+
+void overlayParts::focusPairingField() {
+  if (controller_ != nullptr) controller_->focusCodeField();
+}
+
 void overlayParts::startOverlayFeed() {
   if (feedTask_.joinable()) return;
   const std::stop_token ctx = context_.get_token();

@@ -1,6 +1,8 @@
 // The overlay's background side as the controller sees it: the feed task
 // that keeps the content fresh (and the header's refresh feedback it drives)
-// and the Random request. The panel and the web interface build on this.
+// and the Random request; and the UI core's host, which carries out what
+// the user's actions ask of the program and takes the snapshot both faces
+// show. The panel and the web interface build on this.
 #pragma once
 
 #include <functional>
@@ -19,11 +21,13 @@
 #include "shell/surface_parts.h"
 #include "sync/ui_channel.h"
 #include "sync/worker.h"
+#include "ui/snapshot.h"
+#include "ui/ui_actions.h"
 
 namespace qv {
 
 
-class overlayParts : public surfaceParts {
+class overlayParts : public surfaceParts, public uiHost {
  public:
   // Makes the feed's loader (tests point it at the simulators).
   using loaderFactory = std::function<overlayLoader()>;
@@ -45,13 +49,29 @@ class overlayParts : public surfaceParts {
   // starts with the first image queued after startOverlayFeed.
   bool assetTaskStarted() const { return companionTask_.joinable(); }
 
-  void requestOverlay(bool force) override;
   void startOverlayFeed() override;
   void stopOverlayFeed() override;
   void tickHeaderFeedback() override;
 
+  // uiHost (requestOverlay and syncWebUI serve the controller as well)
+  sharedSnapshot takeSnapshot() override;
+  sharedSnapshot currentSnapshot() override;
+  void requestOverlay(bool force) override;
+  void overlayRepaint() override;
+  void hideToTray() override;
+  void syncWebUI() override {}
+  void publishWebUI() override { publishWebState(); }
+  void dragWindow() override { win_.dragByCaption(); }
+  void setOverlayMode(bool on) override;
+  void setOverlayOpacity(int percent, bool persist) override;
+  void enqueue(const std::string& command, const char* source) override;
+  void setStatus(std::string text) override { sync_.ui.setStatus(std::move(text)); }
+  void launchSite() override;
+  void showLicenses() override;
   // The Random button of the Campionat view and the page's "random" action.
-  void startRandom();
+  void startRandom() override;
+  void dismissRandom() override { random_.dismiss(); }
+  void focusPairingField() override;
 
   overlayFeed& feed() { return feed_; }
   overlayAssets& assets() { return assets_; }
@@ -59,6 +79,10 @@ class overlayParts : public surfaceParts {
 
  protected:
   wallTime now() const { return now_ ? now_() : std::chrono::system_clock::now(); }
+  // Fills a snapshot from its sources, one owner's lock at a time.
+  void fillSnapshot(surfaceSnapshot& s);
+  // Makes it the one the pointer and the actions read.
+  void keepSnapshot(sharedSnapshot s) { current_ = std::move(s); }
   appController* controller() const { return controller_; }
   windowOps& window() { return win_; }
   syncShared& sync() { return sync_; }
@@ -79,6 +103,7 @@ class overlayParts : public surfaceParts {
   overlayFeed feed_;
   overlayAssets assets_;
   randomTeams random_;
+  sharedSnapshot current_;
   // The feed's context: stopped at stopOverlayFeed or when quitSignal closes.
   std::stop_source context_;
   struct stopContext {

@@ -7,17 +7,13 @@
 
 namespace qv {
 
-panelScene panelParts::scene() {
-  panelScene s;
-  s.Content = feed().overlayData();
-  s.Sync = sync().ui.snapshot();
-  std::tie(s.RandomBusy, s.RandomMessage) = random().randomSnapshot();
-  s.PassThrough = controller() != nullptr && controller()->modes().overlayPassThrough();
-  s.Header = header_;
-  s.Refresh = feed().refreshSnapshot();
-  s.Now = now();
-  s.Logo = &logo_;
-  s.Assets = &assets();
+std::shared_ptr<panelScene> panelParts::scene() {
+  auto s = std::make_shared<panelScene>();
+  fillSnapshot(*s);
+  s->PassThrough = controller() != nullptr && controller()->modes().overlayPassThrough();
+  s->Header = header_;
+  s->Logo = &logo_;
+  s->Assets = &assets();
   return s;
 }
 
@@ -25,7 +21,15 @@ void panelParts::paint(canvas& dc) {
   if (controller() == nullptr) return;
   uiState& ui = controller()->ui();
   painter p(dc, ui.uiScale);
-  drawOverlay(p, ui, scene());
+  if (ui.webActive) {
+    // The page covers the window: no snapshot for a plain fill.
+    drawOverlay(p, ui, panelScene{});
+    return;
+  }
+  // The paint's scene is the snapshot the pointer is then read against.
+  const std::shared_ptr<panelScene> s = scene();
+  keepSnapshot(s);
+  drawOverlay(p, ui, *s);
 }
 
 void panelParts::loadLogo() {
@@ -74,21 +78,17 @@ bool panelParts::releaseHeader(int x, int y) {
 }
 
 void panelParts::headerAction(int button) {
-  windowModes& modes = controller()->modes();
   uiState& ui = controller()->ui();
   switch (button) {
     case 0:
       header_.Hover = -1;  // the window moves away from under the pointer
-      modes.setOverlayMode(!ui.overlayMode);
+      qv::setOverlayMode(ui, *this, !ui.overlayMode);
       return;
-    case 1: requestOverlay(true); return;
-    case 2:
-      ui.collapsed = !ui.collapsed;
-      modes.overlayRepaint();
-      return;
+    case 1: qv::refreshNow(ui, *this); return;
+    case 2: qv::toggleCollapse(ui, *this); return;
     case 3:
       header_.Hover = -1;
-      modes.hideToTray();
+      qv::hideWindow(ui, *this);
       return;
     default: return;
   }
@@ -114,13 +114,7 @@ void panelParts::compactClick(int x, int y) {
   uiState& ui = controller()->ui();
   if (const int tab = tabAt(x, y); tab >= 0) {
     // A tab starts afresh, even the one already shown.
-    ui.currentTab = static_cast<overlayTab>(tab);
-    ui.pageIndex = 0;
-    ui.historyIndex = 0;
-    ui.focusedPlayer.clear();
-    ui.hoveredItem.clear();
-    requestOverlay(false);
-    controller()->modes().overlayRepaint();
+    qv::openTab(ui, *this, static_cast<overlayTab>(tab));
     return;
   }
   if (y < kFooterTop) {
@@ -132,29 +126,25 @@ void panelParts::compactClick(int x, int y) {
 
 void panelParts::viewClick(int x, int y) {
   uiState& ui = controller()->ui();
+  const sharedSnapshot shown = currentSnapshot();
+  const overlayContent& c = shown->Content;
   switch (ui.currentTab) {
     case overlayTab::championship:
       // Back from the Random result to the championship (kept while a request runs).
-      random().dismiss();
-      controller()->modes().overlayRepaint();
+      qv::dismissRandom(ui, *this);
       return;
     case overlayTab::profile: return;  // the pairing controls take their own clicks
     case overlayTab::last10:
     case overlayTab::overall: {
       const int row = rankingRowAt(y, ui.pageIndex);
       if (row < 0) break;
-      const std::vector<boardPlayer> rows = rankedPlayers(feed().overlayData().Players, ui.currentTab);
+      const std::vector<boardPlayer> rows = rankedPlayers(c.Players, ui.currentTab);
       if (row >= static_cast<int>(rows.size())) break;
-      ui.buildPlayer = rows[row].Name;
-      ui.currentTab = overlayTab::player;
-      ui.historyIndex = 0;
-      requestOverlay(false);
-      break;
+      qv::openPlayer(ui, *this, rows[row].Name);
+      return;
     }
     case overlayTab::live: {
-      if (!ui.focusedPlayer.empty()) break;
-      const overlayContent c = feed().overlayData();
-      if (!c.Game) break;
+      if (!ui.focusedPlayer.empty() || !c.Game) break;
       switch (gameSwitchAt(x, y)) {
         case gameSwitch::build:
           ui.gameView = 0;
@@ -180,35 +170,33 @@ void panelParts::viewClick(int x, int y) {
     default: break;
   }
   ui.hoveredItem.clear();
-  controller()->modes().overlayRepaint();
+  overlayRepaint();
 }
 
 void panelParts::footerClick(int x) {
   uiState& ui = controller()->ui();
   switch (ui.currentTab) {
     case overlayTab::championship:
-      if (x >= 229) startRandom();
+      if (x >= 229) qv::askRandom(ui, *this);
       return;
     case overlayTab::profile:
       if (x < 250) {
-        controller()->openPairingField();  // "Schimbă contul", also for a paired user
+        qv::openPairingField(ui, *this);  // "Schimbă contul", also for a paired user
       } else {
-        controller()->enqueueCommand("sync", "panel");
+        qv::syncNow(ui, *this, "panel");
       }
       return;
     case overlayTab::live:
       if (!ui.focusedPlayer.empty()) {
         ui.focusedPlayer.clear();  // "‹ Înapoi la meci", wherever the footer is clicked
-        controller()->modes().overlayRepaint();
+        overlayRepaint();
         return;
       }
       break;
     case overlayTab::player:
       if (x < 240) {
-        // "‹ Clasament": back to the ranking the rows are opened from.
-        ui.currentTab = overlayTab::last10;
-        requestOverlay(false);
-        controller()->modes().overlayRepaint();
+        // "‹ Clasament": back to the ranking the rows are opened from, as the page's "‹ Înapoi".
+        qv::openTab(ui, *this, overlayTab::last10);
         return;
       }
       break;
@@ -226,11 +214,12 @@ void panelParts::footerClick(int x) {
 void panelParts::overlayNavigate(int step) {
   if (controller() == nullptr) return;
   uiState& ui = controller()->ui();
-  const overlayContent c = feed().overlayData();
+  const sharedSnapshot shown = currentSnapshot();
+  const overlayContent& c = shown->Content;
   const auto move = [&](int& index, int highest) {
     index = std::max(0, std::min(highest, index + step));
     ui.hoveredItem.clear();
-    controller()->modes().overlayRepaint();
+    overlayRepaint();
   };
   if (ui.currentTab == overlayTab::live && ui.gameView == 0 && c.Recommendations) {
     move(ui.recommendationIndex, static_cast<int>(c.Recommendations->Builds.size()) - 1);
@@ -264,7 +253,8 @@ void panelParts::compactMouse(int x, int y) {
     hoverItem("");
     return;
   }
-  const overlayContent c = feed().overlayData();
+  const sharedSnapshot shown = currentSnapshot();
+  const overlayContent& c = shown->Content;
   std::vector<std::int64_t> items;
   if (ui.currentTab == overlayTab::player) {
     if (ui.historyIndex >= 0 && ui.historyIndex < static_cast<int>(c.Builds.size())) {
@@ -291,7 +281,7 @@ void panelParts::hoverItem(std::string name) {
   // Moves within one item (or off every item) repaint nothing.
   if (name == ui.hoveredItem) return;
   ui.hoveredItem = std::move(name);
-  controller()->modes().overlayRepaint();
+  overlayRepaint();
 }
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "panel/canvas.h"
@@ -26,8 +27,8 @@ class panelParts : public overlayParts {
 
   // The whole surface for one paint (WM_PAINT draws it off-screen).
   void paint(canvas& dc);
-  // What that paint reads: copies taken now, under their owners' locks.
-  virtual panelScene scene();
+  // What that paint reads: a snapshot taken now, with the panel's own parts.
+  virtual std::shared_ptr<panelScene> scene();
 
   void loadLogo() override;
   void moveHeaderPointer(int x, int y) override;

@@ -14,7 +14,7 @@ webParts::webParts(windowOps& win, syncShared& sync, uiPoster& poster, signal& q
 void webParts::attachWeb(appController& controller, webRuntime& runtime, webUISettings settings,
                          webPageSources page) {
   controller_ = &controller;
-  bridge_ = std::make_unique<webBridge>(controller, *this, sync(), win_, poster_);
+  bridge_ = std::make_unique<webBridge>(controller.ui(), static_cast<uiHost&>(*this), poster_);
   page_ = std::make_unique<bridgePage>(*bridge_, controller.ui(), std::move(page));
   web_.emplace(controller.ui(), win_, poster_, runtime, static_cast<webUIShell&>(*this), *page_, std::move(settings),
                [](const std::string& line) { startupLog().log(line); });
@@ -58,14 +58,10 @@ void webParts::overlayClick(int x, int y) {
   panelParts::overlayClick(x, y);
 }
 
-panelScene webParts::scene() {
-  panelScene s = panelParts::scene();
-  if (web_ && !web_->webFallback().empty()) s.WebFallback = [this](painter& p) { web_->drawWebFallback(p); };
+std::shared_ptr<panelScene> webParts::scene() {
+  std::shared_ptr<panelScene> s = panelParts::scene();
+  if (web_ && !web_->webFallback().empty()) s->WebFallback = [this](painter& p) { web_->drawWebFallback(p); };
   return s;
-}
-
-void webParts::overlayRepaint() {
-  if (controller_ != nullptr) controller_->modes().overlayRepaint();
 }
 
 void webParts::shellOpen(const std::string& target) {

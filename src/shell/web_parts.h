@@ -37,14 +37,14 @@ class webParts final : public panelParts, private webUIShell {
   void overlayClick(int x, int y) override;
 
   // The panel's scene with the note as its last step while there is one.
-  panelScene scene() override;
+  std::shared_ptr<panelScene> scene() override;
 
   webUI* web() { return web_ ? &*web_ : nullptr; }
   webBridge* bridge() { return bridge_.get(); }
 
  private:
-  // webUIShell
-  void overlayRepaint() override;
+  // webUIShell (overlayRepaint is the UI core host's)
+  void overlayRepaint() override { overlayParts::overlayRepaint(); }
   void shellOpen(const std::string& target) override;
   void queueOverlayImage(const std::string& key) override;
 

@@ -95,15 +95,6 @@ std::optional<webAction> decodeWebAction(std::string_view text) {
   return out;
 }
 
-bool isPairingCode(std::string_view code) {
-  if (code.size() < 12 || code.size() > 14) return false;
-  for (const char c : code) {
-    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!hex && c != '-') return false;
-  }
-  return true;
-}
-
 void webActionQueue::offer(webAction action) {
   if (queue_.trySend(std::move(action))) poster_.post(kWebActionMessage);
   // A full queue loses the action: the page repeats what matters (ready).
@@ -142,88 +133,79 @@ bool webActionQueue::onWebKey(unsigned virtualKey, bool ctrlDown) {
   return false;
 }
 
-void handleWebAction(uiState& ui, webActionHost& host, std::string_view action, std::string_view value) {
-  if (ui.shuttingDown) return;
-  const std::optional<jsonValue> parsed = parsedValue(value);
-  const std::string text = valueText(parsed);
+namespace {
 
-  if (action == "tab") {
-    if (text.size() != 1 || text[0] < '0' || text[0] > '4') return;
-    ui.currentTab = static_cast<overlayTab>(text[0] - '0');
-    ui.buildPlayer.clear();
-    ui.pageIndex = 0;
-    host.requestOverlay(false);
-    host.overlayRepaint();
-  } else if (action == "player") {
-    if (text.empty()) return;
-    const overlayContent content = host.overlayData();
-    bool known = false;
-    for (const auto& p : content.Players) known = known || p.Name == text;
-    if (!known) return;
-    ui.buildPlayer = text;
-    ui.currentTab = overlayTab::player;
-    host.requestOverlay(false);
-    host.overlayRepaint();
-  } else if (action == "myHistory") {
-    const dashboard d = host.currentDashboard();
-    if (d.Connected) {
-      ui.buildPlayer = d.PlayerKey;
-      ui.currentTab = overlayTab::player;
-    } else {
-      ui.currentTab = overlayTab::profile;
-      ui.showPair = true;
-    }
-    host.requestOverlay(false);
-    host.overlayRepaint();
-  } else if (action == "refresh") {
-    host.requestOverlay(true);
-    host.publishWebUI();
-  } else if (action == "collapse") {
-    ui.collapsed = !ui.collapsed;
-    host.overlayRepaint();
-  } else if (action == "hide") {
-    host.hideToTray();
-    host.syncWebUI();
-  } else if (action == "drag") {
-    if (!ui.overlayMode) host.dragWindow();
-  } else if (action == "overlay") {
-    if (parsed && parsed->is_boolean()) host.setOverlayMode(parsed->get<bool>());
-  } else if (action == "opacity" || action == "opacityPreview") {
-    const auto percent = decimalInteger(text);
-    if (!percent || !ui.overlayMode) return;
-    host.setOverlayOpacity(*percent, action == "opacity");
-  } else if (action == "sync") {
-    host.enqueue("sync");
-  } else if (action == "pair") {
-    // Not trimmed here: the page trims, and the length counts bytes.
-    if (isPairingCode(text)) host.enqueue("pair:" + text);
-  } else if (action == "cancelPair") {
-    ui.showPair = false;
-    host.overlayRepaint();
-  } else if (action == "changeAccount") {
-    ui.showPair = true;
-    host.overlayRepaint();
-  } else if (action == "random") {
-    if (ui.currentTab == overlayTab::championship) host.startRandom();
-  } else if (action == "dismissRandom") {
-    host.dismissRandom();
-    host.overlayRepaint();
-  } else if (action == "site") {
-    host.launchSite();
-  } else if (action == "licenses") {
-    host.showLicenses();
-  } else if (action == "ready") {
-    if (ui.webStarting && host.webHostHasController()) host.goLive();
-  } else if (action == "uiError") {
-    if (!ui.webStarting) return;
-    const jsonValue report = parsed.value_or(jsonValue());
-    host.failWebUI("script", stringPrintf(kScriptFailedFormat, reportNumber(report, "line"),
-                                          reportNumber(report, "column")));
-  }
+// A tab number the page may send: "0" to "4".
+std::optional<overlayTab> tabValue(const std::string& text) {
+  if (text.size() != 1 || text[0] < '0' || text[0] > '4') return std::nullopt;
+  return static_cast<overlayTab>(text[0] - '0');
 }
 
-void handleWebActions(webActionQueue& queue, uiState& ui, webActionHost& host) {
-  while (auto action = queue.next()) handleWebAction(ui, host, action->Action, action->Value);
+void opacityAction(const webActionCall& c, bool persist) {
+  if (const auto percent = decimalInteger(c.Text)) setOpacity(c.UI, c.Host, *percent, persist);
+}
+
+}  // namespace
+
+const std::map<std::string, webActionHandler, std::less<>>& webActionTable() {
+  static const std::map<std::string, webActionHandler, std::less<>> table{
+      {"tab",
+       [](const webActionCall& c) {
+         if (const auto tab = tabValue(c.Text)) openTab(c.UI, c.Host, *tab);
+       }},
+      {"player", [](const webActionCall& c) { openPlayer(c.UI, c.Host, c.Text); }},
+      {"myHistory", [](const webActionCall& c) { openMyHistory(c.UI, c.Host); }},
+      {"refresh", [](const webActionCall& c) { refreshNow(c.UI, c.Host); }},
+      {"collapse", [](const webActionCall& c) { toggleCollapse(c.UI, c.Host); }},
+      {"hide", [](const webActionCall& c) { hideWindow(c.UI, c.Host); }},
+      {"drag", [](const webActionCall& c) { dragWindow(c.UI, c.Host); }},
+      {"overlay",
+       [](const webActionCall& c) {
+         if (c.Value && c.Value->is_boolean()) setOverlayMode(c.UI, c.Host, c.Value->get<bool>());
+       }},
+      {"opacity", [](const webActionCall& c) { opacityAction(c, true); }},
+      {"opacityPreview", [](const webActionCall& c) { opacityAction(c, false); }},
+      {"sync", [](const webActionCall& c) { syncNow(c.UI, c.Host, "page"); }},
+      {"pair",
+       [](const webActionCall& c) {
+         // The page checks the code first; one that is not a code anyway is
+         // refused here as the panel refuses it.
+         if (!c.Text.empty()) pairWithCode(c.UI, c.Host, c.Text, "page");
+       }},
+      {"cancelPair", [](const webActionCall& c) { cancelPairing(c.UI, c.Host); }},
+      {"changeAccount", [](const webActionCall& c) { openPairingField(c.UI, c.Host); }},
+      {"random", [](const webActionCall& c) { askRandom(c.UI, c.Host); }},
+      {"dismissRandom", [](const webActionCall& c) { dismissRandom(c.UI, c.Host); }},
+      {"site", [](const webActionCall& c) { openSite(c.UI, c.Host); }},
+      {"licenses", [](const webActionCall& c) { openLicenses(c.UI, c.Host); }},
+      {"ready",
+       [](const webActionCall& c) {
+         if (c.UI.webStarting && c.Lifecycle != nullptr && c.Lifecycle->hasController()) c.Lifecycle->goLive();
+       }},
+      {"uiError",
+       [](const webActionCall& c) {
+         if (!c.UI.webStarting || c.Lifecycle == nullptr) return;
+         const jsonValue report = c.Value.value_or(jsonValue());
+         c.Lifecycle->failWebUI("script", stringPrintf(kScriptFailedFormat, reportNumber(report, "line"),
+                                                       reportNumber(report, "column")));
+       }},
+  };
+  return table;
+}
+
+void handleWebAction(uiState& ui, uiHost& host, webLifecycle* lifecycle, std::string_view action,
+                     std::string_view value) {
+  if (ui.shuttingDown) return;
+  const auto& table = webActionTable();
+  const auto it = table.find(action);
+  if (it == table.end()) return;
+  const std::optional<jsonValue> parsed = parsedValue(value);
+  const std::string text = valueText(parsed);
+  it->second(webActionCall{ui, host, lifecycle, parsed, text});
+}
+
+void handleWebActions(webActionQueue& queue, uiState& ui, uiHost& host, webLifecycle* lifecycle) {
+  while (auto action = queue.next()) handleWebAction(ui, host, lifecycle, action->Action, action->Value);
 }
 
 }  // namespace qv

@@ -18,9 +18,9 @@
 
 #include "base/concurrency.h"
 #include "base/window_messages.h"
-#include "overlay/overlay_data.h"
+#include "base/json.h"
+#include "ui/ui_actions.h"
 #include "ui/ui_state.h"
-#include "sync/ui_channel.h"
 
 namespace qv {
 
@@ -52,10 +52,6 @@ struct webAction {
 // "value" are matched without regard to case (a later duplicate wins, other
 // keys are ignored). Nothing for anything else.
 std::optional<webAction> decodeWebAction(std::string_view text);
-
-// The pairing code the page may send: 12 to 14 bytes of hexadecimal digits
-// and hyphens.
-bool isPairingCode(std::string_view code);
 
 // The queue between the browser's callbacks and the UI thread.
 class webActionQueue {
@@ -92,44 +88,36 @@ class webActionQueue {
   boundedQueue<webAction> queue_{kWebActionRoom};
 };
 
-// Everything an action may do, as the rest of the program offers it.
-class webActionHost {
+// What only the browser host knows: its controller, going live, failing an
+// attempt, and fitting the web view to the window.
+class webLifecycle {
  public:
-  virtual ~webActionHost() = default;
-
-  // Copies taken under their owners' locks.
-  virtual overlayContent overlayData() = 0;
-  virtual dashboard currentDashboard() = 0;
-
-  virtual void requestOverlay(bool force) = 0;
-  virtual void overlayRepaint() = 0;
-  virtual void hideToTray() = 0;
-  virtual void syncWebUI() = 0;
-  // ReleaseCapture, then the window follows the pointer as if dragged by
-  // its caption.
-  virtual void dragWindow() = 0;
-  virtual void setOverlayMode(bool on) = 0;
-  virtual void setOverlayOpacity(int percent, bool persist) = 0;
-  virtual void enqueue(const std::string& command) = 0;
-  virtual void launchSite() = 0;
-  virtual void showLicenses() = 0;
-  virtual void startRandom() = 0;
-  // Empties the Random result line unless a request is running.
-  virtual void dismissRandom() = 0;
-  virtual void publishWebUI() = 0;
-
-  // The web interface's start-up.
-  virtual bool webHostHasController() = 0;
-  // The first "ready": the page goes live.
+  virtual ~webLifecycle() = default;
+  virtual bool hasController() = 0;
   virtual void goLive() = 0;
   virtual void failWebUI(const std::string& stage, const std::string& error) = 0;
+  virtual void syncWebUI() = 0;
 };
+
+// The page's actions by name, each ending in the UI core's action (or, for
+// the start-up ones, in the lifecycle). The argument is the page's JSON
+// value, parsed; text is that value when it is a JSON string, else empty.
+struct webActionCall {
+  uiState& UI;
+  uiHost& Host;
+  webLifecycle* Lifecycle;  // nothing before the host exists
+  const std::optional<jsonValue>& Value;
+  const std::string& Text;
+};
+using webActionHandler = void (*)(const webActionCall& call);
+const std::map<std::string, webActionHandler, std::less<>>& webActionTable();
 
 // UI thread: carries out one action. Unknown names and actions whose
 // condition fails are ignored without a trace.
-void handleWebAction(uiState& ui, webActionHost& host, std::string_view action, std::string_view value);
+void handleWebAction(uiState& ui, uiHost& host, webLifecycle* lifecycle, std::string_view action,
+                     std::string_view value);
 
 // UI thread, on msgWebAction: every action queued by now, in order.
-void handleWebActions(webActionQueue& queue, uiState& ui, webActionHost& host);
+void handleWebActions(webActionQueue& queue, uiState& ui, uiHost& host, webLifecycle* lifecycle);
 
 }  // namespace qv

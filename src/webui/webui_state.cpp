@@ -104,9 +104,9 @@ void clipTexts(webState& w) {
 
 }  // namespace
 
-webState buildWebState(const uiState& ui, const webSnapshots& s) {
+webState buildWebState(const uiState& ui, const surfaceSnapshot& s) {
   const overlayContent& c = s.Content;
-  const dashboard& d = s.UI.Dashboard;
+  const dashboard& d = s.Sync.Dashboard;
   webState w;
   w.Tab = tabNumber(ui.currentTab);
   w.Compact = true;
@@ -117,8 +117,8 @@ webState buildWebState(const uiState& ui, const webSnapshots& s) {
   w.PlayerKey = d.PlayerKey;
   w.Discord = d.Discord;
   w.ShowPair = ui.showPair;
-  w.Status = s.UI.StatusText;
-  w.RefreshPending = s.RefreshPending;
+  w.Status = s.Sync.StatusText;
+  w.RefreshPending = s.Refresh.Pending;
   w.RandomBusy = s.RandomBusy;
   w.RandomMessage = s.RandomMessage;
   w.Loaded = !c.Key.empty();
@@ -169,10 +169,10 @@ std::string webUpdateScript(const std::string& stateText) {
   return "window.quarvelinUpdate&&window.quarvelinUpdate(JSON.parse(" + literal + "))";
 }
 
-bool webPublisher::publishWebUI(const uiState& ui, webStateSource& source) {
+bool webPublisher::publishWebUI(const uiState& ui, uiHost& host) {
   if (!ui.webActive || ui.shuttingDown || !ui.surfaceVisible) return false;
-  const webSnapshots snapshots = source.takeWebSnapshots();
-  auto text = writeWebState(buildWebState(ui, snapshots));
+  const sharedSnapshot shown = host.takeSnapshot();
+  auto text = writeWebState(buildWebState(ui, *shown));
   if (!text) return false;  // a state that cannot be written is not sent
   if (*text == lastWebState_) return false;
   lastWebState_ = std::move(*text);

@@ -21,6 +21,8 @@
 #include "overlay/overlay_data.h"
 #include "ui/ui_state.h"
 #include "sync/ui_channel.h"
+#include "ui/snapshot.h"
+#include "ui/ui_actions.h"
 
 namespace qv {
 
@@ -124,34 +126,13 @@ struct webState {
   }
 };
 
-// What the state is made of besides the UI state: each part a copy taken
-// under its owner's lock (overlayData, uiSnapshot, randomSnapshot,
-// refreshSnapshot, webAssetVersion, webItemNames).
-struct webSnapshots {
-  overlayContent Content;
-  uiSnapshot UI;
-  bool RandomBusy = false;
-  std::string RandomMessage;
-  bool RefreshPending = false;
-  std::string AssetVersion;
-  std::map<std::string, std::string> ItemNames;
-};
-
-// Where publishWebUI takes its snapshots from: one at a time, never two
-// locks at once.
-class webStateSource {
- public:
-  virtual ~webStateSource() = default;
-  virtual webSnapshots takeWebSnapshots() = 0;
-};
-
 // The live kill score, ORDER first: "12–7".
 std::string fmtScore(std::int64_t order, std::int64_t chaos);
 
 // The overlay opacity in percent, rounded: 229 -> 90, 255 -> 100, 128 -> 50.
 std::int64_t opacityPercent(int alpha);
 
-webState buildWebState(const uiState& ui, const webSnapshots& s);
+webState buildWebState(const uiState& ui, const surfaceSnapshot& s);
 
 // Compact JSON with the page's settings (sorted keys, record order, < > &
 // and U+2028/U+2029 escaped). Fails for a number that is not finite.
@@ -172,8 +153,9 @@ class webPublisher {
   void setEval(scriptRunner eval) { eval_ = std::move(eval); }
 
   // Nothing unless the page is live, the window shown and the program not
-  // shutting down. True when a new state was sent.
-  bool publishWebUI(const uiState& ui, webStateSource& source);
+  // shutting down; then a new snapshot is taken. True when a new state was
+  // sent.
+  bool publishWebUI(const uiState& ui, uiHost& host);
 
   // A new page must receive the full state once.
   void forgetLastState() { lastWebState_.clear(); }

@@ -1,0 +1,30 @@
+// What both faces show, taken at one moment: a copy of each source made
+// under its owner's lock, one lock at a time, so drawing, hit-testing and
+// publishing the page's state hold none. One is taken on each change and
+// shared, immutable, by everything that reads it until the next change.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "overlay/overlay_data.h"
+#include "overlay/overlay_feed.h"
+#include "sync/ui_channel.h"
+
+namespace qv {
+
+struct surfaceSnapshot {
+  overlayContent Content;  // for the current request ("Se încarcă…" while another one's)
+  uiSnapshot Sync;         // the dashboard and the status line
+  bool RandomBusy = false;
+  std::string RandomMessage;
+  refreshState Refresh;    // the user's last refresh: the spinner, its outcome and the hint
+  std::string AssetVersion;
+  std::map<std::string, std::string> ItemNames;
+  wallTime Now{};          // when it was taken: the freshness text and the spinner
+};
+
+using sharedSnapshot = std::shared_ptr<const surfaceSnapshot>;
+
+}  // namespace qv

@@ -1,0 +1,129 @@
+#include "ui/ui_actions.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+
+namespace qv {
+
+bool isPairingCode(std::string_view code) {
+  if (code.size() < 12 || code.size() > 14) return false;
+  for (const char c : code) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex && c != '-') return false;
+  }
+  return true;
+}
+
+void openTab(uiState& ui, uiHost& host, overlayTab tab) {
+  if (tabNumber(tab) < 0 || tabNumber(tab) > tabNumber(overlayTab::profile)) return;
+  ui.currentTab = tab;
+  ui.buildPlayer.clear();
+  ui.pageIndex = 0;
+  ui.historyIndex = 0;
+  ui.focusedPlayer.clear();
+  ui.hoveredItem.clear();
+  host.requestOverlay(false);
+  host.overlayRepaint();
+}
+
+void openPlayer(uiState& ui, uiHost& host, const std::string& name) {
+  if (name.empty()) return;
+  const sharedSnapshot shown = host.currentSnapshot();
+  const auto& players = shown->Content.Players;
+  if (std::none_of(players.begin(), players.end(), [&](const boardPlayer& p) { return p.Name == name; })) return;
+  ui.buildPlayer = name;
+  ui.currentTab = overlayTab::player;
+  ui.historyIndex = 0;
+  ui.hoveredItem.clear();
+  host.requestOverlay(false);
+  host.overlayRepaint();
+}
+
+void openMyHistory(uiState& ui, uiHost& host) {
+  const dashboard& d = host.currentSnapshot()->Sync.Dashboard;
+  if (d.Connected) {
+    ui.buildPlayer = d.PlayerKey;
+    ui.currentTab = overlayTab::player;
+    ui.historyIndex = 0;
+  } else {
+    ui.currentTab = overlayTab::profile;
+    ui.showPair = true;
+  }
+  ui.hoveredItem.clear();
+  host.requestOverlay(false);
+  host.overlayRepaint();
+}
+
+void refreshNow(uiState& /*ui*/, uiHost& host) {
+  host.requestOverlay(true);
+  host.publishWebUI();
+}
+
+void toggleCollapse(uiState& ui, uiHost& host) {
+  ui.collapsed = !ui.collapsed;
+  host.overlayRepaint();
+}
+
+void hideWindow(uiState& /*ui*/, uiHost& host) {
+  host.hideToTray();
+  host.syncWebUI();
+}
+
+void dragWindow(uiState& ui, uiHost& host) {
+  // The docked overlay stays where it is.
+  if (!ui.overlayMode) host.dragWindow();
+}
+
+void setOverlayMode(uiState& /*ui*/, uiHost& host, bool on) { host.setOverlayMode(on); }
+
+void setOpacity(uiState& ui, uiHost& host, int percent, bool persist) {
+  if (!ui.overlayMode) return;
+  host.setOverlayOpacity(percent, persist);
+}
+
+void syncNow(uiState& /*ui*/, uiHost& host, const char* source) { host.enqueue("sync", source); }
+
+pairingOutcome pairingFor(std::string_view typed) {
+  const std::string code(trimSpace(typed));
+  if (code.empty()) return {"", kEnterCodeText};
+  // The worker would only hear the site refuse it; the user is told now.
+  if (!isPairingCode(code)) return {"", kPairingCodeHint};
+  return {"pair:" + code, ""};
+}
+
+bool pairWithCode(uiState& /*ui*/, uiHost& host, std::string_view typed, const char* source) {
+  pairingOutcome outcome = pairingFor(typed);
+  if (outcome.Command.empty()) {
+    host.setStatus(std::move(outcome.Status));
+    return false;
+  }
+  host.enqueue(outcome.Command, source);
+  return true;
+}
+
+void openPairingField(uiState& ui, uiHost& host) {
+  ui.showPair = true;
+  host.overlayRepaint();
+  host.focusPairingField();
+}
+
+void cancelPairing(uiState& ui, uiHost& host) {
+  ui.showPair = false;
+  host.overlayRepaint();
+}
+
+void askRandom(uiState& ui, uiHost& host) {
+  if (ui.currentTab == overlayTab::championship) host.startRandom();
+}
+
+void dismissRandom(uiState& /*ui*/, uiHost& host) {
+  host.dismissRandom();
+  host.overlayRepaint();
+}
+
+void openSite(uiState& /*ui*/, uiHost& host) { host.launchSite(); }
+
+void openLicenses(uiState& /*ui*/, uiHost& host) { host.showLicenses(); }
+
+}  // namespace qv
