@@ -143,7 +143,7 @@ TEST_F(PanelPartsTest, TheLogoArrivesWithItsMessage) {
 TEST_F(PanelPartsTest, RandomsStateIsReadForEachPaint) {
   app.ui().currentTab = overlayTab::championship;
   EXPECT_THAT(paint().texts(), Contains("Random"));
-  const panelScene scene = parts.scene();
+  const panelScene scene = *parts.scene();
   EXPECT_FALSE(scene.RandomBusy);
   EXPECT_EQ(scene.RandomMessage, "");
   EXPECT_EQ(scene.Now, now_);
@@ -220,7 +220,7 @@ TEST_F(PanelPartsTest, NoPressWhileTheLockedOverlayLetsThePointerThrough) {
   click(260, 10);
   EXPECT_FALSE(app.ui().collapsed);
   EXPECT_EQ(win.count("setCapture"), 0);
-  EXPECT_TRUE(parts.scene().PassThrough);
+  EXPECT_TRUE(parts.scene()->PassThrough);
 }
 
 TEST_F(PanelPartsTest, TabStripClicks) {

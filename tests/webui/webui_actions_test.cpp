@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "support/temp_folder.h"
 #include "support/call_log.h"
+#include "support/recording_ui_host.h"
 
 namespace qv {
 namespace {
@@ -17,35 +18,17 @@ struct countingPoster : uiPoster {
   void post(unsigned message) override { posted.push_back(message); }
 };
 
-// A host that records what an action asked for.
-class recordingHost : public webActionHost, public test::callLog {
+// A host that records what an action asked for, and a lifecycle that does.
+class recordingHost : public test::recordingUiHost, public webLifecycle {
  public:
-  overlayContent content;
-  dashboard board;
   bool controller = true;
 
-  overlayContent overlayData() override { return content; }
-  dashboard currentDashboard() override { return board; }
-  void requestOverlay(bool force) override { calls.push_back(force ? "requestOverlay force" : "requestOverlay"); }
-  void overlayRepaint() override { calls.push_back("overlayRepaint"); }
-  void hideToTray() override { calls.push_back("hideToTray"); }
-  void syncWebUI() override { calls.push_back("syncWebUI"); }
-  void dragWindow() override { calls.push_back("dragWindow"); }
-  void setOverlayMode(bool on) override { calls.push_back(on ? "setOverlayMode on" : "setOverlayMode off"); }
-  void setOverlayOpacity(int percent, bool persist) override {
-    calls.push_back("setOverlayOpacity " + std::to_string(percent) + (persist ? " persist" : " preview"));
-  }
-  void enqueue(const std::string& command) override { calls.push_back("enqueue " + command); }
-  void launchSite() override { calls.push_back("launchSite"); }
-  void showLicenses() override { calls.push_back("showLicenses"); }
-  void startRandom() override { calls.push_back("startRandom"); }
-  void dismissRandom() override { calls.push_back("dismissRandom"); }
-  void publishWebUI() override { calls.push_back("publishWebUI"); }
-  bool webHostHasController() override { return controller; }
+  bool hasController() override { return controller; }
   void goLive() override { calls.push_back("goLive"); }
   void failWebUI(const std::string& stage, const std::string& error) override {
     calls.push_back("failWebUI " + stage + ": " + error);
   }
+  void syncWebUI() override { calls.push_back("syncWebUI"); }
 };
 
 // ---- decoding ----------------------------------------------------------------
@@ -250,7 +233,7 @@ TEST(WebActionQueue, RefreshKeysNeverReachThePage) {
 
 class HandleWebAction : public testing::Test {
  protected:
-  void act(std::string_view action, std::string_view value = "") { handleWebAction(ui, host, action, value); }
+  void act(std::string_view action, std::string_view value = "") { handleWebAction(ui, host, &host, action, value); }
   uiState ui;
   recordingHost host;
 };
@@ -276,7 +259,7 @@ TEST_F(HandleWebAction, TabTakesOneDigitStringOnly) {
 TEST_F(HandleWebAction, PlayerMustBeOnTheCurrentContent) {
   boardPlayer p;
   p.Name = "Bogdan#EUNE";
-  host.content.Players = {p};
+  host.content().Players = {p};
   ui.currentTab = overlayTab::last10;
   for (const char* other : {R"("bogdan#eune")", R"("Bogdan")", R"("")", R"(["Bogdan#EUNE"])"}) {
     act("player", other);
@@ -294,7 +277,7 @@ TEST_F(HandleWebAction, MyHistoryOpensPairingWithoutAnAccount) {
   act("myHistory");
   EXPECT_EQ(ui.currentTab, overlayTab::profile);
   EXPECT_TRUE(ui.showPair);
-  host.board = {"Ana", "ana.discord", "ana", true};
+  host.board() = {"Ana", "ana.discord", "ana", true};
   ui.showPair = false;
   act("myHistory");
   EXPECT_EQ(ui.currentTab, overlayTab::player);
@@ -305,13 +288,16 @@ TEST_F(HandleWebAction, MyHistoryOpensPairingWithoutAnAccount) {
 }
 
 TEST_F(HandleWebAction, PairCodesOfTheRightShapeAreQueuedUnchanged) {
+  const std::string hint = std::string("setStatus ") + kPairingCodeHint;
   act("pair", R"("A7a0-0000-0001")");
   act("pair", R"("A7A0 0000-0001")");
   act("pair", R"("A7A0-0000-000g")");
   act("pair", R"("A7A0-0000-00011")");
-  act("pair", R"(" A7A0-0000-01")");  // not trimmed here
+  act("pair", R"(" A7A0-0000-01")");  // trimmed, as the panel's field is
   act("pair", "12345678901234");      // a number, not a string
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"enqueue pair:A7a0-0000-0001"}));
+  act("pair", R"("")");
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"enqueue pair:A7a0-0000-0001", hint, hint, hint,
+                                                  "enqueue pair:A7A0-0000-01"}));
 }
 
 TEST_F(HandleWebAction, OpacityOnlyInOverlayModeAndAsText) {
@@ -358,7 +344,7 @@ TEST_F(HandleWebAction, TheRestOfTheTable) {
       {"site", "", {"launchSite"}},
       {"licenses", "", {"showLicenses"}},
       {"cancelPair", "", {"overlayRepaint"}},
-      {"changeAccount", "", {"overlayRepaint"}},
+      {"changeAccount", "", {"overlayRepaint", "focusPairingField"}},
       {"opacityPanel", "", {}},
       {"gameview", R"("me")", {}},
       {"", "", {}},

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/recording_ui_host.h"
 #include "support/web_state_script.h"
 
 namespace qv {
@@ -40,14 +41,10 @@ livePlayer live(std::string riotName, std::string team, int k, int d, int a) {
 }
 
 // A fixed source: what the snapshots would give.
-class fixedSource : public webStateSource {
+class fixedSource : public test::recordingUiHost {
  public:
-  webSnapshots s;
-  int taken = 0;
-  webSnapshots takeWebSnapshots() override {
-    ++taken;
-    return s;
-  }
+  surfaceSnapshot& s = shown;
+  const int& taken = snapshotsTaken;
 };
 
 uiState liveUi() {
@@ -57,17 +54,17 @@ uiState liveUi() {
   return ui;
 }
 
-webSnapshots loaded() {
-  webSnapshots s;
+surfaceSnapshot loaded() {
+  surfaceSnapshot s;
   s.Content.Key = "ranks";
   s.Content.At = wallTime{} + 1000s;
-  s.UI.StatusText = "Sincronizat.";
-  s.UI.Dashboard = {"Ana", "ana.discord", "ana.discord", true};
+  s.Sync.StatusText = "Sincronizat.";
+  s.Sync.Dashboard = {"Ana", "ana.discord", "ana.discord", true};
   s.AssetVersion = "16.21.1";
   return s;
 }
 
-std::string written(const uiState& ui, const webSnapshots& s) {
+std::string written(const uiState& ui, const surfaceSnapshot& s) {
   auto text = writeWebState(buildWebState(ui, s));
   EXPECT_TRUE(text) << text.error().text();
   return text.value_or("");
@@ -111,7 +108,7 @@ TEST(WebState, EmptyBoardAndNoProfile) {
 }
 
 TEST(WebState, RowsCarryTheFiguresOfTheTab) {
-  webSnapshots s = loaded();
+  surfaceSnapshot s = loaded();
   s.Content.Players = {row("ana.discord", 7.5, 6.25, 10, 6, 40, 22, "Ahri", "Lux"),
                        row("bogdan", 8.125, 5.5, 10, 7, 12, 5, "Jinx", "Vayne")};
   uiState ui = liveUi();
@@ -131,7 +128,7 @@ TEST(WebState, RowsCarryTheFiguresOfTheTab) {
 }
 
 TEST(WebState, ProfileIsTheUsersFirstRowIgnoringCase) {
-  webSnapshots s = loaded();
+  surfaceSnapshot s = loaded();
   // Left off the ranked list (not recently active), still the user's figures.
   boardPlayer away = row("ANA.Discord", 7.5, 6.25, 10, 6, 40, 22, "Ahri", "Lux");
   away.Recent = false;
@@ -141,13 +138,13 @@ TEST(WebState, ProfileIsTheUsersFirstRowIgnoringCase) {
   EXPECT_EQ(j["profile"], jsonValue::parse(R"({"champion":"Ahri","rating10":7.5,"rating100":6.25})"));
   EXPECT_EQ(j["players"].size(), 2u);
 
-  s.UI.Dashboard = {};  // not paired: no own row, whatever the board holds
+  s.Sync.Dashboard = {};  // not paired: no own row, whatever the board holds
   s.Content.Players.push_back(row("", 9, 9, 1, 1, 1, 1, "Zed", "Zed"));
   EXPECT_TRUE(parsed(written(liveUi(), s))["profile"].is_null());
 }
 
 TEST(WebState, TheGameScoreHoldsAtTheEndsOfTheRange) {
-  webSnapshots s = loaded();
+  surfaceSnapshot s = loaded();
   s.Content.Key = "0";
   liveGame g;
   g.Data.Time = 600;
@@ -162,7 +159,7 @@ TEST(WebState, TheGameScoreHoldsAtTheEndsOfTheRange) {
 }
 
 TEST(WebState, GameScoreCountsOnlyOrderAndChaos) {
-  webSnapshots s = loaded();
+  surfaceSnapshot s = loaded();
   s.Content.Key = "0";
   liveGame g;
   g.Data.Time = 600;
@@ -192,7 +189,7 @@ TEST(WebState, NoGameGivesEmptyScoreAndEstimates) {
 
 TEST(WebState, ARefusedGameCertificateIsPublishedAsTheGameNote) {
   for (const char* note : {kLiveCertificateNote, kLiveCertificateDatesNote}) {
-    webSnapshots s = loaded();
+    surfaceSnapshot s = loaded();
     s.Content.Key = "0";
     s.Content.Note = note;
     const jsonValue j = parsed(written(liveUi(), s));
@@ -200,14 +197,14 @@ TEST(WebState, ARefusedGameCertificateIsPublishedAsTheGameNote) {
     EXPECT_TRUE(j["game"].is_null());
   }
   // The plain "no game" note is not a refusal: the page keeps its own wait.
-  webSnapshots s = loaded();
+  surfaceSnapshot s = loaded();
   s.Content.Key = "0";
   s.Content.Note = kNoGameNote;
   EXPECT_EQ(parsed(written(liveUi(), s))["gameNote"], "");
 }
 
 TEST(WebState, EstimatesByDisplayNameLaterWins) {
-  webSnapshots s = loaded();
+  surfaceSnapshot s = loaded();
   liveGame g;
   g.Data.Time = 600;
   g.Players = {live("Ana", "ORDER", 5, 1, 5), live("Bob", "ORDER", 2, 3, 4), live("Cez", "CHAOS", 4, 2, 3),
@@ -239,9 +236,9 @@ TEST(WebState, OpacityRoundsToPercent) {
 }
 
 TEST(WebState, TextsAreEscapedForThePage) {
-  webSnapshots s = loaded();
+  surfaceSnapshot s = loaded();
   s.Content.Players = {row("<img src=x onerror=alert(1)>&co", 5, 5, 10, 5, 10, 5, "Ahri", "Ahri")};
-  s.UI.StatusText = "a\u2028b\u2029c </script>";
+  s.Sync.StatusText = "a\u2028b\u2029c </script>";
   const std::string text = written(liveUi(), s);
   EXPECT_EQ(text.find('<'), std::string::npos);
   EXPECT_EQ(text.find('>'), std::string::npos);
@@ -257,12 +254,12 @@ TEST(WebState, TextsAreEscapedForThePage) {
 }
 
 TEST(WebState, TextsFromOutsideAreCutOnACharacterBoundary) {
-  webSnapshots s = loaded();
+  surfaceSnapshot s = loaded();
   const std::string longName(100'000, 'W');
   std::string accented = "x";
   for (int i = 0; i < 300; ++i) accented += "\u0219";  // two bytes each: the cut must not split one
-  s.UI.Dashboard.PlayerKey = longName;
-  s.UI.StatusText = std::string(5000, 'z');
+  s.Sync.Dashboard.PlayerKey = longName;
+  s.Sync.StatusText = std::string(5000, 'z');
   s.RandomMessage = std::string(5000, 'r');
   s.Content.Players = {row(longName, 7, 7, 10, 5, 10, 5, longName, "Ahri"),
                        row(accented, 6, 6, 10, 5, 10, 5, "Ahri", "Ahri")};
@@ -295,13 +292,13 @@ TEST(WebState, TextsFromOutsideAreCutOnACharacterBoundary) {
   EXPECT_EQ(j["game"]["activePlayer"]["riotId"], cut);
 
   // Short texts pass untouched.
-  webSnapshots plain = loaded();
+  surfaceSnapshot plain = loaded();
   plain.Content.Players = {row(accented.substr(0, 255), 6, 6, 10, 5, 10, 5, "Ahri", "Ahri")};
   EXPECT_EQ(parsed(written(liveUi(), plain))["players"][0]["name"], accented.substr(0, 255));
 }
 
 TEST(WebState, LoadingPlaceholderIsNeitherLoadedNorData) {
-  webSnapshots s = loaded();
+  surfaceSnapshot s = loaded();
   s.Content = overlayContent{};
   s.Content.Note = "Se încarcă…";
   jsonValue j = parsed(written(liveUi(), s));
@@ -320,7 +317,7 @@ TEST(WebState, LoadingPlaceholderIsNeitherLoadedNorData) {
 }
 
 TEST(WebState, AssetsAndRecordsKeepTheirShape) {
-  webSnapshots s = loaded();
+  surfaceSnapshot s = loaded();
   s.AssetVersion = "15.1.1";
   s.ItemNames = {{"3074", "Ravenous Hydra"}, {"1001", "Boots"}, {"999", "Z"}};
   overlaySeries series;
