@@ -295,24 +295,32 @@ TEST_F(Host, EveryDownloadIsRefused) {
   EXPECT_TRUE(download());
   EXPECT_TRUE(download());
   EXPECT_EQ(std::count(traces.begin(), traces.end(), "WebView2 refused a download"), 1);
-  // A body that fails leaves the download cancelled.
-  host.DiagnosticCallback = [](const std::string&) { throw std::runtime_error("trace failed"); };
   test::fakeDownloadArgs refused;
   refused.cancelResult = kFailed;
   EXPECT_EQ(sdk.view.DownloadStarting->Invoke(&sdk.view, &refused), S_OK);
-  EXPECT_EQ(refused.cancel, true);
-  EXPECT_TRUE(download());
+  EXPECT_TRUE(traced("DownloadStarting.Cancel: HRESULT 0x80004005"));
 
   // Close takes the registration back and gives back the interface; a late
   // event still finds the download refused.
   ICoreWebView2DownloadStartingEventHandler* guard = sdk.view.DownloadStarting;
-  host.DiagnosticCallback = nullptr;
   host.Close();
   EXPECT_EQ(sdk.log.count("remove_DownloadStarting 40"), 1);
   EXPECT_EQ(sdk.view.refs, 1u);
   test::fakeDownloadArgs late;
   EXPECT_EQ(guard->Invoke(&sdk.view, &late), S_OK);
   EXPECT_EQ(late.cancel, true);
+}
+
+TEST_F(Host, ADownloadGuardThatFailsLeavesTheDownloadCancelled) {
+  makeReady();
+  // Every trace throws, the first one included.
+  host.DiagnosticCallback = [](const std::string&) { throw std::runtime_error("trace failed"); };
+  for (HRESULT cancelResult : {S_OK, kFailed}) {
+    test::fakeDownloadArgs args;
+    args.cancelResult = cancelResult;
+    EXPECT_EQ(sdk.view.DownloadStarting->Invoke(&sdk.view, &args), S_OK);
+    EXPECT_EQ(args.cancel, true) << cancelResult;
+  }
 }
 
 TEST_F(Host, ARuntimeWithoutDownloadEventsStillGetsReady) {
