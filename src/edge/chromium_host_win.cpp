@@ -6,14 +6,20 @@ namespace {
 
 class chromiumSettings final : public webSettings {
  public:
-  explicit chromiumSettings(ICoreWebView2Settings* s) : settings_(s) {}
+  chromiumSettings(ICoreWebView2Settings* s, Chromium& host) : settings_(s), host_(host) {}
   ~chromiumSettings() override { settings_->Release(); }
   chromiumSettings(const chromiumSettings&) = delete;
   chromiumSettings& operator=(const chromiumSettings&) = delete;
-  result<void> set(webSetting which, bool on) override { return applySetting(settings_, which, on); }
+  result<void> set(webSetting which, bool on) override {
+    auto applied = applySetting(settings_, which, on);
+    if (!applied) return std::unexpected(applied.error());
+    if (!*applied) host_.trace(settingUnavailableTrace(which));
+    return {};
+  }
 
  private:
   ICoreWebView2Settings* settings_;
+  Chromium& host_;
 };
 
 }  // namespace
@@ -39,7 +45,7 @@ bool chromiumHost::embed(std::uintptr_t parentWindow) { return host_.Embed(reint
 result<std::unique_ptr<webSettings>> chromiumHost::settings() {
   auto s = host_.Settings();
   if (!s) return std::unexpected(s.error());
-  return std::make_unique<chromiumSettings>(*s);
+  return std::make_unique<chromiumSettings>(*s, host_);
 }
 
 void chromiumHost::setDefaultBackground(std::uint8_t alpha, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {

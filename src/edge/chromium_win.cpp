@@ -29,6 +29,19 @@ result<std::string> readText(const char* operation, Read read) {
   return text;
 }
 
+// The object's later interface, or null when the runtime predates it (the
+// caller releases what it got).
+template <typename Interface>
+Interface* laterInterface(IUnknown* from, std::string_view iid) {
+  const std::optional<guid> parsed = NewGUID(iid);
+  if (from == nullptr || !parsed) return nullptr;
+  IID wanted;
+  std::memcpy(&wanted, &*parsed, sizeof wanted);
+  void* out = nullptr;
+  if (from->QueryInterface(wanted, &out) < 0) return nullptr;
+  return static_cast<Interface*>(out);
+}
+
 template <typename T>
 void release(T*& p) {
   if (p != nullptr) {
@@ -155,6 +168,14 @@ class Chromium::popupGuard final : public hostObject<ICoreWebView2NewWindowReque
   }
 };
 
+class Chromium::downloadGuard final : public hostObject<ICoreWebView2DownloadStartingEventHandler> {
+ public:
+  explicit downloadGuard(Chromium& h) : hostObject(h, kDownloadStartingIID) {}
+  HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) override {
+    return guarded(host_, "download guard", [&] { host_.DownloadStarting(args); });
+  }
+};
+
 Chromium::Chromium(environmentStarter startEnvironment)
     : startEnvironment_(std::move(startEnvironment)),
       envCompleted_(std::make_unique<envHandler>(*this)),
@@ -165,7 +186,8 @@ Chromium::Chromium(environmentStarter startEnvironment)
       acceleratorKeyPressed_(std::make_unique<keyHandler>(*this)),
       navigationCompleted_(std::make_unique<completedHandler>(*this)),
       navGuard_(std::make_unique<navigationGuard>(*this)),
-      popupGuard_(std::make_unique<popupGuard>(*this)) {}
+      popupGuard_(std::make_unique<popupGuard>(*this)),
+      downloadGuard_(std::make_unique<downloadGuard>(*this)) {}
 
 Chromium::~Chromium() { Close(); }
 
@@ -250,7 +272,7 @@ void Chromium::CreateCoreWebView2ControllerCompleted(HRESULT result, ICoreWebVie
 }
 
 result<void> Chromium::registerHandlers() {
-  // The tokens are not kept: the handlers stay for the host's life.
+  // These tokens are not kept: the handlers stay for the host's life.
   EventRegistrationToken token{};
   if (auto ok = hresultError("register WebMessageReceived",
                              webview->add_WebMessageReceived(webMessageReceived_.get(), &token));
@@ -277,12 +299,30 @@ result<void> Chromium::registerHandlers() {
       !ok) {
     return ok;
   }
-  // The two guards.
+  // The guards.
   if (auto ok = hresultError("register NavigationStarting", webview->add_NavigationStarting(navGuard_.get(), &token));
       !ok) {
     return ok;
   }
-  return hresultError("register NewWindowRequested", webview->add_NewWindowRequested(popupGuard_.get(), &token));
+  if (auto ok =
+          hresultError("register NewWindowRequested", webview->add_NewWindowRequested(popupGuard_.get(), &token));
+      !ok) {
+    return ok;
+  }
+  // Downloads came with a later interface; an older runtime still shows the
+  // page, which offers nothing to download.
+  webview4_ = laterInterface<ICoreWebView2_4>(webview, kWebView4IID);
+  if (webview4_ == nullptr) {
+    trace("WebView2 downloads not refused: the runtime is older than ICoreWebView2_4");
+    return {};
+  }
+  EventRegistrationToken download{};
+  if (auto ok = hresultError("register DownloadStarting", webview4_->add_DownloadStarting(downloadGuard_.get(), &download));
+      !ok) {
+    return ok;
+  }
+  downloadToken_ = download;
+  return {};
 }
 
 result<void> Chromium::NavigateToString(const std::string& html) {
@@ -310,6 +350,9 @@ void Chromium::Resize() {
 void Chromium::Close() {
   if (closed) return;
   closed = true;
+  if (webview4_ != nullptr && downloadToken_) webview4_->remove_DownloadStarting(*downloadToken_);
+  downloadToken_.reset();
+  release(webview4_);
   if (controller != nullptr) {
     controller->Close();
     release(controller);
@@ -338,13 +381,7 @@ result<void> Chromium::SetVisible(bool visible) {
 }
 
 ICoreWebView2Controller2* Chromium::Controller2() {
-  if (controller == nullptr) return nullptr;
-  static const std::optional<guid> iid = NewGUID(kController2IID);
-  IID wanted;
-  std::memcpy(&wanted, &*iid, sizeof wanted);
-  void* out = nullptr;
-  if (controller->QueryInterface(wanted, &out) < 0) return nullptr;
-  return static_cast<ICoreWebView2Controller2*>(out);
+  return laterInterface<ICoreWebView2Controller2>(controller, kController2IID);
 }
 
 void Chromium::MessageReceived(ICoreWebView2WebMessageReceivedEventArgs* args) {
@@ -460,6 +497,21 @@ void Chromium::NewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args
   args->put_Handled(TRUE);
 }
 
+void Chromium::DownloadStarting(ICoreWebView2DownloadStartingEventArgs* args) {
+  // Cancelled first, closed host or not: nothing after this can let the
+  // download through. Handled keeps the browser's download box from showing.
+  const HRESULT cancelled = args->put_Cancel(TRUE);
+  args->put_Handled(TRUE);
+  if (auto ok = hresultError("DownloadStarting.Cancel", cancelled); !ok) {
+    trace(ok.error().text());
+    return;
+  }
+  // Once: a page that keeps asking adds nothing to the log.
+  if (downloadRefusalTraced_) return;
+  downloadRefusalTraced_ = true;
+  trace("WebView2 refused a download");
+}
+
 result<void> navigationResult(ICoreWebView2NavigationCompletedEventArgs* args) {
   BOOL success = FALSE;
   if (auto ok = hresultError("NavigationCompleted.IsSuccess", args->get_IsSuccess(&success)); !ok) return ok;
@@ -477,7 +529,23 @@ result<std::uint64_t> navigationID(ICoreWebView2NavigationCompletedEventArgs* ar
   return id;
 }
 
-result<void> applySetting(ICoreWebView2Settings* s, webSetting which, bool on) {
+namespace {
+
+// A setting that lives on a later settings interface: false when the
+// runtime is older than that interface.
+template <typename Interface, typename Put>
+result<bool> applyLater(ICoreWebView2Settings* s, std::string_view iid, Put put) {
+  Interface* later = laterInterface<Interface>(s, iid);
+  if (later == nullptr) return false;
+  const HRESULT hr = put(later);
+  later->Release();
+  if (auto ok = hresultError("WebView2 settings", hr); !ok) return std::unexpected(ok.error());
+  return true;
+}
+
+}  // namespace
+
+result<bool> applySetting(ICoreWebView2Settings* s, webSetting which, bool on) {
   const BOOL v = on ? TRUE : FALSE;
   HRESULT hr = E_INVALIDARG;
   switch (which) {
@@ -489,8 +557,40 @@ result<void> applySetting(ICoreWebView2Settings* s, webSetting which, bool on) {
     case webSetting::dialogs: hr = s->put_AreDefaultScriptDialogsEnabled(v); break;
     case webSetting::hostObjects: hr = s->put_AreHostObjectsAllowed(v); break;
     case webSetting::zoom: hr = s->put_IsZoomControlEnabled(v); break;
+    case webSetting::browserAcceleratorKeys:
+      return applyLater<ICoreWebView2Settings3>(s, kSettings3IID, [v](ICoreWebView2Settings3* later) {
+        return later->put_AreBrowserAcceleratorKeysEnabled(v);
+      });
+    case webSetting::generalAutofill:
+      return applyLater<ICoreWebView2Settings4>(
+          s, kSettings4IID, [v](ICoreWebView2Settings4* later) { return later->put_IsGeneralAutofillEnabled(v); });
+    case webSetting::passwordAutosave:
+      return applyLater<ICoreWebView2Settings4>(
+          s, kSettings4IID, [v](ICoreWebView2Settings4* later) { return later->put_IsPasswordAutosaveEnabled(v); });
   }
-  return hresultError("WebView2 settings", hr);
+  if (auto ok = hresultError("WebView2 settings", hr); !ok) return std::unexpected(ok.error());
+  return true;
+}
+
+std::string settingUnavailableTrace(webSetting which) {
+  const char* property = "?";
+  const char* since = "?";
+  switch (which) {
+    case webSetting::browserAcceleratorKeys:
+      property = "AreBrowserAcceleratorKeysEnabled";
+      since = "ICoreWebView2Settings3";
+      break;
+    case webSetting::generalAutofill:
+      property = "IsGeneralAutofillEnabled";
+      since = "ICoreWebView2Settings4";
+      break;
+    case webSetting::passwordAutosave:
+      property = "IsPasswordAutosaveEnabled";
+      since = "ICoreWebView2Settings4";
+      break;
+    default: break;
+  }
+  return stringPrintf("WebView2 setting %s not applied: the runtime is older than %s", property, since);
 }
 
 }  // namespace qv

@@ -1,5 +1,5 @@
 // The WebView2 host: one controller under the main window, kept on the one
-// document the program hands it. The handler objects and the two guards are
+// document the program hands it. The handler objects and the three guards are
 // small classes implementing the SDK's COM interfaces; each forwards its
 // event to the host, which reads the event's values, asks the portable rules
 // (local_document.h, host_rules.h) and applies the answer.
@@ -109,6 +109,7 @@ class Chromium {
   void NavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args);
   void NavigationStarting(ICoreWebView2NavigationStartingEventArgs* args);
   void NewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args);
+  void DownloadStarting(ICoreWebView2DownloadStartingEventArgs* args);
 
  private:
   // Gives a creation error to ReadyCallback unless the host is closed.
@@ -117,6 +118,11 @@ class Chromium {
   result<void> registerHandlers();
 
   environmentStarter startEnvironment_;
+  // The download guard's registration, removed again on Close; none on a
+  // runtime older than the interface that has the event.
+  ICoreWebView2_4* webview4_ = nullptr;
+  std::optional<EventRegistrationToken> downloadToken_;
+  bool downloadRefusalTraced_ = false;
 
   class envHandler;
   class controllerHandler;
@@ -127,6 +133,7 @@ class Chromium {
   class completedHandler;
   class navigationGuard;
   class popupGuard;
+  class downloadGuard;
   std::unique_ptr<envHandler> envCompleted_;
   std::unique_ptr<controllerHandler> controllerCompleted_;
   std::unique_ptr<messageHandler> webMessageReceived_;
@@ -136,13 +143,17 @@ class Chromium {
   std::unique_ptr<completedHandler> navigationCompleted_;
   std::unique_ptr<navigationGuard> navGuard_;
   std::unique_ptr<popupGuard> popupGuard_;
+  std::unique_ptr<downloadGuard> downloadGuard_;
 };
 
 // The completion's outcome: success, "navigation failed: WebErrorStatus %d",
 // or the failed read.
 [[nodiscard]] result<void> navigationResult(ICoreWebView2NavigationCompletedEventArgs* args);
 [[nodiscard]] result<std::uint64_t> navigationID(ICoreWebView2NavigationCompletedEventArgs* args);
-// One settings setter, its error named "WebView2 settings".
-[[nodiscard]] result<void> applySetting(ICoreWebView2Settings* settings, webSetting which, bool on);
+// One settings setter, its error named "WebView2 settings": true once
+// applied, false when the runtime is too old to have the setting.
+[[nodiscard]] result<bool> applySetting(ICoreWebView2Settings* settings, webSetting which, bool on);
+// The diagnostic line for a setting the runtime is too old to have.
+std::string settingUnavailableTrace(webSetting which);
 
 }  // namespace qv

@@ -49,6 +49,11 @@ inline constexpr std::string_view kAcceleratorKeyPressedIID = "{b29c7e28-fa79-41
 inline constexpr std::string_view kNavigationCompletedIID = "{d33a35bf-1c49-4f98-93ab-006e0533fe1c}";
 inline constexpr std::string_view kNavigationStartingIID = "{9adbe429-f36d-432b-9ddc-f8881fbd76e3}";
 inline constexpr std::string_view kNewWindowRequestedIID = "{d4c185fe-c81c-4989-97af-2d3fa7ab5651}";
+inline constexpr std::string_view kDownloadStartingIID = "{efedc989-c396-41ca-83f7-07f845a55724}";
+// Later interfaces of WebView2's own objects the host asks for.
 inline constexpr std::string_view kController2IID = "{c979903e-d4ca-4228-92eb-47ee3fa96eab}";
+inline constexpr std::string_view kWebView4IID = "{20d02d59-6df2-42dc-bd06-f98a694b1302}";
+inline constexpr std::string_view kSettings3IID = "{fdb5ab74-af33-4854-84f0-0a631deb5eba}";
+inline constexpr std::string_view kSettings4IID = "{cb56846c-4168-4d53-b04f-03b6d6796ff2}";
 
 }  // namespace qv

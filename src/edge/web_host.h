@@ -15,13 +15,29 @@
 
 namespace qv {
 
-// The page settings, in the order the web interface applies them.
-enum class webSetting { scripts, messages, devTools, contextMenus, statusBar, dialogs, hostObjects, zoom };
+// The page settings, in the order the web interface applies them. The last
+// three came with later runtimes.
+enum class webSetting {
+  scripts,
+  messages,
+  devTools,
+  contextMenus,
+  statusBar,
+  dialogs,
+  hostObjects,
+  zoom,
+  browserAcceleratorKeys,
+  generalAutofill,
+  passwordAutosave,
+};
 
 // The settings object of one web view, released when destroyed.
 class webSettings {
  public:
   virtual ~webSettings() = default;
+  // An error when the runtime refused the setting. A setting the installed
+  // runtime is too old to know is left as it is, with one diagnostic line
+  // naming it: the page still starts.
   [[nodiscard]] virtual result<void> set(webSetting which, bool on) = 0;
 };
 

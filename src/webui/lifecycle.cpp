@@ -17,12 +17,17 @@ struct namedSetting {
 };
 
 // Scripts and messages on; everything that would let the page or the user
-// step outside the panel off.
+// step outside the panel off. The page has no form to remember and nothing
+// to download, and it needs no browser key: the editing keys (Ctrl+C, Ctrl+V
+// in the pairing field) are not browser accelerators and keep working.
 constexpr namedSetting kPageSettings[] = {
     {"scripts", webSetting::scripts, true},        {"messages", webSetting::messages, true},
     {"devtools", webSetting::devTools, false},     {"context menus", webSetting::contextMenus, false},
     {"status bar", webSetting::statusBar, false},  {"dialogs", webSetting::dialogs, false},
     {"host objects", webSetting::hostObjects, false}, {"zoom", webSetting::zoom, false},
+    {"browser keys", webSetting::browserAcceleratorKeys, false},
+    {"general autofill", webSetting::generalAutofill, false},
+    {"password autosave", webSetting::passwordAutosave, false},
 };
 
 }  // namespace

@@ -580,6 +580,38 @@ TEST(HttpFailures, AHandshakeThatNeverEndsIsAbortedToo) {
   }
 }
 
+// This server answers every hello with a ServerHello that never ends, one
+// byte per record, as fast as the client takes them, for a minute: the
+// client always has bytes to read, so it never waits on the socket. The
+// bounds below are far above the limit; the server's minute is what a
+// client that misses both the limit and the stop would take.
+TEST(HttpFailures, AHandshakeKeptBusyEndsAtTheTimeLimit) {
+  runningSim s = sim("endless");
+  httpClient client = pinnedClient("site-root", 2s);
+  auto running = std::async(std::launch::async, [&] { return client.send(get(s, "/_sim/x")); });
+  ASSERT_EQ(running.wait_for(30s), std::future_status::ready) << "the time limit did not end the handshake";
+  auto res = running.get();
+  ASSERT_FALSE(res);
+  EXPECT_TRUE(res.error().is(errTransport)) << res.error().text();
+  settle(s);
+}
+
+TEST(HttpFailures, AHandshakeKeptBusyEndsOnStop) {
+  runningSim s = sim("endless");
+  httpClient client = pinnedClient("site-root", 300s);
+  const int before = s.events().Accepted;
+  std::stop_source stop;
+  auto running = std::async(std::launch::async, [&] { return client.send(get(s, "/_sim/x"), stop.get_token()); });
+  ASSERT_TRUE(test::waitFor([&] { return s.events().Accepted > before; }, 30s));
+  std::this_thread::sleep_for(500ms);  // well into the records
+  stop.request_stop();
+  ASSERT_EQ(running.wait_for(30s), std::future_status::ready) << "cancellation did not end the handshake";
+  auto res = running.get();
+  ASSERT_FALSE(res);
+  EXPECT_TRUE(res.error().is(errTransport)) << res.error().text();
+  settle(s);
+}
+
 // ---------------------------------------------------------------- hostile peers
 
 // A raw answer for the simulator's switch: every byte percent-escaped.

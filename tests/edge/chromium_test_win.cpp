@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "edge/fake_sdk_win.h"
@@ -93,12 +95,33 @@ TEST_F(Host, TheCreationChainRegistersEverythingInOrder) {
   EXPECT_EQ(sdk.log.calls, (std::vector<std::string>{
                                "get_CoreWebView2", "add_WebMessageReceived", "add_PermissionRequested",
                                "add_WebResourceRequested", "add_NavigationCompleted", "add_AcceleratorKeyPressed",
-                               "add_NavigationStarting", "add_NewWindowRequested"}));
+                               "add_NavigationStarting", "add_NewWindowRequested", "add_DownloadStarting"}));
   EXPECT_EQ(ready, std::vector<std::string>{"ready"});
   EXPECT_EQ(host.inited.load(), 1);
   EXPECT_TRUE(traced("WebView2 event handlers registered"));
   EXPECT_EQ(sdk.controller.refs, 2u);
-  EXPECT_EQ(sdk.view.refs, 2u);
+  EXPECT_EQ(sdk.view.refs, 3u);  // the web view and its fourth interface
+}
+
+TEST(HostIdentifiers, EveryTextIsTheHeadersIdentifier) {
+  const auto same = [](std::string_view text, const IID& header) {
+    const std::optional<guid> parsed = NewGUID(text);
+    return parsed && std::memcmp(&*parsed, &header, sizeof header) == 0;
+  };
+  EXPECT_TRUE(same(kEnvironmentCompletedIID, IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler));
+  EXPECT_TRUE(same(kControllerCompletedIID, IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler));
+  EXPECT_TRUE(same(kWebMessageReceivedIID, IID_ICoreWebView2WebMessageReceivedEventHandler));
+  EXPECT_TRUE(same(kPermissionRequestedIID, IID_ICoreWebView2PermissionRequestedEventHandler));
+  EXPECT_TRUE(same(kWebResourceRequestedIID, IID_ICoreWebView2WebResourceRequestedEventHandler));
+  EXPECT_TRUE(same(kAcceleratorKeyPressedIID, IID_ICoreWebView2AcceleratorKeyPressedEventHandler));
+  EXPECT_TRUE(same(kNavigationCompletedIID, IID_ICoreWebView2NavigationCompletedEventHandler));
+  EXPECT_TRUE(same(kNavigationStartingIID, IID_ICoreWebView2NavigationStartingEventHandler));
+  EXPECT_TRUE(same(kNewWindowRequestedIID, IID_ICoreWebView2NewWindowRequestedEventHandler));
+  EXPECT_TRUE(same(kDownloadStartingIID, IID_ICoreWebView2DownloadStartingEventHandler));
+  EXPECT_TRUE(same(kController2IID, IID_ICoreWebView2Controller2));
+  EXPECT_TRUE(same(kWebView4IID, IID_ICoreWebView2_4));
+  EXPECT_TRUE(same(kSettings3IID, IID_ICoreWebView2Settings3));
+  EXPECT_TRUE(same(kSettings4IID, IID_ICoreWebView2Settings4));
 }
 
 TEST_F(Host, FocusOnInitMovesTheFocusOnce) {
@@ -157,7 +180,7 @@ TEST(HostCreation, AFailedRegistrationNamesTheEvent) {
     void TestBody() override {}
   };
   for (const char* event : {"WebMessageReceived", "PermissionRequested", "WebResourceRequested", "NavigationCompleted",
-                            "AcceleratorKeyPressed", "NavigationStarting", "NewWindowRequested"}) {
+                            "AcceleratorKeyPressed", "NavigationStarting", "NewWindowRequested", "DownloadStarting"}) {
     SCOPED_TRACE(event);
     Case c;
     c.sdk.script.failing["add_" + std::string(event)] = static_cast<HRESULT>(0x8007000E);
@@ -258,6 +281,101 @@ TEST_F(Host, NoWindowEverOpens) {
   test::fakeNewWindowArgs args;
   EXPECT_EQ(sdk.view.NewWindowRequested->Invoke(&sdk.view, &args), S_OK);
   EXPECT_EQ(args.handled, true);
+}
+
+TEST_F(Host, EveryDownloadIsRefused) {
+  makeReady();
+  ASSERT_NE(sdk.view.DownloadStarting, nullptr);
+  const auto download = [&] {
+    test::fakeDownloadArgs args;
+    EXPECT_EQ(sdk.view.DownloadStarting->Invoke(&sdk.view, &args), S_OK);
+    EXPECT_EQ(args.handled, true);  // no download box either
+    return args.cancel.value_or(false);
+  };
+  EXPECT_TRUE(download());
+  EXPECT_TRUE(download());
+  EXPECT_EQ(std::count(traces.begin(), traces.end(), "WebView2 refused a download"), 1);
+  test::fakeDownloadArgs refused;
+  refused.cancelResult = kFailed;
+  EXPECT_EQ(sdk.view.DownloadStarting->Invoke(&sdk.view, &refused), S_OK);
+  EXPECT_TRUE(traced("DownloadStarting.Cancel: HRESULT 0x80004005"));
+
+  // Close takes the registration back and gives back the interface; a late
+  // event still finds the download refused.
+  ICoreWebView2DownloadStartingEventHandler* guard = sdk.view.DownloadStarting;
+  host.Close();
+  EXPECT_EQ(sdk.log.count("remove_DownloadStarting 40"), 1);
+  EXPECT_EQ(sdk.view.refs, 1u);
+  test::fakeDownloadArgs late;
+  EXPECT_EQ(guard->Invoke(&sdk.view, &late), S_OK);
+  EXPECT_EQ(late.cancel, true);
+}
+
+TEST_F(Host, ADownloadGuardThatFailsLeavesTheDownloadCancelled) {
+  makeReady();
+  // Every trace throws, the first one included.
+  host.DiagnosticCallback = [](const std::string&) { throw std::runtime_error("trace failed"); };
+  for (HRESULT cancelResult : {S_OK, kFailed}) {
+    test::fakeDownloadArgs args;
+    args.cancelResult = cancelResult;
+    EXPECT_EQ(sdk.view.DownloadStarting->Invoke(&sdk.view, &args), S_OK);
+    EXPECT_EQ(args.cancel, true) << cancelResult;
+  }
+}
+
+TEST_F(Host, ARuntimeWithoutDownloadEventsStillGetsReady) {
+  sdk.script.webViewVersion = 3;
+  makeReady();
+  EXPECT_EQ(sdk.log.count("add_DownloadStarting"), 0);
+  EXPECT_EQ(std::count(traces.begin(), traces.end(),
+                       "WebView2 downloads not refused: the runtime is older than ICoreWebView2_4"),
+            1);
+  EXPECT_TRUE(traced("WebView2 event handlers registered"));
+  EXPECT_EQ(sdk.view.refs, 2u);
+  host.Close();
+  EXPECT_EQ(sdk.log.count("remove_DownloadStarting"), 0);
+  EXPECT_EQ(sdk.view.refs, 1u);
+}
+
+TEST_F(Host, TheLaterSettingsNeedTheirInterfaces) {
+  makeReady();
+  struct row {
+    webSetting which;
+    const char* setter;
+    int since;  // the settings interface that has it
+  };
+  const row rows[] = {{webSetting::browserAcceleratorKeys, "put_AreBrowserAcceleratorKeysEnabled", 3},
+                      {webSetting::generalAutofill, "put_IsGeneralAutofillEnabled", 4},
+                      {webSetting::passwordAutosave, "put_IsPasswordAutosaveEnabled", 4}};
+  for (int version : {2, 3, 4}) {
+    sdk.script.settingsVersion = version;
+    auto settings = host.Settings();
+    ASSERT_TRUE(settings);
+    for (const row& r : rows) {
+      SCOPED_TRACE(std::string(r.setter) + " on version " + std::to_string(version));
+      sdk.log.clear();
+      auto applied = applySetting(*settings, r.which, false);
+      ASSERT_TRUE(applied);
+      EXPECT_EQ(*applied, version >= r.since);
+      EXPECT_EQ(sdk.log.calls,
+                version >= r.since ? std::vector<std::string>{std::string(r.setter) + " 0"} : std::vector<std::string>{});
+    }
+    (*settings)->Release();
+    EXPECT_EQ(sdk.view.settings.refs, 1u);  // every later interface given back
+  }
+  EXPECT_EQ(settingUnavailableTrace(webSetting::browserAcceleratorKeys),
+            "WebView2 setting AreBrowserAcceleratorKeysEnabled not applied: the runtime is older than "
+            "ICoreWebView2Settings3");
+  EXPECT_EQ(settingUnavailableTrace(webSetting::passwordAutosave),
+            "WebView2 setting IsPasswordAutosaveEnabled not applied: the runtime is older than ICoreWebView2Settings4");
+  // A runtime that has the setting but refuses it is an error, as for the others.
+  sdk.script.failing["put_IsGeneralAutofillEnabled"] = kFailed;
+  auto settings = host.Settings();
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(applySetting(*settings, webSetting::generalAutofill, false).error().text(),
+            "WebView2 settings: HRESULT 0x80004005");
+  (*settings)->Release();
+  EXPECT_EQ(sdk.view.settings.refs, 1u);
 }
 
 TEST_F(Host, OnlyStringMessagesFromTheEmbeddedPageArrive) {

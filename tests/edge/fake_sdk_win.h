@@ -65,11 +65,24 @@ struct sdkScript {
   bool nullSettings = false;
   std::map<std::string, HRESULT> failing;  // method name -> result
   bool offersController2 = true;
+  // How new the runtime is: the web view answers for ICoreWebView2_4 from 4
+  // on, the settings for ICoreWebView2Settings3 and 4 from 3 and 4 on.
+  int webViewVersion = 4;
+  int settingsVersion = 4;
 };
 
-class fakeSettings final : public comFake<stub_ICoreWebView2Settings> {
+class fakeSettings final : public comFake<stub_ICoreWebView2Settings4> {
  public:
   fakeSettings(callLog& log, sdkScript& script) : log_(log), script_(script) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if ((sameIID(riid, kSettings3IID) && script_.settingsVersion >= 3) ||
+        (sameIID(riid, kSettings4IID) && script_.settingsVersion >= 4)) {
+      *out = static_cast<ICoreWebView2Settings4*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return comFake::QueryInterface(riid, out);
+  }
 #define QV_FAKE_SETTER(name)                                              \
   HRESULT STDMETHODCALLTYPE name(BOOL v) override {                       \
     log_.calls.push_back(std::string(#name " ") + (v ? "1" : "0"));       \
@@ -84,6 +97,9 @@ class fakeSettings final : public comFake<stub_ICoreWebView2Settings> {
   QV_FAKE_SETTER(put_AreDefaultScriptDialogsEnabled)
   QV_FAKE_SETTER(put_AreHostObjectsAllowed)
   QV_FAKE_SETTER(put_IsZoomControlEnabled)
+  QV_FAKE_SETTER(put_AreBrowserAcceleratorKeysEnabled)
+  QV_FAKE_SETTER(put_IsGeneralAutofillEnabled)
+  QV_FAKE_SETTER(put_IsPasswordAutosaveEnabled)
 #undef QV_FAKE_SETTER
 
  private:
@@ -91,9 +107,17 @@ class fakeSettings final : public comFake<stub_ICoreWebView2Settings> {
   sdkScript& script_;
 };
 
-class fakeWebView final : public comFake<stub_ICoreWebView2> {
+class fakeWebView final : public comFake<stub_ICoreWebView2_4> {
  public:
   fakeWebView(callLog& log, sdkScript& script) : settings(log, script), log_(log), script_(script) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (sameIID(riid, kWebView4IID) && script_.webViewVersion >= 4) {
+      *out = static_cast<ICoreWebView2_4*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return comFake::QueryInterface(riid, out);
+  }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override {
     log_.calls.push_back("get_Settings");
@@ -129,6 +153,19 @@ class fakeWebView final : public comFake<stub_ICoreWebView2> {
   QV_FAKE_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler)
   QV_FAKE_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler)
 #undef QV_FAKE_EVENT
+  HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* h,
+                                                 EventRegistrationToken* token) override {
+    log_.calls.push_back("add_DownloadStarting");
+    token->value = 40;
+    const HRESULT r = result("add_DownloadStarting");
+    if (r >= 0) DownloadStarting = h;
+    return r;
+  }
+  HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken token) override {
+    log_.calls.push_back("remove_DownloadStarting " + std::to_string(token.value));
+    if (token.value == 40) DownloadStarting = nullptr;
+    return S_OK;
+  }
 
   fakeSettings settings;
   std::string document;
@@ -138,6 +175,7 @@ class fakeWebView final : public comFake<stub_ICoreWebView2> {
   ICoreWebView2NavigationCompletedEventHandler* NavigationCompleted = nullptr;
   ICoreWebView2NavigationStartingEventHandler* NavigationStarting = nullptr;
   ICoreWebView2NewWindowRequestedEventHandler* NewWindowRequested = nullptr;
+  ICoreWebView2DownloadStartingEventHandler* DownloadStarting = nullptr;
 
  private:
   HRESULT result(const std::string& name) {
@@ -318,6 +356,20 @@ class fakeStartingArgs final : public comFake<stub_ICoreWebView2NavigationStarti
 class fakeNewWindowArgs final : public comFake<stub_ICoreWebView2NewWindowRequestedEventArgs> {
  public:
   std::optional<bool> handled;
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL h) override {
+    handled = h != FALSE;
+    return S_OK;
+  }
+};
+
+class fakeDownloadArgs final : public comFake<stub_ICoreWebView2DownloadStartingEventArgs> {
+ public:
+  std::optional<bool> cancel, handled;
+  HRESULT cancelResult = S_OK;
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL c) override {
+    cancel = c != FALSE;
+    return cancelResult;
+  }
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL h) override {
     handled = h != FALSE;
     return S_OK;

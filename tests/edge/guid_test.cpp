@@ -40,7 +40,8 @@ TEST(NewGUID, RefusesEverythingElse) {
 TEST(NewGUID, EveryHandlerIdentifierParses) {
   for (auto text : {kEnvironmentCompletedIID, kControllerCompletedIID, kWebMessageReceivedIID, kPermissionRequestedIID,
                     kWebResourceRequestedIID, kAcceleratorKeyPressedIID, kNavigationCompletedIID,
-                    kNavigationStartingIID, kNewWindowRequestedIID}) {
+                    kNavigationStartingIID, kNewWindowRequestedIID, kDownloadStartingIID, kController2IID,
+                    kWebView4IID, kSettings3IID, kSettings4IID}) {
     EXPECT_TRUE(NewGUID(text)) << text;
   }
 }

@@ -169,9 +169,11 @@ TEST(WebUIOverChromium, FromStartToLive) {
                                       "put_AreDevToolsEnabled 0", "put_AreDefaultContextMenusEnabled 0",
                                       "put_IsStatusBarEnabled 0", "put_AreDefaultScriptDialogsEnabled 0",
                                       "put_AreHostObjectsAllowed 0", "put_IsZoomControlEnabled 0",
+                                      "put_AreBrowserAcceleratorKeysEnabled 0", "put_IsGeneralAutofillEnabled 0",
+                                      "put_IsPasswordAutosaveEnabled 0",
                                       "put_DefaultBackgroundColor 255 13 19 24", "put_Bounds 0 0 0 0",
                                       "put_IsVisible 1", "NavigateToString"}));
-  EXPECT_EQ(r.sdk.view.settings.refs, 1u);  // released again
+  EXPECT_EQ(r.sdk.view.settings.refs, 1u);  // released again, with its later interfaces
   EXPECT_EQ(r.sdk.controller.refs, 2u);     // the second interface was released
   EXPECT_EQ(r.sdk.view.document, kDocument);  // through UTF-16 and back, unchanged
 
@@ -222,6 +224,55 @@ TEST(WebUIOverChromium, FromStartToLive) {
   r.ctrl = true;
   EXPECT_EQ(r.press(0x52), true);
   EXPECT_EQ(std::count(r.poster.posted.begin(), r.poster.posted.end(), msgWebAction), 2);
+
+  // Nothing the live page starts is downloaded.
+  test::fakeDownloadArgs download;
+  r.sdk.view.DownloadStarting->Invoke(&r.sdk.view, &download);
+  EXPECT_EQ(download.cancel, true);
+  EXPECT_TRUE(r.logged("WebView2 refused a download"));
+}
+
+TEST(WebUIOverChromium, AnOlderRuntimeStillShowsThePageAndSaysWhatItCouldNotTurnOff) {
+  struct row {
+    int webView, settings;
+    std::vector<std::string> applied, lines;
+  };
+  const std::string keys = "WebView2 setting AreBrowserAcceleratorKeysEnabled not applied: the runtime is older than "
+                           "ICoreWebView2Settings3";
+  const std::string autofill =
+      "WebView2 setting IsGeneralAutofillEnabled not applied: the runtime is older than ICoreWebView2Settings4";
+  const std::string passwords =
+      "WebView2 setting IsPasswordAutosaveEnabled not applied: the runtime is older than ICoreWebView2Settings4";
+  const std::string downloads = "WebView2 downloads not refused: the runtime is older than ICoreWebView2_4";
+  const row rows[] = {
+      {3, 2, {}, {keys, autofill, passwords, downloads}},
+      {4, 3, {"put_AreBrowserAcceleratorKeysEnabled 0"}, {autofill, passwords}},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.settings);
+    edgeRig r;
+    r.sdk.script.webViewVersion = c.webView;
+    r.sdk.script.settingsVersion = c.settings;
+    r.toPage();
+    EXPECT_EQ(r.web().webStage(), "page");
+    EXPECT_EQ(r.sdk.log.count("NavigateToString"), 1);
+    for (const char* setter :
+         {"put_AreBrowserAcceleratorKeysEnabled", "put_IsGeneralAutofillEnabled", "put_IsPasswordAutosaveEnabled"}) {
+      const bool wanted = std::find(c.applied.begin(), c.applied.end(), std::string(setter) + " 0") != c.applied.end();
+      EXPECT_EQ(r.sdk.log.count(setter), wanted ? 1 : 0) << setter;
+    }
+    // Each line once, as the log's own line.
+    const std::vector<std::string> log = r.log();
+    for (const std::string& line : {keys, autofill, passwords, downloads}) {
+      const bool wanted = std::find(c.lines.begin(), c.lines.end(), line) != c.lines.end();
+      const auto n = std::count_if(log.begin(), log.end(), [&](std::string l) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        return l.size() >= line.size() && l.compare(l.size() - line.size(), line.size(), line) == 0;
+      });
+      EXPECT_EQ(n, wanted ? 1 : 0) << line;
+    }
+    EXPECT_EQ(r.sdk.view.settings.refs, 1u);
+  }
 }
 
 TEST(WebUIOverChromium, EachFailureEndsInItsStage) {
@@ -251,6 +302,14 @@ TEST(WebUIOverChromium, EachFailureEndsInItsStage) {
          r.controllerArrives();
        },
        "CSS startup failed at controller: register NewWindowRequested: HRESULT 0x80004005"},
+      {"download guard",
+       [](edgeRig& r) {
+         r.sdk.script.failing["add_DownloadStarting"] = kFailed;
+         r.web().startWebUI();
+         r.environmentArrives();
+         r.controllerArrives();
+       },
+       "CSS startup failed at controller: register DownloadStarting: HRESULT 0x80004005"},
       {"no settings",
        [](edgeRig& r) {
          r.sdk.script.nullSettings = true;
@@ -263,6 +322,12 @@ TEST(WebUIOverChromium, EachFailureEndsInItsStage) {
          r.toPage();
        },
        "CSS startup failed at settings: dialogs: WebView2 settings: HRESULT 0x80004005"},
+      {"a later setter",
+       [](edgeRig& r) {
+         r.sdk.script.failing["put_IsPasswordAutosaveEnabled"] = kFailed;
+         r.toPage();
+       },
+       "CSS startup failed at settings: password autosave: WebView2 settings: HRESULT 0x80004005"},
       {"visibility",
        [](edgeRig& r) {
          r.sdk.script.failing["put_IsVisible"] = kFailed;

@@ -151,7 +151,8 @@ TEST_F(Lifecycle, TheWholeWayToLive) {
   dispatch();
   EXPECT_EQ(calls.calls, (std::vector<std::string>{
                              "settings", "set 0 on", "set 1 on", "set 2 off", "set 3 off", "set 4 off", "set 5 off",
-                             "set 6 off", "set 7 off", "background 255 13 19 24", "resize", "visible true",
+                             "set 6 off", "set 7 off", "set 8 off", "set 9 off", "set 10 off",
+                             "background 255 13 19 24", "resize", "visible true",
                              "navigate", "settings released"}));
   EXPECT_EQ(host().document, page.html());
   EXPECT_EQ(web.webStage(), "page");

@@ -51,7 +51,11 @@ A whole server can also stall before the TLS handshake of every connection
 (option stall_tls=SECONDS), for limits and cancellation during the handshake
 (or only some connections: a rule {"stall_tls": SECONDS, "skip": N,
 "times": M} lets the next N new connections through, then stalls M of them),
-speak one TLS version only (option tls=1.0, 1.1, 1.2 or 1.3), or present a
+keep every handshake busy and never finish it (option endless_tls=SECONDS:
+the client's hello is answered with a ServerHello that never ends, sent one
+byte per record as fast as the client takes them, for at most SECONDS, so a
+client that looks at its limits only while it waits never sees them), speak
+one TLS version only (option tls=1.0, 1.1, 1.2 or 1.3), or present a
 certificate of another shape (options digest=sha256|sha1|md5, bits=2048,
 eku=serverAuth|none|empty, chain=|ca|ca_no_certsign|pathlen and
 validity=valid|expired|future, see pki.py); root=other-root gives a leaf
@@ -448,6 +452,9 @@ class _TLSServer(http.server.ThreadingHTTPServer):
         except OSError:
             pass
         try:
+            if self.sim.endless_tls:
+                _endless_handshake(request, self.sim.endless_tls)
+                return
             stall = self.sim.stall_tls or self.sim.rules.handshake_stall()
             if stall:
                 time.sleep(stall)
@@ -474,6 +481,53 @@ class _TLSServer(http.server.ThreadingHTTPServer):
         super().handle_error(request, client_address)
 
 
+# A ServerHello that declares the longest length a handshake message can
+# have, then carried one byte per record, as TLS lets a message be split: a
+# client's TLS takes every record and asks for the next, for minutes.
+_ENDLESS_HEAD = b"\x16\x03\x03\x00\x04" + b"\x02\xff\xff\xff"
+_ENDLESS_RECORD = b"\x16\x03\x03\x00\x01" + b"\x03"
+
+
+def _endless_handshake(sock, bound):
+    """Answers a client's hello with the ServerHello above, as fast as the
+    client takes it, until the client goes away or `bound` seconds pass."""
+    gone = threading.Event()
+
+    def drain():  # whatever the client sends is read and dropped
+        while not gone.is_set():
+            try:
+                if not sock.recv(65536):
+                    break
+            except socket.timeout:
+                continue
+            except OSError:
+                break
+        gone.set()
+
+    try:
+        first = sock.recv(65536)  # the hello
+    except OSError:
+        return
+    if not first:
+        return
+    reader = threading.Thread(target=drain, daemon=True)
+    reader.start()
+    chunk = _ENDLESS_RECORD * (65536 // len(_ENDLESS_RECORD))
+    end = time.monotonic() + bound
+    sock.settimeout(5)
+    try:
+        sock.sendall(_ENDLESS_HEAD)
+        while not gone.is_set() and time.monotonic() < end:
+            sock.sendall(chunk)
+    except OSError:
+        pass
+    gone.set()
+    try:
+        sock.shutdown(socket.SHUT_RDWR)
+    except OSError:
+        pass
+
+
 class SimServer:
     """Base of every simulator. Subclasses override `handle`."""
 
@@ -481,7 +535,7 @@ class SimServer:
 
     def __init__(self, name=None, root="site-root", cn="rclient",
                  names=("localhost", "127.0.0.1"), digest="sha256", port=0,
-                 stall_tls=0, tls=None, bits=2048, eku="serverAuth", chain="",
+                 stall_tls=0, endless_tls=0, tls=None, bits=2048, eku="serverAuth", chain="",
                  validity="valid", pki_dir=None, work_dir=None, **unused):
         if unused:
             raise ValueError("unknown options for %s: %s" % (self.kind, ", ".join(sorted(unused))))
@@ -508,6 +562,8 @@ class SimServer:
         self.rules = Rules(os.path.join(self.work_dir, "rules.json"))
         # Seconds to sit on every new connection before the TLS handshake.
         self.stall_tls = float(stall_tls)
+        # Seconds to keep every new connection's handshake busy, never finished.
+        self.endless_tls = float(endless_tls)
         self._server = _TLSServer(self, ("127.0.0.1", int(port)), ctx)
         self.port = self._server.server_address[1]
         self.url = "https://127.0.0.1:%d" % self.port
