@@ -17,7 +17,7 @@
 
 namespace qv {
 
-class webParts final : public panelParts, private webUIShell {
+class webParts : public panelParts, private webUIShell {
  public:
   webParts(windowOps& win, syncShared& sync, uiPoster& poster, signal& quitSignal, shellSettings settings,
            shellOps& shell, overlayFeed::wallClock now = {});

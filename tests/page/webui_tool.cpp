@@ -28,12 +28,9 @@
 
 #include "base/files.h"
 #include "base/json.h"
-#include "support/temp_folder.h"
-#include "ui/fake_window.h"
-#include "page/situations.h"
-#include "shell/fake_shell.h"
 #include "base/window_messages.h"
-#include "shell/web_parts.h"
+#include "page/situations.h"
+#include "support/ui_rig.h"
 #include "webui/fake_web_host.h"
 #include "webui/webui_bridge.h"
 
@@ -50,17 +47,6 @@ const std::string kLogoPng(
     "\x08\x02\x00\x00\x00\x7b\x40\xe8\xdd\x00\x00\x00\x0f\x49\x44\x41\x54\x78\x9c\x63\xe0\x15\x96\xb8"
     "\xbc\xbd\x16\x00\x05\x78\x02\x40\x1f\xa9\xc0\x3c\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
     72);
-
-// Counts what was posted, and keeps it for the window procedure when the
-// host runs.
-class toolPoster : public countingPoster {
- public:
-  std::deque<unsigned> queue;
-  void post(unsigned message) override {
-    countingPoster::post(message);
-    queue.push_back(message);
-  }
-};
 
 // The host's side of start-up, as far as the page can see it.
 class toolLifecycle : public webLifecycle {
@@ -83,19 +69,20 @@ class toolLifecycle : public webLifecycle {
   uiState& ui_;
 };
 
-// The real bridge; only Random (which would ask the site) and the item
+// The real parts; only Random (which would ask the site) and the item
 // names (which come from Data Dragon) are the situation's.
-class toolBridge : public webBridge {
+class toolParts : public webParts {
  public:
-  using webBridge::webBridge;
+  using webParts::webParts;
   situation* where = nullptr;
   std::vector<std::string> randomCalls;
 
-  webSnapshots takeWebSnapshots() override {
-    webSnapshots s = webBridge::takeWebSnapshots();
-    s.RandomBusy = where->RandomBusy;
-    s.RandomMessage = where->RandomMessage;
-    s.ItemNames = where->ItemNames;
+  sharedSnapshot takeSnapshot() override {
+    auto s = std::make_shared<surfaceSnapshot>(*webParts::takeSnapshot());
+    s->RandomBusy = where->RandomBusy;
+    s->RandomMessage = where->RandomMessage;
+    s->ItemNames = where->ItemNames;
+    keepSnapshot(s);
     return s;
   }
   void startRandom() override {
@@ -113,23 +100,20 @@ class toolBridge : public webBridge {
 class program {
  public:
   // page: the document of the web interface (host), or empty for the bridge alone.
-  explicit program(situation s, std::string page = {}) : where_(std::move(s)) {
-    createPrivateDirs(dir_.file("data")).value();
-    parts_ = std::make_unique<webParts>(win_, sync_, poster_, quit_, settings(), shell_, [] { return kNow; });
-    app_ = std::make_unique<appController>(win_, shell_, sync_, quit_, *parts_, settings());
-    parts_->attach(*app_);
+  explicit program(situation s, std::string page = {}) : where_(std::move(s)), rig_("https://site.example") {
+    rig_.now = kNow;
+    rig_.parts.where = &where_;
     hosted_ = !page.empty();
     if (hosted_) {
-      parts_->attachWeb(*app_, runtime_, {dir_.file("data/WebView2"), "https://download.example/", kLogoPng},
-                        {[page] { return readFile(page).value_or(""); }, [] { return false; }});
+      rig_.parts.attachWeb(rig_.app, runtime_, {rig_.dir.file("WebView2"), "https://download.example/", kLogoPng},
+                           {[page] { return readFile(page).value_or(""); }, [] { return false; }});
     }
-    lifecycle_ = std::make_unique<toolLifecycle>(app_->ui());
-    bridge_ = std::make_unique<toolBridge>(*app_, *parts_, sync_, win_, poster_);
-    bridge_->where = &where_;
+    lifecycle_ = std::make_unique<toolLifecycle>(rig_.ui());
+    bridge_ = std::make_unique<webBridge>(rig_.ui(), rig_.parts, rig_.poster);
     bridge_->attachLifecycle(lifecycle_.get());
     bridge_->publisher().setEval([this](const std::string& script) { scripts_.push_back(script); });
 
-    uiState& ui = app_->ui();
+    uiState& ui = rig_.ui();
     const uiState& want = where_.UI;
     ui.mainWindow = fakeWindow::kMain;
     ui.surfaceVisible = true;
@@ -143,43 +127,37 @@ class program {
     ui.collapsed = want.collapsed;
     ui.overlayMode = want.overlayMode;
     ui.overlayAlpha = want.overlayAlpha;
-    sync_.ui.setStatus(where_.Status);
-    sync_.ui.updateDashboard(where_.Connected, where_.Account);
+    rig_.sync.ui.setStatus(where_.Status);
+    rig_.sync.ui.updateDashboard(where_.Connected, where_.Account);
 
     // The feed publishes the situation's content through its own path: the
     // loader answers the request from its cache.
-    parts_->requestOverlay(false);
-    const overlayRequest request = parts_->feed().currentRequest();
+    rig_.parts.requestOverlay(false);
+    const overlayRequest request = rig_.parts.feed().currentRequest();
     loader_.Now = [] { return kNow; };
     if (where_.Loaded) {
       overlayContent c = where_.Content;
       c.Key = request.key();
       loader_.Cache[c.Key] = c;
       loader_.Attempts[c.Key] = kNow;
-      parts_->feed().turn(std::stop_token{}, loader_, poster_);
+      rig_.parts.feed().turn(std::stop_token{}, loader_, rig_.poster);
     }
     dispatch();
-    win_.clear();
-    shell_.clear();
+    rig_.win.clear();
+    rig_.shell.clear();
     lifecycle_->calls.clear();
   }
-  ~program() { quit_.close(); }
 
   // The window procedure's part for every message posted so far.
   void dispatch() {
-    if (!hosted_) return;
-    while (!poster_.queue.empty()) {
-      const unsigned m = poster_.queue.front();
-      poster_.queue.pop_front();
-      app_->handleMessage(m, 0, 0);
-    }
+    if (hosted_) rig_.dispatch();
   }
 
   // The web interface started over the scripted host, to the page's ready
   // hook, then the page's messages: the document the host was given and the
   // scripts it ran, in order.
   std::string host(const std::vector<std::string>& messages) {
-    app_->handleMessage(msgStartWeb, 0, 0);
+    rig_.send(msgStartWeb);
     if (runtime_.hosts.empty()) return "{}";
     fakeHost& h = *runtime_.hosts.back();
     h.ready();
@@ -196,8 +174,8 @@ class program {
     for (const auto& c : hostCalls_.calls) {
       if (c.rfind("eval ", 0) == 0) out["scripts"].push_back(c.substr(5));
     }
-    out["webActive"] = app_->ui().webActive;
-    out["fallback"] = parts_->web()->webFallback();
+    out["webActive"] = rig_.ui().webActive;
+    out["fallback"] = rig_.parts.web()->webFallback();
     return *encodeJson(out);
   }
 
@@ -214,37 +192,37 @@ class program {
     sentBefore_ = scripts_.size();
     return bridge_->publisher().lastWebState();
   }
-  void message(const std::string& text) { bridge_->actions().onWebMessage(text, app_->ui().webStarting); }
+  void message(const std::string& text) { bridge_->actions().onWebMessage(text, rig_.ui().webStarting); }
   bool key(unsigned vk, bool ctrl) { return bridge_->actions().onWebKey(vk, ctrl); }
   void drain() { bridge_->drainWebActions(); }
 
   // What the actions did, as one JSON object.
   std::string report(const std::string& before) {
-    const uiState& ui = app_->ui();
+    const uiState& ui = rig_.ui();
     jsonValue out = jsonValue::object();
     out["ui"] = {{"tab", ui.currentTab},           {"buildPlayer", ui.buildPlayer}, {"pageIndex", ui.pageIndex},
                  {"showPair", ui.showPair},        {"collapsed", ui.collapsed},     {"overlayMode", ui.overlayMode},
                  {"overlayAlpha", ui.overlayAlpha}, {"surfaceVisible", ui.surfaceVisible},
                  {"webActive", ui.webActive},      {"webStarting", ui.webStarting}};
-    const overlayRequest r = parts_->feed().currentRequest();
+    const overlayRequest r = rig_.parts.feed().currentRequest();
     out["request"] = {{"key", r.key()}, {"force", r.Force}};
     out["commands"] = jsonValue::array();
-    while (auto c = sync_.commandQueue.tryReceive()) out["commands"].push_back(*c);
+    for (const auto& c : rig_.queued()) out["commands"].push_back(c);
     out["shell"] = jsonValue::array();
-    for (const auto& c : shell_.calls) {
+    for (const auto& c : rig_.shell.calls) {
       if (c.rfind("shellOpen", 0) == 0) out["shell"].push_back(c);
     }
     out["window"] = jsonValue::array();
-    for (const auto& c : win_.calls) {
+    for (const auto& c : rig_.win.calls) {
       if (c.rfind("dragByCaption", 0) == 0 || c.rfind("showWindow", 0) == 0 || c.rfind("setLayeredAlpha", 0) == 0) {
         out["window"].push_back(c);
       }
     }
     out["lifecycle"] = lifecycle_->calls;
-    out["random"] = bridge_->randomCalls;
-    out["appearance"] = readFile(dir_.file("data/appearance.json")).value_or("");
+    out["random"] = rig_.parts.randomCalls;
+    out["appearance"] = readFile(rig_.dir.file("appearance.json")).value_or("");
     out["queued"] = bridge_->actions().size();
-    out["wakes"] = poster_.count(msgWebAction);
+    out["wakes"] = rig_.poster.count(msgWebAction);
     // What the page holds now: the last state sent, during the actions or
     // by the repaint that follows them.
     publish();
@@ -256,25 +234,17 @@ class program {
   }
 
  private:
-  shellSettings settings() const { return {dir_.file("data"), "https://site.example"}; }
-
   situation where_;
-  tempFolder dir_;
-  fakeWindow win_;
-  fakeShell shell_;
-  toolPoster poster_;
-  syncShared sync_{poster_};
-  signal quit_;
   overlayLoader loader_{"https://127.0.0.1:1"};
   std::vector<std::string> scripts_;
   std::size_t sentBefore_ = 0;
   callLog hostCalls_;
   fakeRuntime runtime_{hostCalls_};
   bool hosted_ = false;
-  std::unique_ptr<webParts> parts_;
-  std::unique_ptr<appController> app_;
+  // After the runtime, so the web interface ends before the hosts it holds.
+  uiRig<toolParts> rig_;
   std::unique_ptr<toolLifecycle> lifecycle_;
-  std::unique_ptr<toolBridge> bridge_;
+  std::unique_ptr<webBridge> bridge_;
 };
 
 int usage() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,16 +21,27 @@ class countingPoster : public uiPoster {
   void post(unsigned message) override {
     std::lock_guard lock(mutex_);
     ++posted_[message];
+    pending_.push_back(message);
   }
+  // How many times message was posted in all.
   int count(unsigned message) const {
     std::lock_guard lock(mutex_);
     auto it = posted_.find(message);
     return it == posted_.end() ? 0 : it->second;
   }
+  // The oldest message not taken yet, as the message loop would take it.
+  std::optional<unsigned> take() {
+    std::lock_guard lock(mutex_);
+    if (pending_.empty()) return std::nullopt;
+    const unsigned m = pending_.front();
+    pending_.erase(pending_.begin());
+    return m;
+  }
 
  private:
   mutable std::mutex mutex_;
   std::map<unsigned, int> posted_;
+  std::vector<unsigned> pending_;
 };
 
 class fakeShell : public shellOps, public callLog {

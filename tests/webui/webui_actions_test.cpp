@@ -127,7 +127,7 @@ TEST(WebActionQueue, QueuedActionsAreHandledInOrder) {
   queue.onWebMessage(R"({"action":"tab","value":"1"})", false);
   recordingHost host;
   uiState ui;
-  handleWebActions(queue, ui, host);
+  handleWebActions(queue, ui, host, &host);
   EXPECT_EQ(ui.currentTab, overlayTab::championship);
   EXPECT_TRUE(ui.collapsed);
   EXPECT_EQ(queue.size(), 0u);

@@ -1,6 +1,6 @@
-// The page's actions carried out by the real controller, feed, Random and
-// window modes (recording window and shell behind them), and the state the
-// page then receives, with the site simulator as the site.
+// The page's actions carried out by the UI core over the real controller,
+// feed, Random and window modes (recording window and shell behind them),
+// and the state the page then receives, with the site simulator as the site.
 #include "webui/webui_bridge.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +9,12 @@
 
 #include "base/crypto.h"
 #include "base/files.h"
-#include "support/temp_folder.h"
-#include "ui/appearance.h"
-#include "ui/fake_window.h"
 #include "overlay/loader_env.h"
-#include "shell/fake_shell.h"
 #include "support/prerequisite.h"
 #include "support/site_env.h"
+#include "support/ui_rig.h"
 #include "support/web_state_script.h"
-#include "sync/state.h"
+#include "ui/appearance.h"
 
 namespace qv {
 namespace {
@@ -44,81 +41,57 @@ class WebBridgeTest : public testing::Test {
     QV_NEEDS(found, "the site simulator");
     site.emplace(std::move(*found));
     ASSERT_TRUE(site->reset());
-    ASSERT_TRUE(createPrivateDirs(dir.file("data")));
-    parts = std::make_unique<overlayParts>(win, sync, poster, quit, settings());
-    app = std::make_unique<appController>(win, shell, sync, quit, *parts, settings());
-    parts->attach(*app);
-    bridge = std::make_unique<webBridge>(*app, *parts, sync, win, poster);
+    rig.emplace(site->url());
+    bridge = std::make_unique<webBridge>(ui(), rig->parts, rig->poster);
     bridge->attachLifecycle(&lifecycle);
     bridge->publisher().setEval([this](const std::string& script) { scripts.push_back(script); });
-    app->ui().mainWindow = fakeWindow::kMain;
-    app->ui().surfaceVisible = true;
-    app->ui().trayReady = true;
-  }
-  void TearDown() override {
-    quit.close();
-    if (parts) parts->random().join();
+    ui().mainWindow = fakeWindow::kMain;
+    ui().surfaceVisible = true;
+    ui().trayReady = true;
   }
 
-  shellSettings settings() const { return {dir.file("data"), site->url()}; }
-  uiState& ui() { return app->ui(); }
+  uiState& ui() { return rig->ui(); }
 
   // The message the page would post, through the queue to the UI thread.
   void post(const std::string& message) {
     bridge->actions().onWebMessage(message, ui().webStarting);
     bridge->drainWebActions();
   }
-  std::vector<std::string> commands() {
-    std::vector<std::string> out;
-    while (auto c = sync.commandQueue.tryReceive()) out.push_back(*c);
-    return out;
-  }
-  void connectAna() {
-    state s;
-    s.Owner = "ana.discord";
-    s.RiotName = "Ana";
-    sync.ui.updateDashboard(true, s);
-  }
+  std::vector<std::string> commands() { return rig->queued(); }
+  void connectAna() { rig->connect("ana.discord", "Ana"); }
 
   std::optional<test::siteSim> site;
-  test::tempFolder dir;
-  fakeWindow win;
-  test::fakeShell shell;
-  test::countingPoster poster;
-  syncShared sync{poster};
-  signal quit;
+  std::optional<test::uiRig<overlayParts>> rig;
   fakeLifecycle lifecycle;
   std::vector<std::string> scripts;
-  std::unique_ptr<overlayParts> parts;
-  std::unique_ptr<appController> app;
   std::unique_ptr<webBridge> bridge;
 };
 
 TEST_F(WebBridgeTest, WindowActionsGoThroughTheWindowModes) {
   post(R"({"action":"drag"})");
-  EXPECT_EQ(win.count("dragByCaption"), 1);
+  EXPECT_EQ(rig->win.count("dragByCaption"), 1);
 
   post(R"({"action":"opacity","value":"75"})");  // normal mode: nothing
   EXPECT_EQ(ui().overlayAlpha, kDefaultAlpha);
 
   post(R"({"action":"overlay","value":true})");
   EXPECT_TRUE(ui().overlayMode);
-  EXPECT_EQ(win.exStyle & 0x00080000u, 0x00080000u);  // layered
+  EXPECT_EQ(rig->win.exStyle & 0x00080000u, 0x00080000u);  // layered
   post(R"({"action":"drag"})");
-  EXPECT_EQ(win.count("dragByCaption"), 1);  // the docked overlay stays put
+  EXPECT_EQ(rig->win.count("dragByCaption"), 1);  // the docked overlay stays put
 
   post(R"({"action":"opacity","value":"75"})");
   EXPECT_EQ(ui().overlayAlpha, 191);
-  EXPECT_EQ(win.alpha, 191);
+  EXPECT_EQ(rig->win.alpha, 191);
   post(R"({"action":"opacityPreview","value":"60"})");
   EXPECT_EQ(ui().overlayAlpha, 153);
-  const appearance saved = loadAppearance(dir.file("data/appearance.json"));
+  const appearance saved = loadAppearance(rig->dir.file("appearance.json"));
   EXPECT_EQ(saved.Opacity, 75);  // the preview is not stored
   EXPECT_TRUE(saved.Overlay);
 
   post(R"({"action":"hide"})");
   EXPECT_FALSE(ui().surfaceVisible);
-  EXPECT_EQ(win.last("showWindow"), "showWindow 0");
+  EXPECT_EQ(rig->win.last("showWindow"), "showWindow 0");
   EXPECT_GE(std::count(lifecycle.calls.begin(), lifecycle.calls.end(), "syncWebUI"), 1);
 }
 
@@ -127,10 +100,11 @@ TEST_F(WebBridgeTest, CommandsAndShellActions) {
   post(R"({"action":"pair","value":"A7A0-0000-0001"})");
   post(R"({"action":"pair","value":"DEMO-ANA-1"})");
   EXPECT_EQ(commands(), (std::vector<std::string>{"sync", "pair:A7A0-0000-0001"}));
+  EXPECT_EQ(rig->sync.ui.statusText(), kPairingCodeHint);
   post(R"({"action":"site"})");
-  EXPECT_EQ(shell.last("shellOpen"), "shellOpen " + site->url());
+  EXPECT_EQ(rig->shell.last("shellOpen"), "shellOpen " + site->url());
   post(R"({"action":"licenses"})");
-  EXPECT_EQ(shell.last("shellOpen"), "shellOpen " + joinPath(dir.file("data"), "Quarvelin-Licenses.txt"));
+  EXPECT_EQ(rig->shell.last("shellOpen"), "shellOpen " + joinPath(rig->dir.path(), "Quarvelin-Licenses.txt"));
 }
 
 TEST_F(WebBridgeTest, StartUpActionsReachTheLifecycle) {
@@ -150,12 +124,12 @@ TEST_F(WebBridgeTest, StartUpActionsReachTheLifecycle) {
 }
 
 TEST_F(WebBridgeTest, LeaderboardRowOpensThatPlayersHistory) {
-  parts->setLoaderFactory([origin = site->url()] { return test::siteOnlyLoader(origin); });
-  parts->setCompanion([](std::stop_token) {});
-  parts->startOverlayFeed();
+  rig->parts.setLoaderFactory([origin = site->url()] { return test::siteOnlyLoader(origin); });
+  rig->parts.setCompanion([](std::stop_token) {});
+  rig->parts.startOverlayFeed();
   post(R"({"action":"tab","value":"2"})");
-  ASSERT_TRUE(test::waitFor([&] { return parts->feed().overlayData().Key == "ranks"; }, 20s));
-  const overlayContent shown = parts->feed().overlayData();
+  ASSERT_TRUE(test::waitFor([&] { return rig->parts.feed().overlayData().Key == "ranks"; }, 20s));
+  const overlayContent shown = rig->parts.feed().overlayData();
   ASSERT_FALSE(shown.Players.empty());
   const std::string name = shown.Players.back().Name;
 
@@ -164,10 +138,10 @@ TEST_F(WebBridgeTest, LeaderboardRowOpensThatPlayersHistory) {
   post(R"({"action":"player","value":)" + *encodeJson(name) + "}");
   EXPECT_EQ(ui().currentTab, overlayTab::player);
   EXPECT_EQ(ui().buildPlayer, name);
-  EXPECT_EQ(parts->feed().currentRequest().key(), "builds:" + name);
+  EXPECT_EQ(rig->parts.feed().currentRequest().key(), "builds:" + name);
   // The builds are loaded before the page is told, so nothing changes
   // between the two publishes below (a slow machine would still be loading).
-  ASSERT_TRUE(test::waitFor([&] { return parts->feed().overlayData().Key == "builds:" + name; }, 20s));
+  ASSERT_TRUE(test::waitFor([&] { return rig->parts.feed().overlayData().Key == "builds:" + name; }, 20s));
 
   // The page then receives the new state, once.
   ui().webActive = true;
@@ -185,26 +159,26 @@ TEST_F(WebBridgeTest, LeaderboardRowOpensThatPlayersHistory) {
 TEST_F(WebBridgeTest, DismissKeepsTheLineWhileRandomRuns) {
   const std::string token = *sha256Hex(std::string("quarvelin-demo-ana"));
   ASSERT_TRUE(site->seed(R"({"accounts":{")" + token + R"(":{"summoner_name":"Ana","discord_username":"ana"}},"random":{}})"));
-  sync.ui.setSiteToken(token);
+  rig->sync.ui.setSiteToken(token);
   // The answer is held back long enough for the page's clicks to arrive.
   ASSERT_TRUE(site->rules(R"([{"path": "/api/sync/random", "delay": 2}])"));
   connectAna();
 
   ui().currentTab = overlayTab::overall;
   post(R"({"action":"random"})");
-  EXPECT_FALSE(parts->random().randomSnapshot().first);
+  EXPECT_FALSE(rig->parts.random().randomSnapshot().first);
   ui().currentTab = overlayTab::championship;
   post(R"({"action":"random"})");
-  ASSERT_TRUE(parts->random().randomSnapshot().first);
+  ASSERT_TRUE(rig->parts.random().randomSnapshot().first);
   post(R"({"action":"dismissRandom"})");
-  EXPECT_EQ(parts->random().randomSnapshot(), std::make_pair(true, std::string(kRandomWorkingText)));
+  EXPECT_EQ(rig->parts.random().randomSnapshot(), std::make_pair(true, std::string(kRandomWorkingText)));
 
-  parts->random().join();
-  const auto [busy, line] = parts->random().randomSnapshot();
+  rig->parts.random().join();
+  const auto [busy, line] = rig->parts.random().randomSnapshot();
   EXPECT_FALSE(busy);
   EXPECT_EQ(line.rfind("Campionat #", 0), 0u) << line;
   post(R"({"action":"dismissRandom"})");
-  EXPECT_EQ(parts->random().randomSnapshot().second, "");
+  EXPECT_EQ(rig->parts.random().randomSnapshot().second, "");
 }
 
 }  // namespace
