@@ -195,8 +195,8 @@ void panelParts::footerClick(int x) {
       break;
     case overlayTab::player:
       if (x < 240) {
-        // "‹ Clasament": back to the ranking the rows are opened from, as the page's "‹ Înapoi".
-        qv::openTab(ui, *this, overlayTab::last10);
+        // "‹ Clasament": back to the ranking the rows are opened from.
+        qv::backToBoard(ui, *this);
         return;
       }
       break;

@@ -40,6 +40,16 @@ void openPlayer(uiState& ui, uiHost& host, const std::string& name) {
   host.overlayRepaint();
 }
 
+void backToBoard(uiState& ui, uiHost& host) {
+  if (ui.currentTab != overlayTab::player) return;
+  ui.currentTab = overlayTab::last10;
+  ui.buildPlayer.clear();
+  ui.historyIndex = 0;
+  ui.hoveredItem.clear();
+  host.requestOverlay(false);
+  host.overlayRepaint();
+}
+
 void openMyHistory(uiState& ui, uiHost& host) {
   const dashboard& d = host.currentSnapshot()->Sync.Dashboard;
   if (d.Connected) {

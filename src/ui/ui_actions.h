@@ -64,6 +64,9 @@ void openTab(uiState& ui, uiHost& host, overlayTab tab);
 // A leaderboard row's player: tab 5 with that player's matches, from the
 // first. Nothing for a name the board does not hold.
 void openPlayer(uiState& ui, uiHost& host, const std::string& name);
+// "‹ Înapoi" from a player's matches: the Last 10 board, on the page of
+// rows the player was opened from.
+void backToBoard(uiState& ui, uiHost& host);
 // "Istoricul meu": the user's own matches, or the pairing field without an
 // account.
 void openMyHistory(uiState& ui, uiHost& host);

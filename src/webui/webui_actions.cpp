@@ -154,6 +154,7 @@ const std::map<std::string, webActionHandler, std::less<>>& webActionTable() {
          if (const auto tab = tabValue(c.Text)) openTab(c.UI, c.Host, *tab);
        }},
       {"player", [](const webActionCall& c) { openPlayer(c.UI, c.Host, c.Text); }},
+      {"back", [](const webActionCall& c) { backToBoard(c.UI, c.Host); }},
       {"myHistory", [](const webActionCall& c) { openMyHistory(c.UI, c.Host); }},
       {"refresh", [](const webActionCall& c) { refreshNow(c.UI, c.Host); }},
       {"collapse", [](const webActionCall& c) { toggleCollapse(c.UI, c.Host); }},

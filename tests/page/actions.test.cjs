@@ -46,8 +46,8 @@ test('a tab button selects the tab and clears the player', async () => {
 });
 
 test('the history footer goes back to the leaderboard', async () => {
-  const { posted, result } = await roundTrip('history', (v) => v.click('#foot [data-action=tab]'));
-  assert.deepEqual(posted, [{ action: 'tab', value: '2' }]);
+  const { posted, result } = await roundTrip('history', (v) => v.click('#foot [data-action=back]'));
+  assert.deepEqual(posted, [{ action: 'back', value: '' }]);
   assert.equal(result.ui.tab, 2);
   assert.equal(result.ui.buildPlayer, '');
 });

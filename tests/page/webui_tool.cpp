@@ -76,6 +76,25 @@ class toolParts : public webParts {
   using webParts::webParts;
   situation* where = nullptr;
   std::vector<std::string> randomCalls;
+  // Without a hosted page, the state goes out through the tool's own bridge
+  // and the web view is fitted through the tool's lifecycle.
+  webBridge* bridge = nullptr;
+  webLifecycle* lifecycle = nullptr;
+
+  void publishWebState() override {
+    if (bridge != nullptr) {
+      bridge->publishWebUI();
+    } else {
+      webParts::publishWebState();
+    }
+  }
+  void syncWebUI() override {
+    if (lifecycle != nullptr) {
+      lifecycle->syncWebUI();
+    } else {
+      webParts::syncWebUI();
+    }
+  }
 
   sharedSnapshot takeSnapshot() override {
     auto s = std::make_shared<surfaceSnapshot>(*webParts::takeSnapshot());
@@ -112,6 +131,10 @@ class program {
     bridge_ = std::make_unique<webBridge>(rig_.ui(), rig_.parts, rig_.poster);
     bridge_->attachLifecycle(lifecycle_.get());
     bridge_->publisher().setEval([this](const std::string& script) { scripts_.push_back(script); });
+    if (!hosted_) {
+      rig_.parts.bridge = bridge_.get();
+      rig_.parts.lifecycle = lifecycle_.get();
+    }
 
     uiState& ui = rig_.ui();
     const uiState& want = where_.UI;

@@ -73,6 +73,8 @@ class PanelPartsTest : public testing::Test {
     loader.Attempts[content.Key] = now_;
     ASSERT_TRUE(parts.feed().turn(std::stop_token{}, loader, poster));
     ASSERT_EQ(parts.feed().overlayData().Key, content.Key);
+    // The window repaints before the user can point at what arrived.
+    paint();
   }
   static std::intptr_t packPoint(int x, int y) {
     return static_cast<std::intptr_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |

@@ -34,6 +34,21 @@ class fakeLifecycle : public webLifecycle {
   void syncWebUI() override { calls.push_back("syncWebUI"); }
 };
 
+// The UI core's host as the web parts join it to the page: the state goes
+// out through the bridge, and the web view is fitted through the lifecycle.
+class bridgedParts : public overlayParts {
+ public:
+  using overlayParts::overlayParts;
+  webBridge* bridge = nullptr;
+  webLifecycle* lifecycle = nullptr;
+  void publishWebState() override {
+    if (bridge != nullptr) bridge->publishWebUI();
+  }
+  void syncWebUI() override {
+    if (lifecycle != nullptr) lifecycle->syncWebUI();
+  }
+};
+
 class WebBridgeTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -44,6 +59,8 @@ class WebBridgeTest : public testing::Test {
     rig.emplace(site->url());
     bridge = std::make_unique<webBridge>(ui(), rig->parts, rig->poster);
     bridge->attachLifecycle(&lifecycle);
+    rig->parts.bridge = bridge.get();
+    rig->parts.lifecycle = &lifecycle;
     bridge->publisher().setEval([this](const std::string& script) { scripts.push_back(script); });
     ui().mainWindow = fakeWindow::kMain;
     ui().surfaceVisible = true;
@@ -61,7 +78,7 @@ class WebBridgeTest : public testing::Test {
   void connectAna() { rig->connect("ana.discord", "Ana"); }
 
   std::optional<test::siteSim> site;
-  std::optional<test::uiRig<overlayParts>> rig;
+  std::optional<test::uiRig<bridgedParts>> rig;
   fakeLifecycle lifecycle;
   std::vector<std::string> scripts;
   std::unique_ptr<webBridge> bridge;
@@ -132,6 +149,7 @@ TEST_F(WebBridgeTest, LeaderboardRowOpensThatPlayersHistory) {
   const overlayContent shown = rig->parts.feed().overlayData();
   ASSERT_FALSE(shown.Players.empty());
   const std::string name = shown.Players.back().Name;
+  rig->parts.takeSnapshot();  // what the page was shown when the row was clicked
 
   post(R"({"action":"player","value":"nobody-on-the-board"})");
   EXPECT_EQ(ui().currentTab, overlayTab::last10);
