@@ -51,6 +51,27 @@ void clip(std::string& text, std::size_t cap) {
   text.resize(end);
 }
 
+// Matched on the whole names, as the panel matches them, then written as the
+// rows' names will be written (cut), so that the page finds each row's name.
+std::vector<std::string> ownNames(const webState& w, const std::string& playerKey) {
+  std::vector<std::string> names;
+  if (playerKey.empty()) return names;
+  const auto take = [&](const std::string& name) {
+    if (!equalFold(name, playerKey)) return;
+    names.push_back(name);
+    clip(names.back(), kWebNameCap);
+  };
+  for (const auto& r : w.Players) take(r.Name);
+  if (w.Series) {
+    for (const auto& team : w.Series->Teams) {
+      for (const auto& p : team.Players) take(p.Name);
+    }
+  }
+  std::ranges::sort(names);
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
 void clipTexts(webState& w) {
   for (std::string* t : {&w.ActiveName, &w.AssetVersion, &w.BuildPlayer, &w.Discord, &w.GameScore, &w.Owner,
                          &w.PlayerKey}) {
@@ -127,6 +148,7 @@ webState buildWebState(const uiState& ui, const surfaceSnapshot& s) {
   w.Players = boardRows(c.Players, ui.currentTab);
   w.Profile = ownFigures(c.Players, d.PlayerKey);
   w.Series = c.Series;
+  w.OwnNames = ownNames(w, d.PlayerKey);
   w.Game = c.Game;
   if (liveCertificateRefused(c)) w.GameNote = c.Note;
   if (!c.Builds.empty()) w.Builds = c.Builds;

@@ -52,7 +52,7 @@ struct webProfile {
   }
 };
 
-// The state object. It stands for a map, so its 32 keys are declared in
+// The state object. It stands for a map, so its 33 keys are declared in
 // sorted (byte) order; the nested site and game records keep their own order.
 struct webState {
   std::string ActiveName;
@@ -75,6 +75,11 @@ struct webState {
   bool Loaded = false;
   std::int64_t Opacity = 0;
   bool Overlay = false;
+  // The names of board rows and championship players that are the user's
+  // (the PlayerKey without regard to case), as written here, sorted and
+  // distinct: the page marks a row by looking its name up, since it has no
+  // case folding of its own to match the panel's.
+  std::vector<std::string> OwnNames;
   std::string Owner;
   std::string PlayerKey;
   std::vector<webPlayerRow> Players;
@@ -109,6 +114,7 @@ struct webState {
                       jsonField("loaded", &webState::Loaded),
                       jsonField("opacity", &webState::Opacity),
                       jsonField("overlay", &webState::Overlay),
+                      jsonField("ownNames", &webState::OwnNames),
                       jsonField("owner", &webState::Owner),
                       jsonField("playerKey", &webState::PlayerKey),
                       jsonField("players", &webState::Players),

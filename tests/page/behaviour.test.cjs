@@ -122,6 +122,55 @@ test('history and recommendation indexes stay inside their lists', async () => {
   assert.equal(await footLabel(v), 'BO3 1–0');
 });
 
+// Which rows are the user's is the program's decision (its case folding is
+// the panel's); the page marks exactly the names it lists.
+test('the user\'s rows are the ones ownNames lists, whatever the case of playerKey', async () => {
+  const s = stateOf('own-name-case');
+  assert.equal(s.playerKey, 'ANA');
+  assert.deepEqual(s.ownNames, ['ana']);
+  await v.update(s);
+  assert.deepEqual(await v.texts('#main .brow .nm.me'), ['ana']);
+  assert.equal(await v.page.locator('#main .brow').nth(1).locator('.nm').getAttribute('class'), 'nm me');
+  const championship = clone(s);
+  championship.tab = 1;
+  await v.update(championship);
+  assert.deepEqual(await v.texts('#main .trow .nm.me'), ['ana']);
+
+  // Nothing listed, nothing marked: not even a name equal to playerKey.
+  const none = clone(s);
+  none.ownNames = [];
+  none.playerKey = 'ana';
+  await v.update(none);
+  assert.equal(await v.count('#main .trow .nm.me'), 0);
+  none.tab = 2;
+  await v.update(none);
+  assert.equal(await v.count('#main .brow .nm.me'), 0);
+  // A list of something else marks nothing and breaks nothing.
+  for (const odd of ['ana', { ana: true }, [7, null, ['ana']], null]) {
+    await v.update({ ...s, ownNames: odd });
+    assert.equal(await v.count('#main .brow .nm.me'), 0, JSON.stringify(odd));
+  }
+  assert.deepEqual(v.errors, []);
+});
+
+test('an empty slot of a recommended build is never marked owned, though the player has empty slots', async () => {
+  const p = await browser.open({ size: 'normal' });
+  try {
+    const live = stateOf('live');
+    // Ana carries an empty slot (item 0) beside Sorcerer's Shoes and Rabadon's Deathcap.
+    assert.ok(live.game.allPlayers[0].items.some((it) => it.itemID === 0));
+    for (const b of live.recommendations.builds) b.items = [6655, 0, 3020, 0, 3089, -1];
+    await p.update(live);
+    const cells = p.page.locator('#main .items .cell');
+    assert.equal(await cells.count(), 6);
+    assert.deepEqual(await cells.evaluateAll((els) => els.map((e) => e.classList.contains('own'))),
+      [false, false, true, false, true, false]);
+    assert.deepEqual(p.errors, []);
+  } finally {
+    await p.close();
+  }
+});
+
 test('live game labels: no series match, failed recommendations, no local player', async () => {
   const live = stateOf('live');
   const other = clone(live);

@@ -182,6 +182,7 @@ function nulls() {
   s.players = s.players.slice(0, 9);
   s.players.splice(1, 0, null, 7, 'text', { name: null, rating: 'x', wins: null, games: '10', champion: {} });
   s.playerKey = null;
+  s.ownNames = [null, 5, 'player0001', ['ana']];
   s.series.teams = [null, { number: 2, players: [null, { name: 5, avg_rating: 'x' }, 'Ioana'] }];
   s.game.allPlayers.splice(2, 0, null, 'x', { scores: null, items: [null, 'x', { itemID: 'y' }] });
   s.game.allPlayers[0].items = [null, { itemID: null }, 3089];

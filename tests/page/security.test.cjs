@@ -94,6 +94,7 @@ test('texts from the state never become markup', () => withPage({}, async (p) =>
   const poison = (s) => {
     s.owner = payload; s.discord = payload; s.status = payload + attr; s.randomMessage = '';
     s.playerKey = payload;
+    s.ownNames = [payload + attr, payload];
     for (const r of s.players || []) { r.name = payload + attr; r.champion = attr; }
     if (s.profile) s.profile.champion = attr;
     if (s.series) {

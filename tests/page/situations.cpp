@@ -199,6 +199,15 @@ std::vector<situation> situations() {
   last10.Content.Players = board();
   all.push_back(last10);
 
+  // The site's roster writes the user's name in capitals, the board and the
+  // teams in small letters: still the user's rows.
+  situation ownCase = base("own-name-case", "the user's rows when the site writes her name in another case",
+                           overlayTab::last10);
+  ownCase.Account.Owner = "ANA";
+  ownCase.Content.Players = board();
+  ownCase.Content.Series = series();
+  all.push_back(ownCase);
+
   situation overall = base("overall", "the overall leaderboard", overlayTab::overall);
   overall.Content.Players = board();
   all.push_back(overall);

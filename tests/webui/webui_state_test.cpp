@@ -76,13 +76,13 @@ jsonValue parsed(const std::string& text) {
   return j.value_or(jsonValue());
 }
 
-TEST(WebState, ThirtyTwoKeysInSortedOrder) {
+TEST(WebState, ThirtyThreeKeysInSortedOrder) {
   const std::string text = written(liveUi(), loaded());
   // The order as written, not as a parser would sort it.
   std::vector<std::string> keys;
   const auto ordered = nlohmann::ordered_json::parse(text);
   for (const auto& [k, v] : ordered.items()) keys.push_back(k);
-  EXPECT_EQ(keys.size(), 32u);
+  EXPECT_EQ(keys.size(), 33u);
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
   EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
   EXPECT_EQ(text.find('\n'), std::string::npos);
@@ -105,6 +105,7 @@ TEST(WebState, EmptyBoardAndNoProfile) {
   EXPECT_NE(text.find(R"("profile":null)"), std::string::npos) << text;
   EXPECT_NE(text.find(R"("builds":null)"), std::string::npos) << text;
   EXPECT_NE(text.find(R"("series":null)"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("ownNames":[])"), std::string::npos) << text;
 }
 
 TEST(WebState, RowsCarryTheFiguresOfTheTab) {
@@ -141,6 +142,44 @@ TEST(WebState, ProfileIsTheUsersFirstRowIgnoringCase) {
   s.Sync.Dashboard = {};  // not paired: no own row, whatever the board holds
   s.Content.Players.push_back(row("", 9, 9, 1, 1, 1, 1, "Zed", "Zed"));
   EXPECT_TRUE(parsed(written(liveUi(), s))["profile"].is_null());
+}
+
+// The user's own rows are decided here, by the panel's rule (the PlayerKey
+// without regard to case, Unicode's simple folding), and published by name.
+TEST(WebState, OwnNamesAreTheRowsMatchingTheKeyIgnoringCase) {
+  struct ownCase {
+    const char* about;
+    std::string key;
+    std::vector<std::string> board;
+    std::vector<std::string> team;
+    std::vector<std::string> own;
+  };
+  const std::vector<ownCase> cases = {
+      {"the same name", "ana", {"bogdan", "ana"}, {}, {"ana"}},
+      {"the site writes it in other case", "Ana", {"bogdan", "ANA", "cezar"}, {}, {"ANA"}},
+      {"a Romanian capital and its small letter", "\u015etefan", {"\u015ftefan", "stefan"}, {"\u015eTEFAN"},
+       {"\u015eTEFAN", "\u015ftefan"}},
+      {"on the board and in a team: each written name once, sorted",
+       "ana",
+       {"ana", "bogdan", "ANA"},
+       {"Ana", "ana", "cezar"},
+       {"ANA", "Ana", "ana"}},
+      {"only in a team", "dana", {"bogdan"}, {"Dana"}, {"Dana"}},
+      {"no match: a prefix, a longer name, another letter", "ana", {"an", "anna", "ana ", "an\u0103"}, {"ana.m"}, {}},
+      {"no account: no own row, not even an empty name", "", {"", "ana"}, {""}, {}},
+  };
+  for (const auto& c : cases) {
+    webSnapshots s = loaded();
+    s.UI.Dashboard.PlayerKey = c.key;
+    for (const auto& name : c.board) s.Content.Players.push_back(row(name, 7, 7, 10, 5, 10, 5, "Ahri", "Ahri"));
+    overlaySeries series;
+    seriesTeam team;
+    for (const auto& name : c.team) team.Players.push_back({name, 7.0});
+    series.Teams = {team, seriesTeam{}};
+    s.Content.Series = series;
+    const jsonValue j = parsed(written(liveUi(), s));
+    EXPECT_EQ(j["ownNames"], jsonValue(c.own)) << c.about;
+  }
 }
 
 TEST(WebState, TheGameScoreHoldsAtTheEndsOfTheRange) {
@@ -284,6 +323,7 @@ TEST(WebState, TextsFromOutsideAreCutOnACharacterBoundary) {
   // name, key and row stay equal.
   EXPECT_EQ(j["playerKey"], cut);
   EXPECT_TRUE(j["profile"].is_object());
+  EXPECT_EQ(j["ownNames"], jsonValue::array({cut}));
   // The live player, the active name and the estimate's key are cut alike,
   // so the page still finds the user's player and estimate.
   EXPECT_EQ(j["game"]["allPlayers"][0]["riotIdGameName"], cut);
