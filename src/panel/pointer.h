@@ -1,10 +1,13 @@
 // Where a pointer position (96-DPI units) lands on the panel: the header's
 // four buttons, the tab strip, the rows of the lists, the live game's view
-// switch and the item row. The pointer handling and the drawing share these
-// numbers.
+// switch, the item row and the footer's actions. Every region is the layout
+// table's, which the drawing reads too.
 #pragma once
 
 #include <cstdint>
+
+#include "ui/layout.h"
+#include "ui/ui_state.h"
 
 namespace qv {
 
@@ -13,16 +16,6 @@ struct headerState {
   int Hover = -1;    // under the pointer
   int Pressed = -1;  // took a left-button press not yet released
 };
-
-// Below the header (y >= 30) starts the expanded panel; from y 134 down its footer.
-inline constexpr int kHeaderBottom = 30;
-inline constexpr int kFooterTop = 134;
-
-// The item row: slot i's icon is a 28-unit square at (12 + 42 i, 88).
-inline constexpr int kItemRowLeft = 12;
-inline constexpr int kItemRowTop = 88;
-inline constexpr int kItemPitch = 42;
-inline constexpr int kItemSize = 28;
 
 // Button i covers (198 + 30 i, 4, 24, 24): the index under (x, y), or -1
 // (also in the 6-unit gaps between buttons).
@@ -47,5 +40,11 @@ gameSwitch gameSwitchAt(int x, int y);
 // The item slot under (x, y): the whole 42-unit pitch of a slot counts, so
 // the gap right of an icon still names that icon. -1 off the row.
 int itemSlotAt(int x, int y);
+
+// What a click on the footer (y >= kFooterTop) at x does on this tab's view:
+// "Random" on Campionat, "Schimbă contul" or "Sync" on Profil, "‹ Clasament"
+// on a player's matches, else the paging arrows.
+enum class footerAction { none, previous, next, random, changeAccount, sync, backToRanking };
+footerAction footerHit(overlayTab tab, int x);
 
 }  // namespace qv

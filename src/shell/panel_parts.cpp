@@ -185,12 +185,13 @@ void panelParts::viewClick(int x, int y) {
 
 void panelParts::footerClick(int x) {
   uiState& ui = controller()->ui();
+  const footerAction hit = footerHit(ui.currentTab, x);
   switch (ui.currentTab) {
     case overlayTab::championship:
-      if (x >= 229) startRandom();
+      if (hit == footerAction::random) startRandom();
       return;
     case overlayTab::profile:
-      if (x < 250) {
+      if (hit == footerAction::changeAccount) {
         controller()->openPairingField();  // "Schimbă contul", also for a paired user
       } else {
         controller()->enqueueCommand("sync", "panel");
@@ -204,7 +205,7 @@ void panelParts::footerClick(int x) {
       }
       break;
     case overlayTab::player:
-      if (x < 240) {
+      if (hit == footerAction::backToRanking) {
         // "‹ Clasament": back to the ranking the rows are opened from.
         ui.currentTab = overlayTab::last10;
         requestOverlay(false);
@@ -214,9 +215,9 @@ void panelParts::footerClick(int x) {
       break;
     default: break;
   }
-  if (x >= 284) {
+  if (hit == footerAction::next) {
     overlayNavigate(1);
-  } else if (x >= 250) {
+  } else if (hit == footerAction::previous) {
     overlayNavigate(-1);
   }
 }
@@ -236,7 +237,7 @@ void panelParts::overlayNavigate(int step) {
     move(ui.recommendationIndex, static_cast<int>(c.Recommendations->Builds.size()) - 1);
     return;
   }
-  const auto lastPage = [](std::size_t rows) { return (static_cast<int>(rows) + 4) / 5 - 1; };
+  const auto lastPage = [](std::size_t rows) { return pageCount(static_cast<int>(rows)) - 1; };
   switch (ui.currentTab) {
     case overlayTab::live: move(ui.pageIndex, c.Game ? lastPage(c.Game->Players.size()) : 0); return;
     case overlayTab::last10:
