@@ -5,7 +5,9 @@
 #include <deque>
 
 #include "ui/fake_window.h"
+#include "panel/frame.h"
 #include "panel/recording_canvas.h"
+#include "ui/layout.h"
 #include "base/window_messages.h"
 #include "webui/fake_web_host.h"
 
@@ -395,6 +397,52 @@ TEST_F(Lifecycle, TheNoteIsDrawnOnlyOnTheProfilTab) {
   c.clear();
   draw();
   EXPECT_TRUE(c.ops().empty());
+}
+
+// The whole Profil picture with the note: the note's text shares its box
+// with nothing the panel draws, nor with the pairing controls' windows, and
+// the footer's "Sync" and its text are still drawn where they are clicked.
+TEST_F(Lifecycle, TheNoteOnTheProfilPictureCoversNothing) {
+  runtime.version = std::string();
+  web.startWebUI();
+  for (const int scale : {96, 144}) {
+    for (const bool paired : {false, true}) {
+      ui.uiScale = scale;
+      ui.showPair = !paired;
+      panelScene scene;
+      scene.Sync.Dashboard.Connected = paired;
+      scene.Sync.Dashboard.Owner = paired ? "Ana" : "";
+      scene.Sync.Dashboard.PlayerKey = paired ? "Ana" : "";
+      scene.Sync.Dashboard.Discord = "ana";
+      scene.Sync.StatusText = "Neconectat";
+      boardPlayer me;
+      me.Name = "Ana";
+      scene.Content.Key = "profile";
+      scene.Content.Players = {me};
+      scene.WebFallback = [&](painter& p) { web.drawWebFallback(p); };
+      recordingCanvas c;
+      painter p(c, scale);
+      drawOverlay(p, ui, scene);
+      const std::string at = std::to_string(scale) + (paired ? " paired" : " pairing");
+
+      const drawOp* note = c.findText(kRuntimeMissingNote);
+      ASSERT_NE(note, nullptr) << at;
+      EXPECT_EQ(note->Area, scaledRect(kWebNoteText, scale)) << at;
+      for (const drawOp& op : c.ops()) {
+        if (&op == note || op.Kind != drawOp::kind::text) continue;
+        EXPECT_FALSE(intersects(op.Area, note->Area)) << at << ": the note covers \"" << op.Text << "\"";
+      }
+      if (!paired) {
+        EXPECT_FALSE(intersects(scaledRect(kCodeEditBox, scale), note->Area)) << at;
+        EXPECT_FALSE(intersects(scaledRect(kPairButtonBox, scale), note->Area)) << at;
+      }
+      const drawOp* sync = c.findText("Sync");
+      ASSERT_NE(sync, nullptr) << at;
+      EXPECT_TRUE(scaledRect(kSyncAction, scale).contains({sync->Area.Left, sync->Area.Top})) << at;
+      ASSERT_NE(c.findText(paired ? "Schimbă contul" : "Neconectat"), nullptr) << at;
+      if (paired) EXPECT_NE(c.findText("Last 10   0.00     ·     Overall   0.00"), nullptr) << at;
+    }
+  }
 }
 
 TEST_F(Lifecycle, WhereAClickReachesTheNote) {
