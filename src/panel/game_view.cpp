@@ -13,6 +13,8 @@ namespace qv {
 
 namespace {
 
+static_assert(kItemRowSlots == static_cast<int>(kItemSlots), "the item row shows every slot the content holds");
+
 long long ll(std::int64_t v) { return static_cast<long long>(v); }
 
 std::vector<std::int64_t> itemIds(const livePlayer& player) {
