@@ -43,9 +43,9 @@ void drawChampionshipView(painter& p, const uiState& ui, const panelScene& scene
     p.overlayTextAt("Intră în voice și generează echipele.", 12, 88, 296, 16, palette.Secondary, fontId::small,
                     align::left);
   }
-  p.overlayTextAt(c.Failed ? "Offline · date păstrate" : "Echipe din camera fixă", 12, 136, 207, 16,
+  p.overlayTextAt(c.Failed ? "Offline · date păstrate" : "Echipe din camera fixă", kChampionshipFooterText,
                   palette.Secondary, fontId::small, align::left);
-  p.overlayTextAt(scene.RandomBusy ? "Generez…" : "Random", 229, 134, 79, 20, palette.Accent, fontId::small,
+  p.overlayTextAt(scene.RandomBusy ? "Generez…" : "Random", kRandomText, palette.Accent, fontId::small,
                   align::centre);
 }
 

@@ -12,14 +12,10 @@ namespace qv {
 
 namespace {
 
-constexpr int kPanelWidth = 320;
-constexpr int kExpandedHeight = 154;
-constexpr int kCollapsedHeight = 64;
-
 // The web page's surface, by the window's size at 96 DPI.
 int webSurfaceHeight(const uiState& ui) {
-  if (ui.collapsed) return ui.overlayMode ? 44 : kCollapsedHeight;
-  return ui.overlayMode ? 112 : kExpandedHeight;
+  if (ui.collapsed) return ui.overlayMode ? kWideCollapsedHeight : kCollapsedHeight;
+  return ui.overlayMode ? kWideExpandedHeight : kExpandedHeight;
 }
 
 // "12:34   ·   12 — 9": the clock in whole seconds, then each side's kills.
@@ -32,10 +28,12 @@ std::string gameLine(const liveGame& game) {
 void drawTabStrip(painter& p, overlayTab currentTab) {
   const int selected = selectedTab(currentTab);
   for (int i = 0; i < static_cast<int>(tabLabels.size()); ++i) {
-    p.overlayTextAt(tabLabels[i], tabEdges[i], 30, tabEdges[i + 1] - tabEdges[i] - 4, 18,
+    p.overlayTextAt(tabLabels[i], tabEdges[i], kTabLabelTop, tabEdges[i + 1] - tabEdges[i] - kTabGap, kTabLabelHeight,
                     i == selected ? palette.Accent : palette.Secondary, fontId::small, align::centre);
   }
-  if (selected >= 0) p.fill(tabEdges[selected], 49, tabEdges[selected + 1] - 4, 50, palette.Accent);
+  if (selected >= 0) {
+    p.fill(tabEdges[selected], kTabMarkTop, tabEdges[selected + 1] - kTabGap, kTabMarkTop + 1, palette.Accent);
+  }
 }
 
 }  // namespace
@@ -132,7 +130,7 @@ void drawCompactOverlay(painter& p, uiState& ui, const panelScene& scene) {
   p.overlayTextAt("QUARVELIN", 32, 8, 155, 16, palette.Secondary, fontId::small, align::left);
   if (!scene.PassThrough) drawHeaderButtons(p, ui, scene);
   drawTabStrip(p, ui.currentTab);
-  p.fill(12, 134, 308, 135, palette.Separator);
+  p.fill(kSeparator.Left, kSeparator.Top, kSeparator.Right, kSeparator.Bottom, palette.Separator);
 
   switch (ui.currentTab) {
     case overlayTab::championship: drawChampionshipView(p, ui, scene); break;
@@ -157,13 +155,13 @@ void drawCompactOverlay(painter& p, uiState& ui, const panelScene& scene) {
 }
 
 void compactFooter(painter& p, const uiState& ui, std::string_view text, int page, int pages) {
-  p.overlayTextAt(ui.hoveredItem.empty() ? text : std::string_view(ui.hoveredItem), 12, 136, 232, 16,
+  p.overlayTextAt(ui.hoveredItem.empty() ? text : std::string_view(ui.hoveredItem), kFooterText,
                   palette.Secondary, fontId::small, align::left);
   if (pages < 2) return;
-  p.overlayTextAt("‹", 250, 134, 25, 20, page < 1 ? palette.Secondary : palette.Primary, fontId::normal,
-                  align::centre);
-  p.overlayTextAt("›", 284, 134, 25, 20, page < pages - 1 ? palette.Primary : palette.Secondary, fontId::normal,
-                  align::centre);
+  p.overlayTextAt("‹", rectAt(kPreviousArrow.Left, kFooterTop, kArrowWidth, kFooterActionHeight),
+                  page < 1 ? palette.Secondary : palette.Primary, fontId::normal, align::centre);
+  p.overlayTextAt("›", rectAt(kNextArrow.Left, kFooterTop, kArrowWidth, kFooterActionHeight),
+                  page < pages - 1 ? palette.Primary : palette.Secondary, fontId::normal, align::centre);
 }
 
 }  // namespace qv

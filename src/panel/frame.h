@@ -1,7 +1,7 @@
 // The native surface, drawn whole on every paint: a plain fill while the web
-// page covers the window, else the collapsed strip (64 units high) or the
-// expanded panel (320 x 154) with its tab strip, the current tab's view and
-// the footer line.
+// page covers the window, else the collapsed strip or the expanded panel
+// with its tab strip, the current tab's view and the footer line (the
+// layout table's sizes and boxes).
 #pragma once
 
 #include <array>
@@ -33,8 +33,6 @@ struct panelScene : surfaceSnapshot {
   std::function<void(painter&)> WebFallback;
 };
 
-// x edges of the five tabs: tab i spans tabEdges[i] up to tabEdges[i + 1].
-inline constexpr std::array<int, 6> tabEdges{8, 53, 130, 184, 243, 313};
 inline constexpr std::array<const char*, 5> tabLabels{"Meci", "Campionat", "Last 10", "Overall", "Profil"};
 
 // The picture for the state; stores the clamped page back into ui.

@@ -13,9 +13,7 @@ namespace qv {
 
 namespace {
 
-constexpr int kRowsPerPage = 5;
-constexpr int kScoreTop = 65;
-constexpr int kScorePitch = 13;
+static_assert(kItemRowSlots == static_cast<int>(kItemSlots), "the item row shows every slot the content holds");
 
 long long ll(std::int64_t v) { return static_cast<long long>(v); }
 
@@ -69,22 +67,17 @@ void drawPlayerDetail(painter& p, const uiState& ui, const panelScene& scene, co
 }
 
 void drawSwitch(painter& p, const uiState& ui) {
-  struct entry {
-    const char* Label;
-    int X, W;
-  };
-  constexpr entry entries[] = {{"Build", 174, 49}, {"Scor", 227, 41}, {"Eu", 277, 31}};
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < static_cast<int>(kSwitchEntries.size()); ++i) {
     // "Eu" shows the user's own player: an action, never the current view.
     const bool current = i < 2 && i == ui.gameView;
-    p.overlayTextAt(entries[i].Label, entries[i].X, 51, entries[i].W, 15, current ? palette.Primary : palette.Secondary,
+    p.overlayTextAt(kSwitchEntries[i].Label, kSwitchEntries[i].Text, current ? palette.Primary : palette.Secondary,
                     fontId::small, align::centre);
   }
 }
 
 void drawScores(painter& p, uiState& ui, const liveGame& game) {
   const int count = static_cast<int>(game.Players.size());
-  const int pages = (count + kRowsPerPage - 1) / kRowsPerPage;
+  const int pages = pageCount(count);
   ui.pageIndex = std::clamp(ui.pageIndex, 0, std::max(pages - 1, 0));
   for (int i = kRowsPerPage * ui.pageIndex; i < std::min(kRowsPerPage * ui.pageIndex + kRowsPerPage, count); ++i) {
     const livePlayer& player = game.Players[i];
@@ -127,7 +120,7 @@ void drawBuild(painter& p, uiState& ui, const panelScene& scene, const liveGame&
     const std::int64_t id = build.Items[j];
     if (id <= 0 || std::find(owned.begin(), owned.end(), id) == owned.end()) continue;
     const int left = kItemRowLeft + kItemPitch * static_cast<int>(j);
-    p.fill(left, 117, left + kItemSize, 118, palette.OwnedItem);
+    p.fill(left, kOwnedMarkTop, left + kItemSize, kOwnedMarkTop + 1, palette.OwnedItem);
   }
 
   std::string footer;

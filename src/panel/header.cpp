@@ -12,7 +12,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kButtons = 4;
 constexpr int kRefreshButton = 1;
 constexpr double kArcRadius = 6;
 constexpr int kArcPoints = 21;
@@ -22,12 +21,9 @@ constexpr double kArcStartDegrees = -45;
 constexpr double kArcEnd = 4.101523742186674;
 constexpr double kHeadLength = 3;
 
-// Button i's box and centre at 96 DPI.
-constexpr int buttonLeft(int i) { return 198 + 30 * i; }
-constexpr int buttonCentreX(int i) { return 210 + 30 * i; }
-constexpr int kButtonTop = 4;
-constexpr int kButtonSize = 24;
-constexpr int kButtonCentreY = 16;
+// Button i's centre at 96 DPI: the icons are drawn around it.
+constexpr int buttonCentreX(int i) { return headerButton(i).Left + kHeaderButtonSize / 2; }
+constexpr int kButtonCentreY = kHeaderButtonTop + kHeaderButtonSize / 2;
 constexpr int kButtonRadius = 6;
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180; }
@@ -110,10 +106,11 @@ void drawHeaderButtons(painter& p, const uiState& ui, const panelScene& scene) {
   const bool feedback = refreshFeedback(scene.Refresh, scene.Now);
   const int pen = iconPenWidth(p.uiScale());
   std::vector<point> device;
-  for (int i = 0; i < kButtons; ++i) {
+  for (int i = 0; i < kHeaderButtons; ++i) {
     if (i == header.Hover || i == header.Pressed) {
       const std::uint32_t face = i == header.Pressed ? palette.HeaderPressed : palette.HeaderHover;
-      p.panel(buttonLeft(i), kButtonTop, kButtonSize, kButtonSize, face, face, kButtonRadius);
+      const rect box = headerButton(i);
+      p.panel(box.Left, box.Top, box.width(), box.height(), face, face, kButtonRadius);
     }
     std::uint32_t ink = i == header.Hover ? palette.Primary : palette.HeaderIcon;
     if (i == kRefreshButton && feedback) ink = scene.Refresh.Failed ? palette.RefreshFailed : palette.Accent;
@@ -130,11 +127,11 @@ void drawHeaderHint(painter& p, const uiState& ui, const panelScene& scene) {
   if (hint.empty()) return;
   // Over the collapsed strip's status line, or over the expanded footer.
   if (ui.collapsed) {
-    p.fill(8, 32, 312, 64, palette.Strip);
-    p.overlayTextAt(hint, 12, 34, 296, 28, palette.Secondary, fontId::small, align::left);
+    p.fill(kCollapsedHintBand, palette.Strip);
+    p.overlayTextAt(hint, kCollapsedHintText, palette.Secondary, fontId::small, align::left);
   } else {
-    p.fill(8, 135, 312, 162, palette.Strip);
-    p.overlayTextAt(hint, 12, 137, 296, 23, palette.Secondary, fontId::small, align::left);
+    p.fill(kHintBand, palette.Strip);
+    p.overlayTextAt(hint, kHintText, palette.Secondary, fontId::small, align::left);
   }
 }
 

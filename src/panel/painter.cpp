@@ -5,6 +5,10 @@
 
 namespace qv {
 
+// The image cache blends the images before the panel ever sees them, with
+// its own copy of the colour.
+static_assert(kImageBackground == palette.ImageBackdrop, "images blended onto another colour than the theme's");
+
 void painter::fill(int left, int top, int right, int bottom, std::uint32_t rgb) {
   dc_.fill(edges(left, top, right, bottom), rgb);
 }

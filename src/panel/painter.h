@@ -36,14 +36,21 @@ class painter {
 
   // fill of the rectangle (left, top)-(right, bottom).
   void fill(int left, int top, int right, int bottom, std::uint32_t rgb);
+  void fill(const rect& r, std::uint32_t rgb) { fill(r.Left, r.Top, r.Right, r.Bottom, rgb); }
   // A rounded panel on the box (x, y, w, h), corners of radius units.
   void panel(int x, int y, int w, int h, std::uint32_t fillRgb, std::uint32_t borderRgb, int radius);
   // textAt in the rectangle (left, top)-(right, bottom) with these flags.
   void textAt(std::string_view text, int left, int top, int right, int bottom, std::uint32_t rgb, fontId font,
               unsigned flags);
+  void textAt(std::string_view text, const rect& r, std::uint32_t rgb, fontId font, unsigned flags) {
+    textAt(text, r.Left, r.Top, r.Right, r.Bottom, rgb, font, flags);
+  }
   // One line in the box, cut with an ellipsis, vertically centred.
   void overlayTextAt(std::string_view text, int x, int y, int w, int h, std::uint32_t rgb, fontId font,
                      align how);
+  void overlayTextAt(std::string_view text, const rect& r, std::uint32_t rgb, fontId font, align how) {
+    overlayTextAt(text, r.Left, r.Top, r.width(), r.height(), rgb, font, how);
+  }
   // The logo stretched into (x, y, w, h); nothing without a logo.
   void drawLogo(const bitmap32& logo, int x, int y, int w, int h);
   // An image of the cache as a size x size square at (x, y), or its

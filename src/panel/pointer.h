@@ -1,10 +1,13 @@
 // Where a pointer position (96-DPI units) lands on the panel: the header's
 // four buttons, the tab strip, the rows of the lists, the live game's view
-// switch and the item row. The pointer handling and the drawing share these
-// numbers.
+// switch, the item row and the footer's actions. Every region is the layout
+// table's, which the drawing reads too.
 #pragma once
 
 #include <cstdint>
+
+#include "ui/layout.h"
+#include "ui/ui_state.h"
 
 namespace qv {
 
@@ -14,38 +17,33 @@ struct headerState {
   int Pressed = -1;  // took a left-button press not yet released
 };
 
-// Below the header (y >= 30) starts the expanded panel; from y 134 down its footer.
-inline constexpr int kHeaderBottom = 30;
-inline constexpr int kFooterTop = 134;
-
-// The item row: slot i's icon is a 28-unit square at (12 + 42 i, 88).
-inline constexpr int kItemRowLeft = 12;
-inline constexpr int kItemRowTop = 88;
-inline constexpr int kItemPitch = 42;
-inline constexpr int kItemSize = 28;
-
-// Button i covers (198 + 30 i, 4, 24, 24): the index under (x, y), or -1
-// (also in the 6-unit gaps between buttons).
+// The header button (headerButton(i)) under (x, y), or -1 (also in the gaps
+// between buttons).
 int headerHit(int x, int y);
 
-// The tab under (x, y) in the tab strip (30 <= y <= 50, 8 <= x <= 312), or
-// -1 outside it.
+// The tab under (x, y) in the tab strip (kTabStrip), or -1 outside it.
 int tabAt(int x, int y);
 
-// The ranking row under y (rows of 16 units from y 54, five a page), or -1
+// The ranking row under y (kRankingTop, kRankingPitch, kRowsPerPage), or -1
 // above the first row. The caller checks that the row exists.
 int rankingRowAt(int y, int pageIndex);
 
-// The live game's score-list entry under y (rows of 13 units from y 65 to
-// 129, five a page), or -1 outside them.
+// The live game's score-list entry under y (kScoreRows, kScorePitch,
+// kRowsPerPage), or -1 outside them.
 int scoreRowAt(int y, int pageIndex);
 
-// What the live game's switch line (51 <= y <= 64) holds under x.
+// What the live game's switch line holds under (x, y) (kSwitchEntries' Hit).
 enum class gameSwitch { none, build, score, self };
 gameSwitch gameSwitchAt(int x, int y);
 
-// The item slot under (x, y): the whole 42-unit pitch of a slot counts, so
-// the gap right of an icon still names that icon. -1 off the row.
+// The item slot under (x, y) (kItemRow): the whole pitch of a slot counts,
+// so the gap right of an icon still names that icon. -1 off the row.
 int itemSlotAt(int x, int y);
+
+// What a click on the footer (y >= kFooterTop) at x does on this tab's view:
+// "Random" on Campionat, "Schimbă contul" or "Sync" on Profil, "‹ Clasament"
+// on a player's matches, else the paging arrows.
+enum class footerAction { none, previous, next, random, changeAccount, sync, backToRanking };
+footerAction footerHit(overlayTab tab, int x);
 
 }  // namespace qv

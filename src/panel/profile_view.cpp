@@ -25,7 +25,7 @@ void drawProfileView(painter& p, const uiState& ui, const panelScene& scene) {
     }
   }
   compactFooter(p, ui, pairing ? std::string_view(scene.Sync.StatusText) : "Schimbă contul", 0, 1);
-  p.overlayTextAt("Sync", 263, 136, 45, 16, palette.Accent, fontId::small, align::left);
+  p.overlayTextAt("Sync", kSyncText, palette.Accent, fontId::small, align::left);
 }
 
 }  // namespace qv

@@ -11,8 +11,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kRowsPerPage = 5;
-
 std::uint32_t rankColour(std::size_t index) {
   switch (index) {
     case 0: return palette.Accent;
@@ -28,13 +26,13 @@ void drawRankingView(painter& p, uiState& ui, const panelScene& scene) {
   const bool overall = ui.currentTab == overlayTab::overall;
   const std::vector<boardPlayer> rows = rankedPlayers(scene.Content.Players, ui.currentTab);
   const int count = static_cast<int>(rows.size());
-  const int pages = (count + kRowsPerPage - 1) / kRowsPerPage;
+  const int pages = pageCount(count);
   // Stored back, so paging after the list shrank starts from a real page.
   ui.pageIndex = std::clamp(ui.pageIndex, 0, std::max(pages - 1, 0));
 
   for (int i = kRowsPerPage * ui.pageIndex; i < std::min(kRowsPerPage * ui.pageIndex + kRowsPerPage, count); ++i) {
     const boardPlayer& row = rows[i];
-    const int y = 54 + 16 * (i % kRowsPerPage);
+    const int y = kRankingTop + kRankingPitch * (i % kRowsPerPage);
     const std::uint32_t rank = rankColour(static_cast<std::size_t>(i));
     p.overlayTextAt(std::to_string(i + 1), 12, y, 20, 16, rank, fontId::small, align::left);
     const std::string& champion = overall ? row.Champion100.Name : row.Champion10.Name;

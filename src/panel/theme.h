@@ -29,8 +29,16 @@ struct themePalette {
   std::uint32_t RefreshFailed = 0xC99B9B;
   std::uint32_t ImagePlaceholder = 0x242733;
   std::uint32_t LogoBackdrop = 0x111118;   // what the logo's transparent parts are blended with
+  std::uint32_t Caption = Strip;           // the normal window's title bar, where Windows draws one
+  std::uint32_t ImageBackdrop = Strip;     // what the images' transparent parts are blended with
+  std::uint32_t PageBackground = 0x0D1318; // the web view before the page paints (the page's own --bg)
 };
 inline constexpr themePalette palette{};
+
+// A palette colour's channels.
+constexpr std::uint8_t red(std::uint32_t rgb) { return static_cast<std::uint8_t>(rgb >> 16); }
+constexpr std::uint8_t green(std::uint32_t rgb) { return static_cast<std::uint8_t>(rgb >> 8); }
+constexpr std::uint8_t blue(std::uint32_t rgb) { return static_cast<std::uint8_t>(rgb); }
 
 // The fonts: face "Segoe UI", heights in 96-DPI units.
 struct fontSpec {

@@ -13,8 +13,6 @@ namespace qv {
 namespace {
 
 constexpr const char* kAppearanceFileName = "appearance.json";
-constexpr int kCaptionHeight = 30;  // the header strip drags the normal window
-constexpr int kCaptionWidth = 198;  // left of the header buttons
 
 // Signed 16-bit halves, as GET_X_LPARAM / GET_Y_LPARAM read them.
 int lowWord(std::intptr_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF)); }
@@ -89,9 +87,7 @@ std::optional<std::intptr_t> appController::handleMessage(unsigned message, std:
     case wmNcHitTest: {
       if (ui_.webActive || ui_.overlayMode) return htClient;
       const point p = win_.screenToClient({lowWord(lParam), highWord(lParam)});
-      if (p.Y >= 0 && p.Y < scaled(kCaptionHeight, ui_.uiScale) && p.X < scaled(kCaptionWidth, ui_.uiScale)) {
-        return htCaption;
-      }
+      if (scaledRect(kCaptionArea, ui_.uiScale).contains(p)) return htCaption;
       return std::nullopt;
     }
     case wmCommand:

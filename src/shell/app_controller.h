@@ -10,6 +10,7 @@
 
 #include "base/concurrency.h"
 #include "ui/appearance.h"
+#include "ui/layout.h"
 #include "ui/ui_state.h"
 #include "ui/window_modes.h"
 #include "ui/window_ops.h"
@@ -20,9 +21,6 @@
 
 namespace qv {
 
-// Pairing controls' boxes at 96 DPI.
-inline constexpr rect kCodeEditBox{12, 99, 12 + 215, 99 + 24};
-inline constexpr rect kPairButtonBox{235, 99, 235 + 73, 99 + 24};
 
 // Where the UI thread's parts keep their files and which site they talk to.
 struct shellSettings {

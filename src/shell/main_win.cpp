@@ -21,10 +21,12 @@
 #include "edge/loader_file.h"
 #include "edge/loader_module_win.h"
 #include "ui/appearance.h"
+#include "ui/layout.h"
 #include "ui/window_ops_win.h"
 #include "shell/app_controller.h"
 #include "base/window_messages.h"
 #include "panel/paint_win.h"
+#include "panel/theme.h"
 #include "panel/theme_win.h"
 #include "shell/panel_parts.h"
 #include "shell/shell_ops_win.h"
@@ -38,11 +40,9 @@ namespace qv {
 namespace {
 
 constexpr DWORD kWindowStyle = WS_POPUP | WS_CLIPCHILDREN;
-constexpr int kClientWidth = 320;
-constexpr int kClientHeight = 154;
 constexpr DWORD kDarkMode = 20;      // DWMWA_USE_IMMERSIVE_DARK_MODE
 constexpr DWORD kCaptionColour = 35; // DWMWA_CAPTION_COLOR
-constexpr COLORREF kCaption = 0x001E1513;  // #13151E
+constexpr COLORREF kCaption = colorRef(palette.Caption);
 
 // Wakes the UI thread from the sync worker.
 class windowPoster final : public uiPoster {
@@ -130,9 +130,10 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-HWND control(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, int x, int y, int w, int h,
-             int id, HFONT font) {
-  HWND c = CreateWindowExW(0, className, text, style | WS_CHILD | WS_VISIBLE, x, y, w, h, parent,
+HWND control(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, const rect& box, int dpi, int id,
+             HFONT font) {
+  HWND c = CreateWindowExW(0, className, text, style | WS_CHILD | WS_VISIBLE, scaled(box.Left, dpi),
+                           scaled(box.Top, dpi), scaled(box.width(), dpi), scaled(box.height(), dpi), parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
   if (c != nullptr) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   return c;
@@ -193,7 +194,7 @@ void runWindow(uiThread& ui, const std::string& dataFolder) {
   app.ui().uiScale = dpi;
   ui.look = initTheme(dpi);
 
-  RECT outer{0, 0, scaled(kClientWidth, dpi), scaled(kClientHeight, dpi)};
+  RECT outer{0, 0, scaled(kExpanded.Width, dpi), scaled(kExpanded.Height, dpi)};
   AdjustWindowRectEx(&outer, kWindowStyle, FALSE, 0);
   const int width = outer.right - outer.left, height = outer.bottom - outer.top;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
@@ -218,11 +219,11 @@ void runWindow(uiThread& ui, const std::string& dataFolder) {
   DwmSetWindowAttribute(window, kDarkMode, &dark, sizeof dark);
   DwmSetWindowAttribute(window, kCaptionColour, &kCaption, sizeof kCaption);
 
-  HWND codeEdit = control(window, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, scaled(18, dpi), scaled(150, dpi),
-                          scaled(204, dpi), scaled(22, dpi), idCodeEdit, ui.look.fontNormal.get());
-  HWND pairButton = control(window, L"BUTTON", L"Leagă", WS_TABSTOP | BS_OWNERDRAW, scaled(238, dpi),
-                            scaled(146, dpi), scaled(70, dpi), scaled(28, dpi), idPairButton,
-                            ui.look.fontNormal.get());
+  // Hidden until the controller places and shows them on the Profil tab.
+  HWND codeEdit = control(window, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, kCodeEditBox, dpi, idCodeEdit,
+                          ui.look.fontNormal.get());
+  HWND pairButton = control(window, L"BUTTON", L"Leagă", WS_TABSTOP | BS_OWNERDRAW, kPairButtonBox, dpi,
+                            idPairButton, ui.look.fontNormal.get());
   if (codeEdit != nullptr) {
     SendMessageW(codeEdit, EM_SETLIMITTEXT, 40, 0);
     SendMessageW(codeEdit, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Codul primit în Discord"));

@@ -175,12 +175,13 @@ void panelParts::viewClick(int x, int y) {
 
 void panelParts::footerClick(int x) {
   uiState& ui = controller()->ui();
+  const footerAction hit = footerHit(ui.currentTab, x);
   switch (ui.currentTab) {
     case overlayTab::championship:
-      if (x >= 229) qv::askRandom(ui, *this);
+      if (hit == footerAction::random) qv::askRandom(ui, *this);
       return;
     case overlayTab::profile:
-      if (x < 250) {
+      if (hit == footerAction::changeAccount) {
         qv::openPairingField(ui, *this);  // "Schimbă contul", also for a paired user
       } else {
         qv::syncNow(ui, *this, "panel");
@@ -194,7 +195,7 @@ void panelParts::footerClick(int x) {
       }
       break;
     case overlayTab::player:
-      if (x < 240) {
+      if (hit == footerAction::backToRanking) {
         // "‹ Clasament": back to the ranking the rows are opened from.
         qv::backToBoard(ui, *this);
         return;
@@ -202,9 +203,9 @@ void panelParts::footerClick(int x) {
       break;
     default: break;
   }
-  if (x >= 284) {
+  if (hit == footerAction::next) {
     overlayNavigate(1);
-  } else if (x >= 250) {
+  } else if (hit == footerAction::previous) {
     overlayNavigate(-1);
   }
 }
@@ -225,7 +226,7 @@ void panelParts::overlayNavigate(int step) {
     move(ui.recommendationIndex, static_cast<int>(c.Recommendations->Builds.size()) - 1);
     return;
   }
-  const auto lastPage = [](std::size_t rows) { return (static_cast<int>(rows) + 4) / 5 - 1; };
+  const auto lastPage = [](std::size_t rows) { return pageCount(static_cast<int>(rows)) - 1; };
   switch (ui.currentTab) {
     case overlayTab::live: move(ui.pageIndex, c.Game ? lastPage(c.Game->Players.size()) : 0); return;
     case overlayTab::last10:

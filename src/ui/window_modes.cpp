@@ -8,14 +8,6 @@ namespace qv {
 
 namespace {
 
-constexpr panelDims kExpanded{320, 154};
-constexpr panelDims kExpandedWide{560, 112};
-constexpr panelDims kCollapsed{320, 64};
-constexpr panelDims kCollapsedWide{560, 44};
-constexpr int kNativeWidth = 320;
-constexpr int kWebWidth = 560;
-constexpr int kRegionCorner = 8;
-
 constexpr std::uint32_t kNormalStyle = wsExAppWindow;
 constexpr std::uint32_t kOverlayFocusStyle = wsExLayered | wsExToolWindow;
 constexpr std::uint32_t kOverlayStyle = wsExNoActivate | wsExLayered | wsExToolWindow;
@@ -226,7 +218,7 @@ void windowModes::anchorOverlay() {
   if (!ui_.overlayMode || !hasWindow()) return;
   const auto bounds = dockBounds();
   if (!bounds) return;
-  const int width = scaled(ui_.webActive ? kWebWidth : kNativeWidth, ui_.uiScale);
+  const int width = scaled(ui_.webActive ? kWideWidth : kPanelWidth, ui_.uiScale);
   const point target = dockPosition(*bounds, width);
   if (const auto now = win_.windowRect(); now && now->Left == target.X && now->Top == target.Y) return;
   win_.setWindowPos(zOrder::none, target.X, target.Y, 0, 0, kMoveFlags);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/layout.h"
 #include "ui/ui_state.h"
 #include "ui/window_ops.h"
 
@@ -24,12 +25,6 @@ inline constexpr int hotkeySync = 2;    // Ctrl+Shift+S: sync now
 inline constexpr unsigned kHotkeyModifiers = 0x4006;  // MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT
 inline constexpr unsigned kVirtualKeyO = 0x4F;
 inline constexpr unsigned kVirtualKeyS = 0x53;
-
-struct panelDims {
-  int Width = 0;
-  int Height = 0;
-  bool operator==(const panelDims&) const = default;
-};
 
 // ---- decisions ----------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "base/crypto.h"
 #include "base/text.h"
 #include "base/window_messages.h"
+#include "ui/layout.h"
 
 namespace qv {
 
@@ -112,7 +113,8 @@ void webUI::loadWebUI() {
     }
   }
   // The page's own background, so nothing light flashes before it paints.
-  host_->setDefaultBackground(255, 0x0D, 0x13, 0x18);
+  host_->setDefaultBackground(255, red(palette.PageBackground), green(palette.PageBackground),
+                              blue(palette.PageBackground));
   stage_ = "page";
   host_->resize();
   if (ui_.surfaceVisible) {
@@ -218,14 +220,13 @@ void webUI::shutdown() {
 
 void webUI::drawWebFallback(painter& p) const {
   if (fallback_.empty() || ui_.currentTab != overlayTab::profile || ui_.collapsed) return;
-  p.fill(kFallbackBand.Left, kFallbackBand.Top, kFallbackBand.Right, kFallbackBand.Bottom, kFallbackBandColour);
-  p.textAt(fallback_, kFallbackText.Left, kFallbackText.Top, kFallbackText.Right, kFallbackText.Bottom,
-           kFallbackTextColour, fontId::small, lineFlags(align::left));
+  p.overlayTextAt(fallback_, kWebNoteText, palette.Accent, fontId::small, align::left);
 }
 
-bool webUI::clickFallback(int /*x*/, int y) {
-  if (fallback_.empty() || ui_.currentTab != overlayTab::profile) return false;
-  if (y < (ui_.collapsed ? 35 : 134)) return false;
+bool webUI::clickFallback(int x, int y) {
+  if (fallback_.empty()) return false;
+  const std::optional<rect> area = webNoteArea(ui_.currentTab, ui_.collapsed);
+  if (!area || !area->contains({x, y})) return false;
   retryWebUI();
   return true;
 }

@@ -31,12 +31,6 @@ inline constexpr const char* kWebDataFolderName = "WebView2";
 // Data Dragon version and the item names.
 inline constexpr const char* kFirstPageAsset = "item/3074";
 
-// The note's band and text box at 96 DPI.
-inline constexpr rect kFallbackBand{8, 134, 312, 162};
-inline constexpr rect kFallbackText{12, 136, 12 + 296, 136 + 22};
-inline constexpr std::uint32_t kFallbackBandColour = 0x13151E;
-inline constexpr std::uint32_t kFallbackTextColour = 0xD3B77D;
-
 // The note for a failed attempt.
 std::string failureNote(const std::string& stage);
 
@@ -90,10 +84,12 @@ class webUI {
   // WM_DESTROY (the caller has set shuttingDown): the host is closed.
   void shutdown();
 
-  // The panel's last step (panelScene::WebFallback): the note on the Profil tab.
+  // The panel's last step (panelScene::WebFallback): the note on the Profil
+  // tab, in its own line of the layout (kWebNoteText).
   void drawWebFallback(painter& p) const;
   // overlayClick's first question (96-DPI coordinates): true when the click
-  // was on the note and went to retryWebUI.
+  // was on the note (webNoteArea: the note's line, or the collapsed strip's
+  // status line) and went to retryWebUI.
   bool clickFallback(int x, int y);
 
   const std::string& webFallback() const { return fallback_; }

@@ -394,7 +394,7 @@ TEST(WebUIOverChromium, AControllerAfterTheTimeoutIsClosedAtOnce) {
   EXPECT_EQ(r.web().webFallback(), "CSS: controller · click pentru reîncercare");
   EXPECT_TRUE(r.poster.posted.empty());
   // A retry makes a new host.
-  EXPECT_TRUE(r.web().clickFallback(40, 150));
+  EXPECT_TRUE(r.web().clickFallback(40, 126));
   EXPECT_EQ(r.runtime.hosts.size(), 2u);
   EXPECT_TRUE(r.ui().webStarting);
 }

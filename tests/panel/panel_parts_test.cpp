@@ -116,8 +116,8 @@ TEST_F(PanelPartsTest, TheUnpairedStartDrawsTheProfileTabAroundTheControls) {
 TEST_F(PanelPartsTest, At144DpiTheControlsAndThePictureScale) {
   app.ui().uiScale = 144;
   app.handleMessage(msgDashboard, 0, 0);  // unpaired: the Profil tab with the field
-  EXPECT_EQ(shell.last("moveControl 100"), "moveControl 100 18 148 322 36");
-  EXPECT_EQ(shell.last("moveControl 101"), "moveControl 101 352 148 109 36");
+  EXPECT_EQ(shell.last("moveControl 100"), "moveControl 100 18 142 322 36");
+  EXPECT_EQ(shell.last("moveControl 101"), "moveControl 101 352 142 109 36");
   EXPECT_EQ(win.last("setWindowPos"), "setWindowPos none 0 0 480 231 0x16");
   const auto lines = paint().lines();
   EXPECT_EQ(lines.front(), "fill (0, 0, 480, 231) #11141B");

@@ -159,8 +159,8 @@ TEST_F(ControllerTest, AnUnpairedStartOpensTheProfilePageWithTheField) {
   send(msgDashboard);
   EXPECT_EQ(ui().currentTab, overlayTab::profile);
   EXPECT_TRUE(ui().showPair);
-  EXPECT_EQ(shell.last("moveControl 100"), "moveControl 100 12 99 215 24");
-  EXPECT_EQ(shell.last("moveControl 101"), "moveControl 101 235 99 73 24");
+  EXPECT_EQ(shell.last("moveControl 100"), "moveControl 100 12 95 215 24");
+  EXPECT_EQ(shell.last("moveControl 101"), "moveControl 101 235 95 73 24");
   EXPECT_EQ(shell.last("showControl 100"), "showControl 100 4");
   EXPECT_EQ(shell.last("showControl 101"), "showControl 101 4");
   EXPECT_EQ(parts.count("requestOverlay"), 1);
@@ -223,7 +223,7 @@ TEST_F(ControllerTest, ControlsAt144Dpi) {
   ui().uiScale = 144;
   ui().surfaceVisible = true;
   send(msgDashboard);
-  EXPECT_EQ(shell.last("moveControl 100"), "moveControl 100 18 148 322 36");
+  EXPECT_EQ(shell.last("moveControl 100"), "moveControl 100 18 142 322 36");
 }
 
 // ---- window procedure table ----------------------------------------------------

@@ -206,7 +206,7 @@ def quit_from_tray(program):
 def pair(program, window, code="A7A0-0000-0001", timeout=30.0):
     """Types a pairing code into the field the unpaired Profil page offers, presses "Leagă", waits for the pairing."""
     left, top, _, _ = geometry(window)
-    # The field at (12, 99) and "Leagă" at (235, 99).
+    # The field at (12, 95) and "Leagă" at (235, 95).
     x("xdotool", "mousemove", str(left + 60), str(top + 111), "click", "1")
     x("xdotool", "type", "--delay", "40", code)
     x("xdotool", "mousemove", str(left + 270), str(top + 111), "click", "1")
@@ -552,6 +552,11 @@ def pixels(png, left, top, width, height):
     return re.findall(r"#([0-9A-F]{6})", out)
 
 
+def shot_has(png, colour, left, top, width, height):
+    """Whether a region of a PNG holds at least a few pixels of one colour."""
+    return sum(1 for c in pixels(png, left, top, width, height) if c == colour) > 5
+
+
 def test_webview_note_on_the_profil_tab():
     p = Program().wait_ready()
     # No runtime under Wine: the loader was written out, asked, and the note offered.
@@ -565,15 +570,19 @@ def test_webview_note_on_the_profil_tab():
     x("import", "-window", str(window), shot)
     check(os.path.exists(shot), "no screenshot")
     print("  screenshot: " + shot)
-    # The band behind the note, right of the text, and the note's gold text in it.
-    check(set(pixels(shot, 300, 138, 8, 12)) == {"13151E"}, "band colours %r" % set(pixels(shot, 300, 138, 8, 12)))
-    gold = [c for c in pixels(shot, 12, 136, 296, 18) if c == "D3B77D"]
+    # The note's gold text in its own line above the separator, and the footer below it as the panel draws it:
+    # the status text (grey) and "Sync" (gold), not under the note.
+    gold = [c for c in pixels(shot, 12, 119, 296, 15) if c == "D3B77D"]
     check(len(gold) > 30, "only %d pixels of the note's colour" % len(gold))
+    check(shot_has(shot, "D3B77D", 263, 136, 45, 16), "no gold \"Sync\" in the footer")
 
     left, top, _, _ = geometry(window)
     for n in (1, 2):
-        x("xdotool", "mousemove", str(left + 60), str(top + 146), "click", "1")
+        x("xdotool", "mousemove", str(left + 60), str(top + 126), "click", "1")
         wait_until("download page opened %d time(s)" % n, lambda: p.texts().count("opening " + DOWNLOAD_PAGE) == n)
+    # "Sync" under the note's line is the footer's again.
+    x("xdotool", "mousemove", str(left + 280), str(top + 146), "click", "1")
+    wait_log(p.pid, "sync queued (panel)")
     t = p.texts()
     check(t.count("WebView2 runtime not installed") == 1, "the runtime was looked up again: %r" % t)
     check("CSS startup retry requested" not in t, "a click retried the runtime")

@@ -36,7 +36,7 @@ constexpr const char* kDocument = "<!doctype html><title>Quarvelin</title>";
 constexpr const char* kReady = R"({"action":"ready"})";
 
 class WebPartsTest : public testing::Test {
- protected:
+ public:
   WebPartsTest() {
     resetStartupLog();
     EXPECT_TRUE(startupLog().attachPath(dir.file("startup.log")));
@@ -105,11 +105,53 @@ TEST_F(WebPartsTest, WithoutARuntimeAClickOnTheNoteOpensTheDownloadPage) {
   runtime.version = std::string();
   send(msgStartWeb);
   EXPECT_EQ(parts.web()->webFallback(), kRuntimeMissingNote);
-  send(wmLButtonUp, 0, packPoint(60, 146));
-  send(wmLButtonUp, 0, packPoint(60, 120));  // above the note: the panel's
+  send(wmLButtonUp, 0, packPoint(60, 126));
+  send(wmLButtonUp, 0, packPoint(60, 146));  // below the note: the footer's
+  send(wmLButtonUp, 0, packPoint(60, 110));  // above it: the pairing field's
   EXPECT_EQ(shell.count("shellOpen"), 1);
   EXPECT_EQ(shell.last("shellOpen"), "shellOpen https://download.example/webview2/");
   EXPECT_EQ(hostCalls.count("installedVersion"), 1);
+}
+
+// The note has its own line: the Profil footer's actions below it stay
+// within reach whichever note shows, and the note keeps its own clicks.
+void footerActionsBesideTheNote(WebPartsTest& t, bool runtimeMissing) {
+  ASSERT_FALSE(t.parts.web()->webFallback().empty());
+  const std::size_t hosts = t.runtime.hosts.size();
+  t.app.ui().showPair = false;
+
+  // "Sync", right of 250.
+  t.send(wmLButtonUp, 0, packPoint(280, 146));
+  EXPECT_EQ(t.sync.commandQueue.tryReceive(), "sync");
+  // "Schimbă contul", left of it.
+  t.send(wmLButtonUp, 0, packPoint(60, 146));
+  EXPECT_TRUE(t.app.ui().showPair);
+  EXPECT_EQ(t.shell.last("setFocus"), "setFocus 100");
+  // Neither reached the note.
+  EXPECT_EQ(t.shell.count("shellOpen"), 0);
+  EXPECT_EQ(t.runtime.hosts.size(), hosts);
+  EXPECT_FALSE(t.app.ui().webStarting);
+
+  t.send(wmLButtonUp, 0, packPoint(200, 126));
+  if (runtimeMissing) {
+    EXPECT_EQ(t.shell.count("shellOpen"), 1);
+  } else {
+    EXPECT_EQ(t.runtime.hosts.size(), hosts + 1);
+    EXPECT_TRUE(t.app.ui().webStarting);
+  }
+}
+
+TEST_F(WebPartsTest, WithoutARuntimeTheProfilFooterStillSyncsAndChangesTheAccount) {
+  runtime.version = std::string();
+  send(msgStartWeb);
+  footerActionsBesideTheNote(*this, true);
+}
+
+TEST_F(WebPartsTest, AfterAFailedStartTheProfilFooterStillSyncsAndChangesTheAccount) {
+  send(msgStartWeb);
+  send(wmTimer, webStartTimer);
+  dispatch();  // msgDisposeWeb
+  footerActionsBesideTheNote(*this, false);
 }
 
 TEST_F(WebPartsTest, TheWindowsMessagesDriveTheLifecycle) {
@@ -144,7 +186,7 @@ TEST_F(WebPartsTest, TheTimerEndsAStuckAttemptAndTheNoteRetries) {
   EXPECT_EQ(parts.web()->webFallback(), "CSS: controller · click pentru reîncercare");
   dispatch();  // msgDisposeWeb
   EXPECT_TRUE(runtime.hosts[0]->closed);
-  send(wmLButtonUp, 0, packPoint(60, 146));
+  send(wmLButtonUp, 0, packPoint(60, 126));
   EXPECT_EQ(runtime.hosts.size(), 2u);
   EXPECT_TRUE(app.ui().webStarting);
 }

@@ -5,7 +5,9 @@
 #include <deque>
 
 #include "ui/fake_window.h"
+#include "panel/frame.h"
 #include "panel/recording_canvas.h"
+#include "ui/layout.h"
 #include "base/window_messages.h"
 #include "webui/fake_web_host.h"
 
@@ -112,8 +114,8 @@ TEST_F(Lifecycle, NoRuntimeShowsTheNoteAndEveryClickOpensTheDownloadPage) {
 
   // The runtime gets installed meanwhile: nothing changes until a restart.
   runtime.version = std::string("120.0.0.0");
-  EXPECT_TRUE(web.clickFallback(100, 140));
-  EXPECT_TRUE(web.clickFallback(20, 161));
+  EXPECT_TRUE(web.clickFallback(100, 126));
+  EXPECT_TRUE(web.clickFallback(20, 119));
   EXPECT_EQ(shell.opened, (std::vector<std::string>{kDownload, kDownload}));
   EXPECT_EQ(calls.count("installedVersion"), 1);
   EXPECT_EQ(calls.count("newHost"), 0);
@@ -282,10 +284,10 @@ TEST_F(Lifecycle, TwoQuickRetriesStartOneAttempt) {
   web.timeoutWebUI();  // failed at "page"
   dispatch();
   ASSERT_EQ(web.retiredHosts(), 1u);
-  EXPECT_TRUE(web.clickFallback(150, 150));
+  EXPECT_TRUE(web.clickFallback(150, 126));
   // The second finds no note while the attempt runs, and a retry finds
   // webStarting set.
-  EXPECT_FALSE(web.clickFallback(150, 150));
+  EXPECT_FALSE(web.clickFallback(150, 126));
   web.retryWebUI();
   EXPECT_EQ(calls.count("newHost"), 2);
   EXPECT_EQ(std::count(log.begin(), log.end(), "CSS startup retry requested"), 1);
@@ -376,15 +378,14 @@ TEST_F(Lifecycle, TheNoteIsDrawnOnlyOnTheProfilTab) {
     web.drawWebFallback(p);
   };
   draw();
+  // Its own line between the pairing controls and the footer's separator.
   EXPECT_EQ(c.lines(), (std::vector<std::string>{
-                           "fill (8, 134, 304, 28) #13151E",
-                           "text \"Interfață CSS: instalează Edge WebView2 ↗\" (12, 136, 296, 22) left #D3B77D small"}));
+                           "text \"Interfață CSS: instalează Edge WebView2 ↗\" (12, 119, 296, 15) left #D3B77D small"}));
   c.clear();
   ui.uiScale = 144;
   draw();
-  ASSERT_EQ(c.lines().size(), 2u);
-  EXPECT_EQ(c.lines().at(0), "fill (12, 201, 456, 42) #13151E");
-  EXPECT_EQ(c.ops().at(1).Area, (rect{18, 204, 462, 237}));
+  ASSERT_EQ(c.lines().size(), 1u);
+  EXPECT_EQ(c.ops().at(0).Area, (rect{18, 178, 462, 201}));
   for (overlayTab tab : {overlayTab::live, overlayTab::championship, overlayTab::last10, overlayTab::overall,
                          overlayTab::player}) {
     c.clear();
@@ -399,6 +400,52 @@ TEST_F(Lifecycle, TheNoteIsDrawnOnlyOnTheProfilTab) {
   EXPECT_TRUE(c.ops().empty());
 }
 
+// The whole Profil picture with the note: the note's text shares its box
+// with nothing the panel draws, nor with the pairing controls' windows, and
+// the footer's "Sync" and its text are still drawn where they are clicked.
+TEST_F(Lifecycle, TheNoteOnTheProfilPictureCoversNothing) {
+  runtime.version = std::string();
+  web.startWebUI();
+  for (const int scale : {96, 144}) {
+    for (const bool paired : {false, true}) {
+      ui.uiScale = scale;
+      ui.showPair = !paired;
+      panelScene scene;
+      scene.Sync.Dashboard.Connected = paired;
+      scene.Sync.Dashboard.Owner = paired ? "Ana" : "";
+      scene.Sync.Dashboard.PlayerKey = paired ? "Ana" : "";
+      scene.Sync.Dashboard.Discord = "ana";
+      scene.Sync.StatusText = "Neconectat";
+      boardPlayer me;
+      me.Name = "Ana";
+      scene.Content.Key = "profile";
+      scene.Content.Players = {me};
+      scene.WebFallback = [&](painter& p) { web.drawWebFallback(p); };
+      recordingCanvas c;
+      painter p(c, scale);
+      drawOverlay(p, ui, scene);
+      const std::string at = std::to_string(scale) + (paired ? " paired" : " pairing");
+
+      const drawOp* note = c.findText(kRuntimeMissingNote);
+      ASSERT_NE(note, nullptr) << at;
+      EXPECT_EQ(note->Area, scaledRect(kWebNoteText, scale)) << at;
+      for (const drawOp& op : c.ops()) {
+        if (&op == note || op.Kind != drawOp::kind::text) continue;
+        EXPECT_FALSE(intersects(op.Area, note->Area)) << at << ": the note covers \"" << op.Text << "\"";
+      }
+      if (!paired) {
+        EXPECT_FALSE(intersects(scaledRect(kCodeEditBox, scale), note->Area)) << at;
+        EXPECT_FALSE(intersects(scaledRect(kPairButtonBox, scale), note->Area)) << at;
+      }
+      const drawOp* sync = c.findText("Sync");
+      ASSERT_NE(sync, nullptr) << at;
+      EXPECT_TRUE(scaledRect(kSyncAction, scale).contains({sync->Area.Left, sync->Area.Top})) << at;
+      ASSERT_NE(c.findText(paired ? "Schimbă contul" : "Neconectat"), nullptr) << at;
+      if (paired) EXPECT_NE(c.findText("Last 10   0.00     ·     Overall   0.00"), nullptr) << at;
+    }
+  }
+}
+
 TEST_F(Lifecycle, WhereAClickReachesTheNote) {
   startToPage();
   web.timeoutWebUI();
@@ -406,25 +453,33 @@ TEST_F(Lifecycle, WhereAClickReachesTheNote) {
   struct row {
     overlayTab tab;
     bool collapsed;
+    int x;
     int y;
     bool taken;
   };
-  for (const row& r : {row{overlayTab::profile, false, 133, false}, row{overlayTab::profile, false, 134, true},
-                       row{overlayTab::overall, false, 140, false}, row{overlayTab::profile, true, 34, false},
-                       row{overlayTab::profile, true, 35, true}}) {
+  // Expanded, the note's line from (8, 119) to (312, 134): the pairing
+  // controls above it and the footer's actions below keep their clicks.
+  for (const row& r : {row{overlayTab::profile, false, 50, 118, false}, row{overlayTab::profile, false, 50, 119, true},
+                       row{overlayTab::profile, false, 50, 133, true}, row{overlayTab::profile, false, 50, 134, false},
+                       row{overlayTab::profile, false, 50, 150, false}, row{overlayTab::profile, false, 7, 126, false},
+                       row{overlayTab::profile, false, 8, 126, true}, row{overlayTab::profile, false, 311, 126, true},
+                       row{overlayTab::profile, false, 312, 126, false}, row{overlayTab::overall, false, 50, 126, false},
+                       row{overlayTab::overall, false, 50, 140, false}, row{overlayTab::profile, true, 50, 34, false},
+                       row{overlayTab::profile, true, 50, 35, true}}) {
     lifecycleRig t;
     t.startToPage();
     t.web.timeoutWebUI();
     t.dispatch();
     t.ui.currentTab = r.tab;
     t.ui.collapsed = r.collapsed;
-    EXPECT_EQ(t.web.clickFallback(50, r.y), r.taken) << tabNumber(r.tab) << " " << r.collapsed << " " << r.y;
+    EXPECT_EQ(t.web.clickFallback(r.x, r.y), r.taken)
+        << tabNumber(r.tab) << " " << r.collapsed << " " << r.x << "," << r.y;
     EXPECT_EQ(t.runtime.hosts.size(), r.taken ? 2u : 1u);
   }
   // No note, no click.
   lifecycleRig t;
   t.ui.currentTab = overlayTab::profile;
-  EXPECT_FALSE(t.web.clickFallback(50, 150));
+  EXPECT_FALSE(t.web.clickFallback(50, 126));
 }
 
 TEST_F(Lifecycle, AStartWhileAHostExistsDoesNothing) {

@@ -1,0 +1,132 @@
+// The layout table: the web interface's note covers none of a view's
+// controls, the table's regions stay inside the panel, and the hit regions
+// that share a line do not overlap.
+#include "ui/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qv {
+namespace {
+
+struct viewCase {
+  overlayTab Tab;
+  bool Collapsed;
+};
+constexpr viewCase kViews[] = {
+    {overlayTab::live, false},    {overlayTab::championship, false}, {overlayTab::last10, false},
+    {overlayTab::overall, false}, {overlayTab::profile, false},      {overlayTab::player, false},
+    {overlayTab::live, true},     {overlayTab::profile, true},
+};
+
+std::string where(const viewCase& v) {
+  return "tab " + std::to_string(tabNumber(v.Tab)) + (v.Collapsed ? " collapsed" : " expanded");
+}
+
+std::string str(const rect& r) {
+  return "(" + std::to_string(r.Left) + ", " + std::to_string(r.Top) + ")-(" + std::to_string(r.Right) + ", " +
+         std::to_string(r.Bottom) + ")";
+}
+
+TEST(Layout, TheWebNoteCoversNoControlOfAnyView) {
+  int checked = 0;
+  for (const viewCase& v : kViews) {
+    const std::optional<rect> note = webNoteArea(v.Tab, v.Collapsed);
+    if (!note) continue;
+    EXPECT_GT(note->width(), 0) << where(v);
+    EXPECT_GT(note->height(), 0) << where(v);
+    for (const namedRect& control : viewControls(v.Tab, v.Collapsed)) {
+      EXPECT_FALSE(intersects(*note, control.Area))
+          << where(v) << ": the note " << str(*note) << " covers " << control.Name << " " << str(control.Area);
+      ++checked;
+    }
+  }
+  // Profil, expanded and collapsed, each with its header and more.
+  EXPECT_GE(checked, 15);
+  EXPECT_TRUE(webNoteArea(overlayTab::profile, false).has_value());
+  EXPECT_TRUE(webNoteArea(overlayTab::profile, true).has_value());
+  for (overlayTab tab : {overlayTab::live, overlayTab::championship, overlayTab::last10, overlayTab::overall,
+                         overlayTab::player}) {
+    EXPECT_FALSE(webNoteArea(tab, false).has_value()) << tabNumber(tab);
+  }
+}
+
+TEST(Layout, TheProfilNoteIsALineOfItsOwnAboveTheFooter) {
+  // Between the pairing controls and the separator, and its text inside it.
+  EXPECT_EQ(kWebNoteArea.Top, kCodeEditBox.Bottom);
+  EXPECT_EQ(kWebNoteArea.Top, kPairButtonBox.Bottom);
+  EXPECT_EQ(kWebNoteArea.Bottom, kFooterTop);
+  EXPECT_GE(kWebNoteText.height(), 15);  // one line of the small font
+  EXPECT_GE(kWebNoteText.Left, kWebNoteArea.Left);
+  EXPECT_LE(kWebNoteText.Right, kWebNoteArea.Right);
+  EXPECT_GE(kWebNoteText.Top, kWebNoteArea.Top);
+  EXPECT_LE(kWebNoteText.Bottom, kWebNoteArea.Bottom);
+}
+
+TEST(Layout, EveryControlLiesInsideItsPanel) {
+  for (const viewCase& v : kViews) {
+    const int height = v.Collapsed ? kCollapsedHeight : kExpandedHeight;
+    for (const namedRect& control : viewControls(v.Tab, v.Collapsed)) {
+      EXPECT_GT(control.Area.width(), 0) << where(v) << " " << control.Name;
+      EXPECT_GT(control.Area.height(), 0) << where(v) << " " << control.Name;
+      EXPECT_GE(control.Area.Left, 0) << where(v) << " " << control.Name;
+      EXPECT_GE(control.Area.Top, 0) << where(v) << " " << control.Name;
+      EXPECT_LE(control.Area.Right, kPanelWidth) << where(v) << " " << control.Name;
+      EXPECT_LE(control.Area.Bottom, height) << where(v) << " " << control.Name;
+    }
+  }
+}
+
+TEST(Layout, RegionsThatShareALineDoNotOverlap) {
+  const rect lines[][3] = {
+      {headerButton(0), headerButton(1), headerButton(2)},
+      {headerButton(2), headerButton(3), kCaptionArea},
+      {kSwitchEntries[0].Hit, kSwitchEntries[1].Hit, kSwitchEntries[2].Hit},
+      {kCodeEditBox, kPairButtonBox, kTabStrip},
+      {kChangeAccountAction, kSyncAction, kTabStrip},
+      {kPreviousArrow, kNextArrow, kBackToRankingAction},
+  };
+  for (const auto& line : lines) {
+    for (int i = 0; i < 3; ++i) {
+      for (int j = i + 1; j < 3; ++j) {
+        EXPECT_FALSE(intersects(line[i], line[j])) << str(line[i]) << " " << str(line[j]);
+      }
+    }
+  }
+  // Each label of the switch and of the footer is drawn inside what takes its click.
+  for (const switchEntry& e : kSwitchEntries) {
+    EXPECT_TRUE(e.Hit.contains({e.Text.Left, e.Text.Top})) << e.Label;
+    EXPECT_LE(e.Text.Right, e.Hit.Right) << e.Label;
+  }
+  EXPECT_TRUE(kSyncAction.contains({kSyncText.Left, kSyncText.Top}));
+  EXPECT_TRUE(kRandomAction.contains({kRandomText.Left, kRandomText.Top}));
+}
+
+TEST(Layout, IntersectsIsHalfOpen) {
+  const rect a{0, 0, 10, 10};
+  EXPECT_TRUE(intersects(a, rect{9, 9, 20, 20}));
+  EXPECT_FALSE(intersects(a, rect{10, 0, 20, 10}));
+  EXPECT_FALSE(intersects(a, rect{0, 10, 10, 20}));
+  EXPECT_TRUE(intersects(a, rect{2, 2, 3, 3}));
+  EXPECT_TRUE(intersects(rect{2, 2, 3, 3}, a));
+  EXPECT_FALSE(intersects(a, rect{}));
+}
+
+TEST(Layout, PagesOfFiveRows) {
+  EXPECT_EQ(pageCount(0), 0);
+  EXPECT_EQ(pageCount(1), 1);
+  EXPECT_EQ(pageCount(5), 1);
+  EXPECT_EQ(pageCount(6), 2);
+  EXPECT_EQ(pageCount(10), 2);
+  EXPECT_EQ(pageCount(11), 3);
+}
+
+TEST(Layout, ScaledOnceByEachEdge) {
+  EXPECT_EQ(scaledRect(kCaptionArea, 144), (rect{0, 0, 297, 45}));
+  EXPECT_EQ(scaledRect(kWebNoteText, 144), (rect{18, 178, 462, 201}));
+  EXPECT_EQ(scaledRect(kWebNoteText, 96), kWebNoteText);
+}
+
+}  // namespace
+}  // namespace qv
