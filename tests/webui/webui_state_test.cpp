@@ -169,8 +169,8 @@ TEST(WebState, OwnNamesAreTheRowsMatchingTheKeyIgnoringCase) {
       {"no account: no own row, not even an empty name", "", {"", "ana"}, {""}, {}},
   };
   for (const auto& c : cases) {
-    webSnapshots s = loaded();
-    s.UI.Dashboard.PlayerKey = c.key;
+    surfaceSnapshot s = loaded();
+    s.Sync.Dashboard.PlayerKey = c.key;
     for (const auto& name : c.board) s.Content.Players.push_back(row(name, 7, 7, 10, 5, 10, 5, "Ahri", "Ahri"));
     overlaySeries series;
     seriesTeam team;
