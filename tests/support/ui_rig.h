@@ -20,6 +20,7 @@
 #include "support/temp_folder.h"
 #include "sync/state.h"
 #include "ui/fake_window.h"
+#include "webui/webui_bridge.h"
 
 namespace qv::test {
 
@@ -28,6 +29,22 @@ inline std::intptr_t packPoint(int x, int y) {
   return static_cast<std::intptr_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |
                                     static_cast<std::uint16_t>(x));
 }
+
+// The UI core's host as the web parts join it to the page, without a
+// browser: the state goes out through the bridge a test builds, and the web
+// view is fitted through the lifecycle it gives.
+class bridgedParts : public overlayParts {
+ public:
+  using overlayParts::overlayParts;
+  webBridge* bridge = nullptr;
+  webLifecycle* lifecycle = nullptr;
+  void publishWebState() override {
+    if (bridge != nullptr) bridge->publishWebUI();
+  }
+  void syncWebUI() override {
+    if (lifecycle != nullptr) lifecycle->syncWebUI();
+  }
+};
 
 template <class Parts>
 class uiRig {

@@ -34,21 +34,6 @@ class fakeLifecycle : public webLifecycle {
   void syncWebUI() override { calls.push_back("syncWebUI"); }
 };
 
-// The UI core's host as the web parts join it to the page: the state goes
-// out through the bridge, and the web view is fitted through the lifecycle.
-class bridgedParts : public overlayParts {
- public:
-  using overlayParts::overlayParts;
-  webBridge* bridge = nullptr;
-  webLifecycle* lifecycle = nullptr;
-  void publishWebState() override {
-    if (bridge != nullptr) bridge->publishWebUI();
-  }
-  void syncWebUI() override {
-    if (lifecycle != nullptr) lifecycle->syncWebUI();
-  }
-};
-
 class WebBridgeTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -78,7 +63,7 @@ class WebBridgeTest : public testing::Test {
   void connectAna() { rig->connect("ana.discord", "Ana"); }
 
   std::optional<test::siteSim> site;
-  std::optional<test::uiRig<bridgedParts>> rig;
+  std::optional<test::uiRig<test::bridgedParts>> rig;
   fakeLifecycle lifecycle;
   std::vector<std::string> scripts;
   std::unique_ptr<webBridge> bridge;

@@ -1,0 +1,218 @@
+// The same user input played through both faces: clicks and the wheel on
+// the drawn panel at the layout table's positions, and the messages the
+// page posts. After each step the UI core must hold the same state,
+// whichever face took the input.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "overlay/loader_env.h"
+#include "panel/scene.h"
+#include "support/ui_rig.h"
+#include "ui/layout.h"
+
+namespace qv {
+namespace {
+
+// A point inside a layout rectangle: its centre.
+point centre(const rect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+
+// What the core holds that both faces must agree on.
+struct coreState {
+  int Tab = 0;
+  std::string BuildPlayer;
+  int PageIndex = 0;
+  int HistoryIndex = 0;
+  std::string FocusedPlayer;
+  bool ShowPair = false;
+  bool Collapsed = false;
+  bool OverlayMode = false;
+  int OverlayAlpha = 0;
+  std::string Request;
+  std::vector<std::string> Commands;
+  std::string Status;
+  bool RandomBusy = false;
+  std::string RandomLine;
+  bool operator==(const coreState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const coreState& s) {
+  out << "tab " << s.Tab << ", player '" << s.BuildPlayer << "', page " << s.PageIndex << ", match "
+      << s.HistoryIndex << ", focus '" << s.FocusedPlayer << "', pair " << s.ShowPair << ", collapsed "
+      << s.Collapsed << ", overlay " << s.OverlayMode << ", alpha " << s.OverlayAlpha << ", request '" << s.Request
+      << "', commands [";
+  for (const auto& c : s.Commands) out << c << ";";
+  return out << "], status '" << s.Status << "', random " << s.RandomBusy << " '" << s.RandomLine << "'";
+}
+
+// Publishes content for whatever the feed asks now, as a load from the
+// loader's cache would, and lets the window repaint (what the user then
+// points at).
+template <class Parts>
+void showContent(test::uiRig<Parts>& rig, overlayContent content) {
+  rig.parts.requestOverlay(false);
+  overlayLoader loader = test::siteOnlyLoader("https://127.0.0.1:1");
+  loader.Now = [&rig] { return rig.now; };
+  content.Key = rig.parts.feed().currentRequest().key();
+  content.At = rig.now;
+  loader.Cache[content.Key] = content;
+  loader.Attempts[content.Key] = rig.now;
+  rig.parts.feed().turn(std::stop_token{}, loader, rig.poster);
+  rig.dispatch();
+  rig.parts.takeSnapshot();
+}
+
+class BothFacesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    bridge = std::make_unique<webBridge>(page.ui(), page.parts, page.poster);
+    page.parts.bridge = bridge.get();
+    for (auto* ui : {&panel.ui(), &page.ui()}) {
+      ui->mainWindow = test::fakeWindow::kMain;
+      ui->surfaceVisible = true;
+      ui->trayReady = true;
+      ui->currentTab = overlayTab::last10;
+    }
+    page.ui().webActive = true;
+  }
+
+  static coreState coreOf(uiState& ui, overlayParts& parts, test::countingPoster&, syncShared& sync,
+                          std::vector<std::string>& commands) {
+    coreState s;
+    s.Tab = tabNumber(ui.currentTab);
+    s.BuildPlayer = ui.buildPlayer;
+    s.PageIndex = ui.pageIndex;
+    s.HistoryIndex = ui.historyIndex;
+    s.FocusedPlayer = ui.focusedPlayer;
+    s.ShowPair = ui.showPair;
+    s.Collapsed = ui.collapsed;
+    s.OverlayMode = ui.overlayMode;
+    s.OverlayAlpha = ui.overlayAlpha;
+    s.Request = parts.feed().currentRequest().key();
+    while (auto c = sync.commandQueue.tryReceive()) commands.push_back(*c);
+    s.Commands = commands;
+    s.Status = sync.ui.statusText();
+    std::tie(s.RandomBusy, s.RandomLine) = parts.random().randomSnapshot();
+    return s;
+  }
+  coreState panelState() { return coreOf(panel.ui(), panel.parts, panel.poster, panel.sync, panelCommands); }
+  coreState pageState() { return coreOf(page.ui(), page.parts, page.poster, page.sync, pageCommands); }
+
+  // The panel: a left click (press and release) at a point of the layout.
+  void click(point p) {
+    panel.send(wmLButtonDown, 0, test::packPoint(p.X, p.Y));
+    panel.send(wmLButtonUp, 0, test::packPoint(p.X, p.Y));
+  }
+  void wheelForward() { panel.send(wmMouseWheel, static_cast<std::uintptr_t>(static_cast<std::uint16_t>(-120)) << 16); }
+  // The page: a message as the page posts it.
+  void post(const std::string& message) {
+    bridge->actions().onWebMessage(message, page.ui().webStarting);
+    bridge->drainWebActions();
+  }
+
+  test::uiRig<panelParts> panel;
+  test::uiRig<test::bridgedParts> page;
+  std::unique_ptr<webBridge> bridge;
+  std::vector<std::string> panelCommands, pageCommands;
+};
+
+TEST_F(BothFacesTest, TheSameInputLeavesTheCoreInTheSameState) {
+  const overlayContent board = [] {
+    // One content for every request: a board of seven (two pages) and
+    // three matches for whichever player is opened.
+    overlayContent c;
+    c.Players = test::players(7);
+    for (const char* champion : {"Ahri", "Lux", "Jinx"}) {
+      historyBuild m;
+      m.Champion = champion;
+      m.Items = {3089, 3020};
+      c.Builds.push_back(m);
+    }
+    return c;
+  }();
+  const std::string first = "p1";
+
+  struct step {
+    const char* Name;
+    std::function<void()> Panel;
+    std::string Page;           // the page's message; empty where only the panel has the input
+    bool LoadBoard = false;     // the board arrives first, on both faces
+  };
+  const int dy = kRankingPitch / 2;
+  const std::vector<step> steps = {
+      {"the Overall tab", [&] { click({(tabEdges[3] + tabEdges[4]) / 2, 40}); }, R"({"action":"tab","value":"3"})"},
+      {"the Last 10 tab", [&] { click({(tabEdges[2] + tabEdges[3]) / 2, 40}); }, R"({"action":"tab","value":"2"})",
+       true},
+      // The page scrolls its rows itself; the panel pages them.
+      {"the next page of rows", [&] { wheelForward(); }, ""},
+      {"the Last 10 tab again, afresh", [&] { click({(tabEdges[2] + tabEdges[3]) / 2, 40}); },
+       R"({"action":"tab","value":"2"})", true},
+      {"a row opens that player's matches", [&] { click({100, kRankingTop + dy}); },
+       R"({"action":"player","value":")" + first + R"("})", true},
+      // The page leafs through the matches itself; the panel with the wheel.
+      {"the next match", [&] { wheelForward(); }, ""},
+      {"back to the board", [&] { click(centre(kBackToRankingAction)); }, R"({"action":"back"})", true},
+      {"the same row again, from the first match", [&] { click({100, kRankingTop + dy}); },
+       R"({"action":"player","value":")" + first + R"("})", true},
+      {"another tab leaves the player", [&] { click({(tabEdges[0] + tabEdges[1]) / 2, 40}); },
+       R"({"action":"tab","value":"0"})"},
+      {"the Profil tab", [&] { click({(tabEdges[4] + tabEdges[5]) / 2, 40}); }, R"({"action":"tab","value":"4"})"},
+      {"pairing with a good code",
+       [&] {
+         panel.shell.texts[idCodeEdit] = "A7A0-0000-0001";
+         panel.send(wmCommand, cmdPair);
+       },
+       R"({"action":"pair","value":"A7A0-0000-0001"})"},
+      {"pairing with a code that cannot be one",
+       [&] {
+         panel.shell.texts[idCodeEdit] = "DEMO-ANA-1";
+         panel.send(wmCommand, cmdPair);
+       },
+       R"({"action":"pair","value":"DEMO-ANA-1"})"},
+      {"Sync from the Profil footer", [&] { click(centre(kSyncAction)); }, R"({"action":"sync"})"},
+      {"Schimbă contul", [&] { click(centre(kChangeAccountAction)); }, R"({"action":"changeAccount"})"},
+      {"the Campionat tab", [&] { click({(tabEdges[1] + tabEdges[2]) / 2, 40}); }, R"({"action":"tab","value":"1"})"},
+      {"Random without an account opens the pairing field", [&] { click(centre(kRandomAction)); },
+       R"({"action":"random"})"},
+      {"collapse", [&] { click(centre(headerButton(2))); }, R"({"action":"collapse"})"},
+      {"expand", [&] { click(centre(headerButton(2))); }, R"({"action":"collapse"})"},
+      {"overlay mode", [&] { click(centre(headerButton(0))); }, R"({"action":"overlay","value":true})"},
+      {"a lower opacity", [&] { panel.send(wmCommand, cmdOverlayOpacity); }, R"({"action":"opacity","value":"75"})"},
+      {"normal mode again", [&] { click(centre(headerButton(0))); }, R"({"action":"overlay","value":false})"},
+  };
+
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.Name);
+    if (s.LoadBoard) {
+      showContent(panel, board);
+      showContent(page, board);
+    }
+    s.Panel();
+    if (s.Page.empty()) {
+      // Only the panel has this input: the page keeps the same place its own
+      // way, so the core's paging follows the panel's.
+      page.ui().pageIndex = panel.ui().pageIndex;
+      page.ui().historyIndex = panel.ui().historyIndex;
+    } else {
+      post(s.Page);
+    }
+    if (s.LoadBoard) {
+      // What the step opened arrives too.
+      showContent(panel, board);
+      showContent(page, board);
+    }
+    EXPECT_EQ(panelState(), pageState());
+  }
+  // The sequence went where it meant to.
+  EXPECT_EQ(panelCommands, (std::vector<std::string>{"pair:A7A0-0000-0001", "sync"}));
+  EXPECT_EQ(panel.ui().currentTab, overlayTab::profile);
+  EXPECT_TRUE(panel.ui().showPair);
+  EXPECT_FALSE(panel.ui().overlayMode);
+  EXPECT_EQ(panel.ui().overlayAlpha, alphaFromPercent(75));
+}
+
+}  // namespace
+}  // namespace qv
