@@ -22,7 +22,8 @@ int webSurfaceHeight(const uiState& ui) {
 std::string gameLine(const liveGame& game) {
   const auto seconds = static_cast<long long>(game.Data.Time);  // the fraction dropped
   const teamKills kills = killsBySide(game);
-  return stringPrintf("%02lld:%02lld   ·   %lld — %lld", seconds / 60, seconds % 60, kills.Order, kills.Chaos);
+  return stringPrintf("%02lld:%02lld   ·   %lld — %lld", seconds / 60, seconds % 60, static_cast<long long>(kills.Order),
+                      static_cast<long long>(kills.Chaos));
 }
 
 void drawTabStrip(painter& p, overlayTab currentTab) {
@@ -38,28 +39,12 @@ void drawTabStrip(painter& p, overlayTab currentTab) {
 
 }  // namespace
 
-teamKills killsBySide(const liveGame& game) {
-  teamKills kills;
-  for (const livePlayer& player : game.Players) {
-    if (player.Team == "ORDER") kills.Order += player.Scores.Kills;
-    if (player.Team == "CHAOS") kills.Chaos += player.Scores.Kills;
-  }
-  return kills;
-}
-
-bool noData(const overlayContent& content) {
-  return content.Key.empty() || (content.Failed && content.At == wallTime{});
-}
-
 int selectedTab(overlayTab currentTab) {
   if (currentTab == overlayTab::player) return tabNumber(overlayTab::profile);
   const int n = tabNumber(currentTab);
   return n >= 0 && n < static_cast<int>(tabLabels.size()) ? n : -1;
 }
 
-bool isUser(std::string_view name, const dashboard& d) {
-  return !d.PlayerKey.empty() && equalFold(name, d.PlayerKey);
-}
 
 std::string collapsedStatus(const uiState& ui, const panelScene& scene) {
   const overlayContent& c = scene.Content;
@@ -79,11 +64,8 @@ std::string collapsedStatus(const uiState& ui, const panelScene& scene) {
     }
   }
   if (ui.currentTab == overlayTab::last10 || ui.currentTab == overlayTab::overall) {
-    const auto rows = rankedPlayers(c.Players, ui.currentTab);
-    if (!rows.empty()) {
-      const double rating = ui.currentTab == overlayTab::overall ? rows[0].Rating100 : rows[0].Rating10;
-      text = stringPrintf("#1 %s   ·   %.2f", rows[0].Name.c_str(), rating);
-    }
+    const std::vector<boardRow> rows = boardRows(c.Players, ui.currentTab);
+    if (!rows.empty()) text = stringPrintf("#1 %s   ·   %.2f", rows[0].Name.c_str(), rows[0].Rating);
   }
   if (ui.currentTab == overlayTab::player && !c.Builds.empty()) {
     const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(std::max(ui.historyIndex, 0)),

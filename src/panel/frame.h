@@ -17,6 +17,7 @@
 #include "panel/pointer.h"
 #include "sync/ui_channel.h"
 #include "ui/snapshot.h"
+#include "ui/view_rules.h"
 
 namespace qv {
 
@@ -48,19 +49,7 @@ std::string collapsedStatus(const uiState& ui, const panelScene& scene);
 // text, and the paging arrows when there are two pages or more.
 void compactFooter(painter& p, const uiState& ui, std::string_view text, int page, int pages);
 
-// Each side's kills in a live game: ORDER's, then CHAOS's.
-struct teamKills {
-  long long Order = 0;
-  long long Chaos = 0;
-};
-teamKills killsBySide(const liveGame& game);
-
-// Nothing to show yet: no content for the request, or a failure before any
-// load succeeded.
-bool noData(const overlayContent& content);
 // The tab whose label is highlighted: tab 5 (a player's matches) lights "Profil".
 int selectedTab(overlayTab currentTab);
-// The name is the user's own (the dashboard's PlayerKey, without regard to case).
-bool isUser(std::string_view name, const dashboard& d);
 
 }  // namespace qv

@@ -28,7 +28,7 @@ std::vector<std::int64_t> itemIds(const livePlayer& player) {
 std::string gameLine(const liveGame& game) {
   const auto seconds = static_cast<long long>(game.Data.Time);  // the fraction dropped
   const teamKills kills = killsBySide(game);
-  return stringPrintf("%02lld:%02lld · %lld–%lld", seconds / 60, seconds % 60, kills.Order, kills.Chaos);
+  return stringPrintf("%02lld:%02lld · %lld–%lld", seconds / 60, seconds % 60, ll(kills.Order), ll(kills.Chaos));
 }
 
 void drawNoGame(painter& p, const uiState& ui, const overlayContent& c) {

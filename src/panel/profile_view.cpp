@@ -17,9 +17,7 @@ void drawProfileView(painter& p, const uiState& ui, const panelScene& scene) {
   p.overlayTextAt(pairing ? "Scrie /sync în Discord și introdu codul aici." : "@" + d.Discord + " · conectat", 12, 77,
                   296, 16, palette.Secondary, fontId::small, align::left);
   if (!pairing) {
-    const auto& rows = scene.Content.Players;
-    const auto mine = std::find_if(rows.begin(), rows.end(), [&](const boardPlayer& row) { return isUser(row.Name, d); });
-    if (mine != rows.end()) {
+    if (const auto mine = userRow(scene.Content.Players, d)) {
       p.overlayTextAt(stringPrintf("Last 10   %.2f     ·     Overall   %.2f", mine->Rating10, mine->Rating100), 12,
                       100, 296, 16, palette.Primary, fontId::small, align::left);
     }

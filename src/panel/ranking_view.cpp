@@ -24,26 +24,23 @@ std::uint32_t rankColour(std::size_t index) {
 
 void drawRankingView(painter& p, uiState& ui, const panelScene& scene) {
   const bool overall = ui.currentTab == overlayTab::overall;
-  const std::vector<boardPlayer> rows = rankedPlayers(scene.Content.Players, ui.currentTab);
+  const std::vector<boardRow> rows = boardRows(scene.Content.Players, ui.currentTab);
   const int count = static_cast<int>(rows.size());
   const int pages = pageCount(count);
   // Stored back, so paging after the list shrank starts from a real page.
   ui.pageIndex = std::clamp(ui.pageIndex, 0, std::max(pages - 1, 0));
 
   for (int i = kRowsPerPage * ui.pageIndex; i < std::min(kRowsPerPage * ui.pageIndex + kRowsPerPage, count); ++i) {
-    const boardPlayer& row = rows[i];
+    const boardRow& row = rows[i];
     const int y = kRankingTop + kRankingPitch * (i % kRowsPerPage);
     const std::uint32_t rank = rankColour(static_cast<std::size_t>(i));
     p.overlayTextAt(std::to_string(i + 1), 12, y, 20, 16, rank, fontId::small, align::left);
-    const std::string& champion = overall ? row.Champion100.Name : row.Champion10.Name;
-    p.image(scene.Assets, "champion/" + champion, 36, y + 1, 14);
+    p.image(scene.Assets, "champion/" + row.Champion, 36, y + 1, 14);
     p.overlayTextAt(row.Name, 57, y, 158, 16, isUser(row.Name, scene.Sync.Dashboard) ? palette.Accent : palette.Primary,
                     fontId::small, align::left);
-    const std::int64_t wins = overall ? row.Wins100 : row.Wins10;
-    const std::int64_t games = overall ? row.Games100 : row.Games10;
-    const long long rate = games < 1 ? 0 : static_cast<long long>(wins * 100 / games);
+    const long long rate = row.Games < 1 ? 0 : static_cast<long long>(row.Wins * 100 / row.Games);
     p.overlayTextAt(stringPrintf("%lld%%", rate), 224, y, 40, 16, palette.Secondary, fontId::small, align::left);
-    p.overlayTextAt(stringPrintf("%.2f", overall ? row.Rating100 : row.Rating10), 268, y, 40, 16, rank,
+    p.overlayTextAt(stringPrintf("%.2f", row.Rating), 268, y, 40, 16, rank,
                     fontId::small, align::right);
   }
 

@@ -14,26 +14,17 @@ std::int64_t opacityPercent(int alpha) { return (static_cast<std::int64_t>(alpha
 
 namespace {
 
-std::vector<webPlayerRow> boardRows(const std::vector<boardPlayer>& players, overlayTab tab) {
-  const bool overall = tab == overlayTab::overall;
+std::vector<webPlayerRow> webRows(const std::vector<boardPlayer>& players, overlayTab tab) {
   std::vector<webPlayerRow> rows;
-  for (const auto& p : rankedPlayers(players, tab)) {
-    if (overall) {
-      rows.push_back({p.Champion100.Name, p.Games100, p.Name, p.Rating100, p.Wins100});
-    } else {
-      rows.push_back({p.Champion10.Name, p.Games10, p.Name, p.Rating10, p.Wins10});
-    }
-  }
+  for (auto& r : boardRows(players, tab)) rows.push_back({r.Champion, r.Games, r.Name, r.Rating, r.Wins});
   return rows;
 }
 
-std::optional<webProfile> ownFigures(const std::vector<boardPlayer>& players, const std::string& playerKey) {
+std::optional<webProfile> ownFigures(const std::vector<boardPlayer>& players, const dashboard& d) {
   // Without an account there is no "own" row, whatever the board holds.
-  if (playerKey.empty()) return std::nullopt;
-  for (const auto& p : players) {
-    if (equalFold(p.Name, playerKey)) return webProfile{p.Champion10.Name, p.Rating10, p.Rating100};
-  }
-  return std::nullopt;
+  const auto mine = userRow(players, d);
+  if (!mine) return std::nullopt;
+  return webProfile{mine->Champion10.Name, mine->Rating10, mine->Rating100};
 }
 
 // Texts from outside (the site, the live game, Data Dragon) are cut here so
@@ -53,11 +44,10 @@ void clip(std::string& text, std::size_t cap) {
 
 // Matched on the whole names, as the panel matches them, then written as the
 // rows' names will be written (cut), so that the page finds each row's name.
-std::vector<std::string> ownNames(const webState& w, const std::string& playerKey) {
+std::vector<std::string> ownNames(const webState& w, const dashboard& d) {
   std::vector<std::string> names;
-  if (playerKey.empty()) return names;
   const auto take = [&](const std::string& name) {
-    if (!equalFold(name, playerKey)) return;
+    if (!isUser(name, d)) return;
     names.push_back(name);
     clip(names.back(), kWebNameCap);
   };
@@ -145,10 +135,10 @@ webState buildWebState(const uiState& ui, const surfaceSnapshot& s) {
   w.Loaded = !c.Key.empty();
   w.Failed = c.Failed;
   w.HasData = c.At != wallTime{};
-  w.Players = boardRows(c.Players, ui.currentTab);
-  w.Profile = ownFigures(c.Players, d.PlayerKey);
+  w.Players = webRows(c.Players, ui.currentTab);
+  w.Profile = ownFigures(c.Players, d);
   w.Series = c.Series;
-  w.OwnNames = ownNames(w, d.PlayerKey);
+  w.OwnNames = ownNames(w, d);
   w.Game = c.Game;
   if (liveCertificateRefused(c)) w.GameNote = c.Note;
   if (!c.Builds.empty()) w.Builds = c.Builds;
@@ -157,12 +147,8 @@ webState buildWebState(const uiState& ui, const surfaceSnapshot& s) {
   w.RecommendationsFailed = c.RecommendationsFailed;
   if (c.Game) {
     const liveGame& game = *c.Game;
-    std::int64_t order = 0, chaos = 0;
-    for (const auto& p : game.Players) {
-      if (p.Team == "ORDER") order = saturatingAdd(order, p.Scores.Kills);
-      else if (p.Team == "CHAOS") chaos = saturatingAdd(chaos, p.Scores.Kills);
-    }
-    w.GameScore = fmtScore(order, chaos);
+    const teamKills kills = killsBySide(game);
+    w.GameScore = fmtScore(kills.Order, kills.Chaos);
     if (const livePlayer* me = game.activePlayer()) w.ActiveName = me->name();
     for (const auto& p : game.Players) {
       // A later player with the same display name replaces an earlier one.

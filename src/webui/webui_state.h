@@ -23,6 +23,7 @@
 #include "sync/ui_channel.h"
 #include "ui/snapshot.h"
 #include "ui/ui_actions.h"
+#include "ui/view_rules.h"
 
 namespace qv {
 
