@@ -40,6 +40,11 @@ class countingPoster : public uiPoster {
     pending_.erase(pending_.begin());
     return m;
   }
+  // The messages not taken yet, oldest first.
+  std::vector<unsigned> pending() const {
+    std::lock_guard lock(mutex_);
+    return pending_;
+  }
   // Set, each post throws and nothing is posted: a poster that fails.
   std::atomic<bool> failing{false};
 
