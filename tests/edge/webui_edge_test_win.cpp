@@ -6,18 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 
 #include "base/files.h"
 #include "base/log.h"
-#include "support/temp_folder.h"
+#include "base/window_messages.h"
 #include "edge/chromium_host_win.h"
 #include "edge/fake_sdk_win.h"
-#include "ui/fake_window.h"
-#include "shell/app_controller.h"
-#include "shell/fake_shell.h"
-#include "base/window_messages.h"
-#include "shell/web_parts.h"
+#include "support/ui_rig.h"
 #include "support/web_state_script.h"
 
 namespace qv {
@@ -29,11 +24,6 @@ constexpr HRESULT kFailed = static_cast<HRESULT>(0x80004005);
 constexpr std::uintptr_t kWindow = 0x1234;
 // The page as the program would carry it; the real bytes are the browser tests'.
 constexpr const char* kDocument = "<!doctype html><html lang=\"ro\"><title>Quarvelin</title><p>Profil · ă î ș ț</p>";
-
-struct countingPoster final : uiPoster {
-  std::deque<unsigned> posted;
-  void post(unsigned message) override { posted.push_back(message); }
-};
 
 // The runtime: a version, and Chromium hosts whose environment is the case's fake.
 struct scriptedRuntime final : webRuntime {
@@ -56,12 +46,19 @@ struct scriptedRuntime final : webRuntime {
   std::vector<chromiumHost*> hosts;
 };
 
-struct edgeRig {
-  edgeRig() : runtime(sdk) {
+// The WebView2 side: made before the rig and gone after it, since the hosts
+// the parts keep hold its objects.
+struct chromiumSide {
+  fakeSdk sdk;
+  scriptedRuntime runtime{sdk};
+  bool ctrl = false;
+};
+
+struct edgeRig : chromiumSide, test::uiRig<webParts> {
+  edgeRig() {
     test::unexpectedCalls().clear();
     resetStartupLog();
     EXPECT_TRUE(startupLog().attachPath(dir.file("startup.log")));
-    parts.attach(app);
     parts.attachWeb(app, runtime, {dir.file("WebView2"), "https://download", "PNG"},
                     {[] { return std::string(kDocument); }, [this] { return ctrl; }});
     ui().mainWindow = kWindow;
@@ -73,16 +70,7 @@ struct edgeRig {
     EXPECT_EQ(test::unexpectedCalls(), std::vector<std::string>{});
   }
 
-  uiState& ui() { return app.ui(); }
   webUI& web() { return *parts.web(); }
-  // The window procedure's part for every message posted so far.
-  void dispatch() {
-    while (!poster.posted.empty()) {
-      const unsigned m = poster.posted.front();
-      poster.posted.pop_front();
-      app.handleMessage(m, 0, 0);
-    }
-  }
   void environmentArrives(HRESULT r = S_OK) { runtime.envHandler->Invoke(r, &sdk.environment); }
   void controllerArrives(HRESULT r = S_OK) { sdk.environment.controllerHandler->Invoke(r, &sdk.controller); }
   bool navigate(const std::string& uri, UINT64 id) {
@@ -140,18 +128,6 @@ struct edgeRig {
     }
     return false;
   }
-
-  fakeSdk sdk;
-  test::tempFolder dir;
-  test::fakeWindow win;
-  test::fakeShell shell;
-  countingPoster poster;
-  syncShared sync{poster};
-  signal quit;
-  scriptedRuntime runtime;
-  bool ctrl = false;
-  webParts parts{win, sync, poster, quit, {dir.path(), "https://127.0.0.1:1"}, shell};
-  appController app{win, shell, sync, quit, parts, {dir.path(), "https://127.0.0.1:1"}};
 };
 
 TEST(WebUIOverChromium, FromStartToLive) {
@@ -223,7 +199,8 @@ TEST(WebUIOverChromium, FromStartToLive) {
   EXPECT_EQ(r.press(0x52), false);
   r.ctrl = true;
   EXPECT_EQ(r.press(0x52), true);
-  EXPECT_EQ(std::count(r.poster.posted.begin(), r.poster.posted.end(), msgWebAction), 2);
+  const std::vector<unsigned> pending = r.poster.pending();
+  EXPECT_EQ(std::count(pending.begin(), pending.end(), msgWebAction), 2);
 
   // Nothing the live page starts is downloaded.
   test::fakeDownloadArgs download;
@@ -378,7 +355,7 @@ TEST(WebUIOverChromium, ASupersededCompletionDoesNotAdvanceTheStage) {
   r.complete(4);
   EXPECT_EQ(r.web().webStage(), "page");
   EXPECT_TRUE(r.logged("WebView2 ignored completion for superseded navigation 4"));
-  EXPECT_TRUE(r.poster.posted.empty());
+  EXPECT_TRUE(r.poster.pending().empty());
 }
 
 TEST(WebUIOverChromium, AControllerAfterTheTimeoutIsClosedAtOnce) {
@@ -392,7 +369,7 @@ TEST(WebUIOverChromium, AControllerAfterTheTimeoutIsClosedAtOnce) {
   EXPECT_EQ(r.sdk.log.count("Controller.Close"), 1);
   EXPECT_EQ(r.sdk.controller.refs, 1u);
   EXPECT_EQ(r.web().webFallback(), "CSS: controller · click pentru reîncercare");
-  EXPECT_TRUE(r.poster.posted.empty());
+  EXPECT_TRUE(r.poster.pending().empty());
   // A retry makes a new host.
   EXPECT_TRUE(r.web().clickFallback(40, 126));
   EXPECT_EQ(r.runtime.hosts.size(), 2u);

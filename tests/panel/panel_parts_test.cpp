@@ -5,21 +5,16 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
-#include "support/temp_folder.h"
-#include "ui/fake_window.h"
+#include "base/window_messages.h"
 #include "overlay/loader_env.h"
 #include "panel/recording_canvas.h"
 #include "panel/scene.h"
 #include "panel/test_png.h"
-#include "shell/app_controller.h"
-#include "shell/fake_shell.h"
-#include "base/window_messages.h"
-#include "shell/panel_parts.h"
 #include "support/prerequisite.h"
 #include "support/sim_env.h"
 #include "support/site_env.h"
+#include "support/ui_rig.h"
 #include "sync/state.h"
-
 
 namespace qv {
 namespace {
@@ -28,22 +23,17 @@ using namespace std::chrono_literals;
 using testing::Contains;
 using testing::Not;
 using test::fakeWindow;
+using test::packPoint;
 
 // One transparent white pixel.
 std::string tinyPng() { return test::encodePng(1, 1, {{255, 255, 255, 0}}); }
 
-class PanelPartsTest : public testing::Test {
+class PanelPartsTest : public testing::Test, public test::uiRig<panelParts> {
  protected:
   PanelPartsTest() {
-    parts.attach(app);
-    app.ui().mainWindow = fakeWindow::kMain;
-    app.ui().surfaceVisible = true;
-    app.ui().trayReady = true;
-  }
-  void connect(const std::string& owner) {
-    state s;
-    s.Owner = owner;
-    sync.ui.updateDashboard(true, s);
+    ui().mainWindow = fakeWindow::kMain;
+    ui().surfaceVisible = true;
+    ui().trayReady = true;
   }
   recordingCanvas paint() {
     recordingCanvas dc;
@@ -52,44 +42,30 @@ class PanelPartsTest : public testing::Test {
   }
   // A left-button press and release, as the window procedure passes them (device pixels).
   void click(int x, int y) {
-    app.handleMessage(wmLButtonDown, 0, packPoint(x, y));
-    app.handleMessage(wmLButtonUp, 0, packPoint(x, y));
+    send(wmLButtonDown, 0, packPoint(x, y));
+    send(wmLButtonUp, 0, packPoint(x, y));
   }
-  void move(int x, int y) { app.handleMessage(wmMouseMove, 0, packPoint(x, y)); }
+  void move(int x, int y) { send(wmMouseMove, 0, packPoint(x, y)); }
   // A wheel notch: towards the user (forward) or away.
   void wheel(bool towardsUser) {
     const auto delta = static_cast<std::uint16_t>(towardsUser ? -120 : 120);
-    app.handleMessage(wmMouseWheel, static_cast<std::uintptr_t>(delta) << 16, 0);
+    send(wmMouseWheel, static_cast<std::uintptr_t>(delta) << 16, 0);
   }
   // Publishes content for the current request through the feed, as a load
   // that found it in the loader's cache would.
   void show(overlayContent content) {
     parts.requestOverlay(false);
     overlayLoader loader = test::siteOnlyLoader("https://127.0.0.1:1");
-    loader.Now = [this] { return now_; };
+    loader.Now = [this] { return now; };
     content.Key = parts.feed().currentRequest().key();
-    content.At = now_;
+    content.At = now;
     loader.Cache[content.Key] = content;
-    loader.Attempts[content.Key] = now_;
+    loader.Attempts[content.Key] = now;
     ASSERT_TRUE(parts.feed().turn(std::stop_token{}, loader, poster));
     ASSERT_EQ(parts.feed().overlayData().Key, content.Key);
     // The window repaints before the user can point at what arrived.
     paint();
   }
-  static std::intptr_t packPoint(int x, int y) {
-    return static_cast<std::intptr_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |
-                                      static_cast<std::uint16_t>(x));
-  }
-
-  test::tempFolder dir;
-  fakeWindow win;
-  test::fakeShell shell;
-  test::countingPoster poster;
-  syncShared sync{poster};
-  signal quit;
-  wallTime now_ = wallTime{} + 1'000'000s;
-  panelParts parts{win, sync, poster, quit, {dir.path(), "https://127.0.0.1:1"}, [this] { return now_; }};
-  appController app{win, shell, sync, quit, parts, {dir.path(), "https://127.0.0.1:1"}};
 };
 
 TEST_F(PanelPartsTest, BeforeAnyContentThePanelSaysItIsLoading) {
@@ -148,7 +124,7 @@ TEST_F(PanelPartsTest, RandomsStateIsReadForEachPaint) {
   const panelScene scene = *parts.scene();
   EXPECT_FALSE(scene.RandomBusy);
   EXPECT_EQ(scene.RandomMessage, "");
-  EXPECT_EQ(scene.Now, now_);
+  EXPECT_EQ(scene.Now, now);
   EXPECT_FALSE(scene.PassThrough);
 }
 
@@ -319,15 +295,15 @@ TEST_F(PanelPartsTest, AFailedRefreshShowsItsMarkAndHintForThreeSecondsThenTheTi
   const auto spinning = paint();
   EXPECT_EQ(test::textsAtY(spinning, 137), std::vector<std::string>{"Actualizez datele…"});
   // 80 ms later the arrow has turned.
-  now_ += 80ms;
+  now += 80ms;
   const auto turned = paint();
   EXPECT_NE(spinning.all(drawOp::kind::polyline).at(1).Points, turned.all(drawOp::kind::polyline).at(1).Points);
 
   overlayLoader unreachable = test::siteOnlyLoader("https://127.0.0.1:1");
-  unreachable.Now = [this] { return now_; };
+  unreachable.Now = [this] { return now; };
   ASSERT_TRUE(parts.feed().turn(std::stop_token{}, unreachable, poster));
   ASSERT_TRUE(parts.feed().refreshSnapshot().Failed);
-  const wallTime finished = now_;
+  const wallTime finished = now;
 
   const std::string mark = "polyline #C99B9B pen 1 (240, 10) (240, 18)";
   struct tickCase {
@@ -338,7 +314,7 @@ TEST_F(PanelPartsTest, AFailedRefreshShowsItsMarkAndHintForThreeSecondsThenTheTi
   for (const tickCase& c : {tickCase{0ms, false, "Actualizare incompletă · reîncearcă"},
                             {2999ms, false, "Actualizare incompletă · reîncearcă"},
                             {3000ms, true, "Ascunde în tray · Ctrl+Shift+O pentru afișare"}}) {
-    now_ = finished + c.After;
+    now = finished + c.After;
     win.clear();
     EXPECT_EQ(app.handleMessage(wmTimer, headerFeedbackTimer, 0), 0);
     EXPECT_EQ(win.count("killTimer 73"), c.Stopped ? 1 : 0) << c.After.count();

@@ -6,55 +6,22 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "support/temp_folder.h"
-#include "ui/fake_window.h"
-#include "shell/app_controller.h"
-#include "shell/fake_shell.h"
 #include "base/window_messages.h"
 #include "shell/tray.h"
-#include "sync/state.h"
+#include "support/ui_rig.h"
 
 namespace qv {
 namespace {
 
 using test::fakeWindow;
+using test::packPoint;
 
-// lParam with two signed 16-bit halves, as Windows packs mouse positions.
-std::intptr_t packPoint(int x, int y) {
-  return static_cast<std::intptr_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |
-                                    static_cast<std::uint16_t>(x));
-}
-
-class ControllerTest : public testing::Test {
+class ControllerTest : public testing::Test, public test::uiRig<test::fakeParts> {
  protected:
-  ControllerTest() {
-    app.ui().mainWindow = fakeWindow::kMain;
+  ControllerTest() : uiRig("https://site.example") {
+    ui().mainWindow = fakeWindow::kMain;
     app.setTaskbarCreatedMessage(0xC0DE);
   }
-
-  std::optional<std::intptr_t> send(unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) {
-    return app.handleMessage(message, wParam, lParam);
-  }
-  uiState& ui() { return app.ui(); }
-  void connect(const std::string& owner) {
-    state s;
-    s.Owner = owner;
-    sync.ui.updateDashboard(true, s);
-  }
-  std::vector<std::string> queued() {
-    std::vector<std::string> items;
-    while (auto c = sync.commandQueue.tryReceive()) items.push_back(*c);
-    return items;
-  }
-
-  test::tempFolder dir;
-  fakeWindow win;
-  test::fakeShell shell;
-  test::fakeParts parts;
-  test::countingPoster poster;
-  syncShared sync{poster};
-  signal quit;
-  appController app{win, shell, sync, quit, parts, {dir.path(), "https://site.example"}};
 };
 
 TEST_F(ControllerTest, AppearanceBecomesTheStartingState) {
@@ -386,37 +353,24 @@ TEST_F(ControllerTest, HotkeysToggleAndSync) {
 }
 
 TEST(ControllerThreadMessages, AHotkeyThatThrowsIsLoggedAndTheLoopGoesOn) {
-  // A poster that fails: the sync hotkey's status update throws through it.
-  struct FailingPoster : uiPoster {
-    bool failing = false;
-    void post(unsigned) override {
-      if (failing) throw std::runtime_error("post failed");
-    }
-  };
-  test::tempFolder dir;
+  test::uiRig<test::fakeParts> rig("https://site.example");
   resetStartupLog();
-  ASSERT_TRUE(startupLog().attachPath(dir.file("startup.log")));
-  fakeWindow win;
-  test::fakeShell shell;
-  test::fakeParts parts;
-  FailingPoster poster;
-  syncShared sync{poster};
-  signal quit;
-  appController app{win, shell, sync, quit, parts, {dir.path(), "https://site.example"}};
-  app.ui().mainWindow = fakeWindow::kMain;
-  app.ui().trayReady = true;
+  ASSERT_TRUE(startupLog().attachPath(rig.dir.file("startup.log")));
+  rig.ui().mainWindow = fakeWindow::kMain;
+  rig.ui().trayReady = true;
 
-  poster.failing = true;
-  EXPECT_TRUE(app.threadMessage(wmHotkey, hotkeySync));  // nothing escapes
-  poster.failing = false;
-  const bool shown = app.ui().surfaceVisible;
-  EXPECT_TRUE(app.threadMessage(wmHotkey, hotkeyToggle));  // the next one is carried out
-  EXPECT_NE(app.ui().surfaceVisible, shown);
-  EXPECT_FALSE(app.threadMessage(wmTimer, hotkeyToggle));  // not the loop's own
-  EXPECT_FALSE(app.threadMessage(wmHotkey + 1, hotkeyToggle));
-  EXPECT_NE(app.ui().surfaceVisible, shown);
+  // A poster that fails: the sync hotkey's status update throws through it.
+  rig.poster.failing = true;
+  EXPECT_TRUE(rig.app.threadMessage(wmHotkey, hotkeySync));  // nothing escapes
+  rig.poster.failing = false;
+  const bool shown = rig.ui().surfaceVisible;
+  EXPECT_TRUE(rig.app.threadMessage(wmHotkey, hotkeyToggle));  // the next one is carried out
+  EXPECT_NE(rig.ui().surfaceVisible, shown);
+  EXPECT_FALSE(rig.app.threadMessage(wmTimer, hotkeyToggle));  // not the loop's own
+  EXPECT_FALSE(rig.app.threadMessage(wmHotkey + 1, hotkeyToggle));
+  EXPECT_NE(rig.ui().surfaceVisible, shown);
   resetStartupLog();
-  EXPECT_NE(readFile(dir.file("startup.log")).value_or("").find("hotkey failed: std::runtime_error"),
+  EXPECT_NE(readFile(rig.dir.file("startup.log")).value_or("").find("hotkey failed: std::runtime_error"),
             std::string::npos);
 }
 
@@ -536,11 +490,10 @@ TEST_F(ControllerTest, LicencesAreRewrittenAndOpenedEachTime) {
 }
 
 TEST_F(ControllerTest, LicencesThatCannotBeWrittenSaySo) {
-  test::fakeParts otherParts;
-  appController missing{win, shell, sync, quit, otherParts, {dir.file("no/such/folder"), ""}};
-  missing.showLicenses();
-  EXPECT_EQ(sync.ui.statusText(), kLicensesFailedText);
-  EXPECT_EQ(shell.count("shellOpen"), 0);
+  test::uiRig<test::fakeParts> missing("", "no/such/folder");
+  missing.app.showLicenses();
+  EXPECT_EQ(missing.sync.ui.statusText(), kLicensesFailedText);
+  EXPECT_EQ(missing.shell.count("shellOpen"), 0);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@ class countingPoster : public uiPoster {
  public:
   void post(unsigned message) override {
     std::lock_guard lock(mutex_);
+    if (failing) throw std::runtime_error("post failed");
     ++posted_[message];
     pending_.push_back(message);
   }
@@ -37,6 +40,13 @@ class countingPoster : public uiPoster {
     pending_.erase(pending_.begin());
     return m;
   }
+  // The messages not taken yet, oldest first.
+  std::vector<unsigned> pending() const {
+    std::lock_guard lock(mutex_);
+    return pending_;
+  }
+  // Set, each post throws and nothing is posted: a poster that fails.
+  std::atomic<bool> failing{false};
 
  private:
   mutable std::mutex mutex_;

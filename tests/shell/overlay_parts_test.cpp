@@ -9,16 +9,12 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "support/temp_folder.h"
-#include "ui/fake_window.h"
-#include "shell/app_controller.h"
-#include "shell/fake_shell.h"
 #include "base/window_messages.h"
+#include "overlay/loader_env.h"
 #include "support/prerequisite.h"
 #include "support/sim_env.h"
-#include "overlay/loader_env.h"
 #include "support/site_env.h"
-#include "sync/state.h"
+#include "support/ui_rig.h"
 
 namespace qv {
 namespace {
@@ -26,34 +22,16 @@ namespace {
 using namespace std::chrono_literals;
 using test::fakeWindow;
 
-class OverlayPartsTest : public testing::Test {
+class OverlayPartsTest : public testing::Test, public test::uiRig<overlayParts> {
  protected:
   OverlayPartsTest() {
-    parts.attach(app);
-    app.ui().mainWindow = fakeWindow::kMain;
-    app.ui().surfaceVisible = true;
+    ui().mainWindow = fakeWindow::kMain;
+    ui().surfaceVisible = true;
   }
-  // The dashboard's PlayerKey is the roster name (Owner).
-  void connect(const std::string& owner) {
-    state s;
-    s.Owner = owner;
-    s.RiotName = "Ana";
-    sync.ui.updateDashboard(true, s);
-  }
-
-  test::tempFolder dir;
-  fakeWindow win;
-  test::fakeShell shell;
-  test::countingPoster poster;
-  syncShared sync{poster};
-  signal quit;
-  wallTime now_ = wallTime{} + 1'000'000s;
-  overlayParts parts{win, sync, poster, quit, {dir.path(), "https://127.0.0.1:1"}, [this] { return now_; }};
-  appController app{win, shell, sync, quit, parts, {dir.path(), "https://127.0.0.1:1"}};
 };
 
 TEST_F(OverlayPartsTest, RequestsFollowTheUiState) {
-  connect("ana.discord");
+  connect("ana.discord", "Ana");  // the dashboard's PlayerKey is the roster name (Owner)
   app.ui().currentTab = overlayTab::profile;
   parts.requestOverlay(false);
   EXPECT_EQ(parts.feed().currentRequest().key(), "profile:ana.discord");
@@ -122,7 +100,7 @@ TEST_F(OverlayPartsTest, FeedLoadsAnnouncesAndEndsWithQuit) {
   // The outcome shows for three seconds, then the timer stops.
   parts.tickHeaderFeedback();
   EXPECT_EQ(win.count("killTimer"), 0);
-  now_ += 3s;
+  now += 3s;
   parts.tickHeaderFeedback();
   EXPECT_EQ(win.count("killTimer 73"), 1);
 

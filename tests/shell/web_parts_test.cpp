@@ -9,11 +9,8 @@
 
 #include "base/files.h"
 #include "base/log.h"
-#include "support/temp_folder.h"
-#include "ui/fake_window.h"
-#include "shell/app_controller.h"
-#include "shell/fake_shell.h"
 #include "base/window_messages.h"
+#include "support/ui_rig.h"
 #include "support/web_state_script.h"
 #include "webui/fake_web_host.h"
 
@@ -21,44 +18,32 @@ namespace qv {
 namespace {
 
 using test::fakeWindow;
-
-std::intptr_t packPoint(int x, int y) {
-  return static_cast<std::intptr_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |
-                                    static_cast<std::uint16_t>(x));
-}
-
-struct countingPoster final : uiPoster {
-  std::vector<unsigned> posted;
-  void post(unsigned message) override { posted.push_back(message); }
-};
+using test::packPoint;
 
 constexpr const char* kDocument = "<!doctype html><title>Quarvelin</title>";
 constexpr const char* kReady = R"({"action":"ready"})";
 
-class WebPartsTest : public testing::Test {
+// The page's side: made before the rig and gone after it, since the hosts
+// the parts keep log into hostCalls.
+struct pageSide {
+  std::string document = kDocument;
+  bool ctrl = false;
+  test::callLog hostCalls;
+  test::fakeRuntime runtime{hostCalls};
+};
+
+class WebPartsTest : public testing::Test, public pageSide, public test::uiRig<webParts> {
  public:
   WebPartsTest() {
     resetStartupLog();
     EXPECT_TRUE(startupLog().attachPath(dir.file("startup.log")));
-    parts.attach(app);
     parts.attachWeb(app, runtime, {dir.file("WebView2"), "https://download.example/webview2/", "PNG"},
                     {[this] { return document; }, [this] { return ctrl; }});
-    app.ui().mainWindow = fakeWindow::kMain;
-    app.ui().surfaceVisible = true;
-    app.ui().currentTab = overlayTab::profile;
+    ui().mainWindow = fakeWindow::kMain;
+    ui().surfaceVisible = true;
+    ui().currentTab = overlayTab::profile;
   }
   ~WebPartsTest() override { resetStartupLog(); }
-  std::optional<std::intptr_t> send(unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) {
-    return app.handleMessage(message, wParam, lParam);
-  }
-  // The window procedure's part for every message posted so far.
-  void dispatch() {
-    while (!poster.posted.empty()) {
-      const unsigned m = poster.posted.front();
-      poster.posted.erase(poster.posted.begin());
-      send(m);
-    }
-  }
 
   // The host's first attempt, up to the page's own "ready" hook run.
   test::fakeHost& toReadyHook() {
@@ -86,19 +71,6 @@ class WebPartsTest : public testing::Test {
     return out;
   }
   std::string logText() const { return readFile(dir.file("startup.log")).value_or(""); }
-
-  std::string document = kDocument;
-  bool ctrl = false;
-  test::tempFolder dir;
-  fakeWindow win;
-  test::fakeShell shell;
-  countingPoster poster;
-  syncShared sync{poster};
-  signal quit;
-  test::callLog hostCalls;
-  test::fakeRuntime runtime{hostCalls};
-  webParts parts{win, sync, poster, quit, {dir.path(), "https://127.0.0.1:1"}, shell};
-  appController app{win, shell, sync, quit, parts, {dir.path(), "https://127.0.0.1:1"}};
 };
 
 TEST_F(WebPartsTest, WithoutARuntimeAClickOnTheNoteOpensTheDownloadPage) {
@@ -234,7 +206,7 @@ TEST_F(WebPartsTest, OnlyActionsReachTheQueue) {
                                   std::string(R"({"action":"ready")"), over}) {
     SCOPED_TRACE(text.substr(0, 40));
     host.message(text);
-    EXPECT_TRUE(poster.posted.empty());
+    EXPECT_TRUE(poster.pending().empty());
   }
   EXPECT_EQ(logText().find(kReadyReceivedLine), std::string::npos);
 
@@ -243,7 +215,7 @@ TEST_F(WebPartsTest, OnlyActionsReachTheQueue) {
   limit += std::string(4096 - limit.size() - 2, 'x') + "\"}";
   ASSERT_EQ(limit.size(), 4096u);
   host.message(limit);
-  EXPECT_EQ(poster.posted, std::vector<unsigned>{msgWebAction});
+  EXPECT_EQ(poster.pending(), std::vector<unsigned>{msgWebAction});
   EXPECT_NE(logText().find(kReadyReceivedLine), std::string::npos);  // logged while starting
   dispatch();
   EXPECT_TRUE(app.ui().webActive);
@@ -264,13 +236,14 @@ TEST_F(WebPartsTest, RefreshKeysUseTheCtrlStateOfTheMoment) {
     ctrl = r.ctrl;
     EXPECT_EQ(host.options.callbacks.acceleratorKey(r.key), r.handled);
     // A handled key is a "refresh" for the UI thread, woken once.
-    EXPECT_EQ(poster.posted.size(), r.handled ? 1u : 0u);
+    EXPECT_EQ(poster.pending().size(), r.handled ? 1u : 0u);
     const auto queued = parts.bridge()->actions().next();
     EXPECT_EQ(queued.has_value(), r.handled);
     if (queued) {
       EXPECT_EQ(*queued, (webAction{"refresh", ""}));
     }
-    poster.posted.clear();
+    while (poster.take()) {
+    }
   }
   // Carried out, it is a user refresh of the current tab.
   EXPECT_FALSE(parts.feed().currentRequest().Force);

@@ -49,8 +49,13 @@ class bridgedParts : public overlayParts {
 template <class Parts>
 class uiRig {
  public:
-  explicit uiRig(std::string siteOrigin = "https://127.0.0.1:1")
-      : siteOrigin_(std::move(siteOrigin)), parts(makeParts()), app(win, shell, sync, quit, parts, settings()) {
+  // dataFolder, when given, is a path under dir that the program uses as
+  // its data folder instead of dir itself (one that is not there, say).
+  explicit uiRig(std::string siteOrigin = "https://127.0.0.1:1", std::string dataFolder = "")
+      : siteOrigin_(std::move(siteOrigin)),
+        dataFolder_(std::move(dataFolder)),
+        parts(makeParts()),
+        app(win, shell, sync, quit, parts, settings()) {
     if constexpr (std::is_base_of_v<overlayParts, Parts>) parts.attach(app);
   }
   uiRig(const uiRig&) = delete;
@@ -60,7 +65,7 @@ class uiRig {
     if constexpr (std::is_base_of_v<overlayParts, Parts>) parts.random().join();
   }
 
-  shellSettings settings() const { return {dir.path(), siteOrigin_}; }
+  shellSettings settings() const { return {dataFolder_.empty() ? dir.path() : dir.file(dataFolder_), siteOrigin_}; }
   uiState& ui() { return app.ui(); }
 
   // The window procedure for one message.
@@ -98,6 +103,7 @@ class uiRig {
   }
 
   std::string siteOrigin_;
+  std::string dataFolder_;
 
  public:
   tempFolder dir;
