@@ -51,7 +51,9 @@ void backToBoard(uiState& ui, uiHost& host) {
 }
 
 void openMyHistory(uiState& ui, uiHost& host) {
-  const dashboard& d = host.currentSnapshot()->Sync.Dashboard;
+  // The snapshot is held for as long as its dashboard is read.
+  const sharedSnapshot shown = host.currentSnapshot();
+  const dashboard& d = shown->Sync.Dashboard;
   if (d.Connected) {
     ui.buildPlayer = d.PlayerKey;
     ui.currentTab = overlayTab::player;

@@ -28,10 +28,6 @@ class webBridge {
   void drainWebActions() { handleWebActions(actions_, ui_, host_, lifecycle_); }
   // The page's state, when it changed since the last one sent.
   void publishWebUI() { publisher_.publishWebUI(ui_, host_); }
-  // Fits the web view to the window, when there is one.
-  void syncWebUI() {
-    if (lifecycle_ != nullptr) lifecycle_->syncWebUI();
-  }
 
  private:
   uiState& ui_;
