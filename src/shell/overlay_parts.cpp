@@ -137,11 +137,10 @@ void overlayParts::startRandom() {
   uiState& ui = controller_->ui();
   switch (qv::startRandom(random_, sync_.ui.currentDashboard().Connected, sync_.ui.siteToken())) {
     case randomStart::needsPairing:
-      // Random needs an account: open the Profil tab with the code field.
-      ui.currentTab = overlayTab::profile;
+      // Random needs an account: the Profil tab with the code field, shown.
       ui.showPair = true;
+      qv::openTab(ui, *this, overlayTab::profile);
       controller_->modes().showSurface(true);
-      requestOverlay(false);
       controller_->modes().overlayRepaint();
       return;
     case randomStart::started:

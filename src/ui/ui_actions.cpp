@@ -27,17 +27,26 @@ void openTab(uiState& ui, uiHost& host, overlayTab tab) {
   host.overlayRepaint();
 }
 
-void openPlayer(uiState& ui, uiHost& host, const std::string& name) {
-  if (name.empty()) return;
-  const sharedSnapshot shown = host.currentSnapshot();
-  const auto& players = shown->Content.Players;
-  if (std::none_of(players.begin(), players.end(), [&](const boardPlayer& p) { return p.Name == name; })) return;
+namespace {
+
+// Tab 5 with this player's matches, from the first.
+void showMatchesOf(uiState& ui, uiHost& host, const std::string& name) {
   ui.buildPlayer = name;
   ui.currentTab = overlayTab::player;
   ui.historyIndex = 0;
   ui.hoveredItem.clear();
   host.requestOverlay(false);
   host.overlayRepaint();
+}
+
+}  // namespace
+
+void openPlayer(uiState& ui, uiHost& host, const std::string& name) {
+  if (name.empty()) return;
+  const sharedSnapshot shown = host.currentSnapshot();
+  const auto& players = shown->Content.Players;
+  if (std::none_of(players.begin(), players.end(), [&](const boardPlayer& p) { return p.Name == name; })) return;
+  showMatchesOf(ui, host, name);
 }
 
 void backToBoard(uiState& ui, uiHost& host) {
@@ -55,16 +64,12 @@ void openMyHistory(uiState& ui, uiHost& host) {
   const sharedSnapshot shown = host.currentSnapshot();
   const dashboard& d = shown->Sync.Dashboard;
   if (d.Connected) {
-    ui.buildPlayer = d.PlayerKey;
-    ui.currentTab = overlayTab::player;
-    ui.historyIndex = 0;
-  } else {
-    ui.currentTab = overlayTab::profile;
-    ui.showPair = true;
+    showMatchesOf(ui, host, d.PlayerKey);
+    return;
   }
-  ui.hoveredItem.clear();
-  host.requestOverlay(false);
-  host.overlayRepaint();
+  // Without an account: the Profil tab, with the code field.
+  ui.showPair = true;
+  openTab(ui, host, overlayTab::profile);
 }
 
 void refreshNow(uiState& /*ui*/, uiHost& host) {
