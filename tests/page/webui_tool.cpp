@@ -71,33 +71,14 @@ class toolLifecycle : public webLifecycle {
 
 // The real parts; only Random (which would ask the site) and the item
 // names (which come from Data Dragon) are the situation's.
-class toolParts : public webParts {
+class toolParts : public bridgedOver<webParts> {
  public:
-  using webParts::webParts;
+  using bridgedOver<webParts>::bridgedOver;
   situation* where = nullptr;
   std::vector<std::string> randomCalls;
-  // Without a hosted page, the state goes out through the tool's own bridge
-  // and the web view is fitted through the tool's lifecycle.
-  webBridge* bridge = nullptr;
-  webLifecycle* lifecycle = nullptr;
-
-  void publishWebState() override {
-    if (bridge != nullptr) {
-      bridge->publishWebUI();
-    } else {
-      webParts::publishWebState();
-    }
-  }
-  void syncWebUI() override {
-    if (lifecycle != nullptr) {
-      lifecycle->syncWebUI();
-    } else {
-      webParts::syncWebUI();
-    }
-  }
 
   sharedSnapshot takeSnapshot() override {
-    auto s = std::make_shared<surfaceSnapshot>(*webParts::takeSnapshot());
+    auto s = std::make_shared<surfaceSnapshot>(*bridgedOver<webParts>::takeSnapshot());
     s->RandomBusy = where->RandomBusy;
     s->RandomMessage = where->RandomMessage;
     s->ItemNames = where->ItemNames;

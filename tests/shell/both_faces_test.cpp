@@ -79,8 +79,7 @@ class BothFacesTest : public testing::Test {
     page.ui().webActive = true;
   }
 
-  static coreState coreOf(uiState& ui, overlayParts& parts, test::countingPoster&, syncShared& sync,
-                          std::vector<std::string>& commands) {
+  static coreState coreOf(uiState& ui, overlayParts& parts, syncShared& sync, std::vector<std::string>& commands) {
     coreState s;
     s.Tab = tabNumber(ui.currentTab);
     s.BuildPlayer = ui.buildPlayer;
@@ -98,8 +97,8 @@ class BothFacesTest : public testing::Test {
     std::tie(s.RandomBusy, s.RandomLine) = parts.random().randomSnapshot();
     return s;
   }
-  coreState panelState() { return coreOf(panel.ui(), panel.parts, panel.poster, panel.sync, panelCommands); }
-  coreState pageState() { return coreOf(page.ui(), page.parts, page.poster, page.sync, pageCommands); }
+  coreState panelState() { return coreOf(panel.ui(), panel.parts, panel.sync, panelCommands); }
+  coreState pageState() { return coreOf(page.ui(), page.parts, page.sync, pageCommands); }
 
   // The panel: a left click (press and release) at a point of the layout.
   void click(point p) {

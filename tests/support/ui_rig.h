@@ -31,20 +31,30 @@ inline std::intptr_t packPoint(int x, int y) {
 }
 
 // The UI core's host as the web parts join it to the page, without a
-// browser: the state goes out through the bridge a test builds, and the web
-// view is fitted through the lifecycle it gives.
-class bridgedParts : public overlayParts {
+// browser: once a test gives them, the state goes out through its bridge and
+// the web view is fitted through its lifecycle; until then, as Base does.
+template <class Base>
+class bridgedOver : public Base {
  public:
-  using overlayParts::overlayParts;
+  using Base::Base;
   webBridge* bridge = nullptr;
   webLifecycle* lifecycle = nullptr;
   void publishWebState() override {
-    if (bridge != nullptr) bridge->publishWebUI();
+    if (bridge != nullptr) {
+      bridge->publishWebUI();
+    } else {
+      Base::publishWebState();
+    }
   }
   void syncWebUI() override {
-    if (lifecycle != nullptr) lifecycle->syncWebUI();
+    if (lifecycle != nullptr) {
+      lifecycle->syncWebUI();
+    } else {
+      Base::syncWebUI();
+    }
   }
 };
+using bridgedParts = bridgedOver<overlayParts>;
 
 template <class Parts>
 class uiRig {
