@@ -304,6 +304,7 @@ test('buttons handled inside the page post nothing', async () => {
     assert.equal(await v.text('#main .pline .nm'), 'Jean');
     assert.deepEqual(await v.texts('#foot .fb'), ['‹ Scor']);
     await v.click('#foot [data-action=backGame]');
+    await v.settle();  // the rows beyond the visible ones come after the first frame
     assert.equal(await v.count('#main .lrow'), 10);
     await v.click('#main [data-action=gameview][data-value=build]');
     await v.click('#foot [data-action=recPrev]');

@@ -220,6 +220,7 @@ test('numbers: missing ratings, no games, the clock', async () => {
   s.players[1].games = 0;
   s.players[1].wins = 0;
   await v.update(s);
+  await v.settle();  // the board opens where it was left: rows above it come after the first frame
   assert.equal(await v.text('#main .brow:nth-child(1) .rt'), '—');
   assert.equal(await v.text('#main .brow:nth-child(2) .wr'), '0%');
   const live = stateOf('live');
@@ -311,6 +312,7 @@ test('without the message bridge the page still runs and posts nothing', async (
     await p.click('#main .brow >> nth=0');
     await p.click('#refBtn');
     assert.deepEqual(p.errors, []);
+    await p.settle();  // the rows beyond the visible ones come after the first frame
     assert.equal(await p.count('#main .brow'), 12);
   } finally {
     await p.close();
@@ -374,6 +376,7 @@ test('an update touches only what changed: other rows keep their elements and ar
   const live = stateOf('live');
   await v.update(live);
   await v.click('#main [data-action=gameview][data-value=score]');
+  await v.settle();  // the rows beyond the visible ones come after the first frame
   await v.page.locator('#main .lrow').nth(0).evaluate((e) => { e.__kept = 'Ana'; });
   await watchChanges(v);
   const tick = clone(live);
@@ -413,6 +416,23 @@ test('a long list keeps only the rows near the visible ones in the document', as
   await v.update(stateOf('last10'));
 });
 
+test('a list shown for the first time has the rows in sight at once and its margin after that frame', async () => {
+  const p = await browser.open({ size: 'normal' });
+  try {
+    const ranks = () => [...document.querySelectorAll('#main .brow .rk')].map((e) => Number(e.textContent));
+    const atOnce = await p.page.evaluate(([s, read]) => {
+      window.quarvelinUpdate(s);
+      return (0, eval)(read)();
+    }, [stateOf('big-board'), `(${ranks})`]);
+    assert.deepEqual(atOnce, [1, 2, 3, 4]);
+    await p.settle();
+    assert.deepEqual(await p.page.evaluate(ranks), Array.from({ length: 14 }, (_, i) => i + 1));
+    assert.deepEqual(p.errors, []);
+  } finally {
+    await p.close();
+  }
+});
+
 test('names of 100 KB are shown cut, as the program publishes them', async () => {
   const s = clone(stateOf('last10'));
   s.players[0].name = `bogdan${'W'.repeat(100000)}`;  // more than the program would send
@@ -435,6 +455,7 @@ test('a state with nulls and values of other types renders what it can, without 
     board.players[4].name = { a: 1 };
     board.players.splice(1, 0, null, 7, 'text', [1]);
     await p.update(board);
+    await p.settle();
     assert.equal(await p.count('#main .brow'), 12);
     assert.deepEqual((await p.texts('#main .brow .nm')).slice(0, 6), ['bogdan', 'ana', 'cezar.m', 'dana', '', 'flavia']);
     assert.equal(await p.text('#main .brow:nth-child(1) .rt'), '—');
@@ -460,6 +481,7 @@ test('a state with nulls and values of other types renders what it can, without 
     assert.equal(await p.text('#main .clock b'), '0:00');
     assert.equal(await p.count('#main .items .cell'), 6);  // the first real build
     await p.click('#main [data-action=gameview][data-value=score]');
+    await p.settle();
     assert.equal(await p.count('#main .lrow'), 10);
     await p.click('#main [data-action=gameview][data-value=me]');
     assert.equal(await p.text('#main .pline .kda'), '0/0/0 · 0 CS');

@@ -134,9 +134,11 @@ class Browser {
     await page.setViewportSize(SIZES[size]);
     await page.emulateMedia({ reducedMotion });
     if (clock) {
-      // Fake timers that move only when the test says so.
+      // Fake timers that move only when the test says so. They belong to the
+      // whole browser context, so closing this page lets them run again.
       await page.clock.install({ time: 0 });
       await page.clock.pauseAt(1000);
+      view.pausedClock = true;
     }
     page.on('pageerror', (e) => view.errors.push(String(e)));
     page.on('request', (r) => view.requests.push(r.url()));
@@ -226,7 +228,10 @@ class PageView {
     return file;
   }
 
-  close() { return this.page.close(); }
+  async close() {
+    if (this.pausedClock) await this.page.clock.resume();
+    await this.page.close();
+  }
 }
 
 module.exports = { Browser, DDRAGON, LOGO, OUT, PAGE, SIZES, act, pageBytes, pageText, stateOf, tool };

@@ -47,9 +47,9 @@ test('the host loads the shipped page, which goes live with its logo and first s
     assert.equal(await v.page.locator('#logo').evaluate((img) => img.naturalWidth), 2);
     // The state the program published is what the page shows.
     assert.equal(await v.text('#tabs .tab.on'), 'Last 10');
-    assert.equal(await v.count('#main .brow'), 12);
     // With a state in hand the page stops announcing itself.
     await v.page.clock.runFor(2000);
+    assert.equal(await v.count('#main .brow'), 12);  // the rows beyond the visible ones after a frame
     assert.deepEqual(await v.posted(), posted);
     assert.deepEqual(v.errors, []);
   } finally {
