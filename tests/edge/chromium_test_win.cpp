@@ -251,7 +251,9 @@ TEST_F(Host, AMessageOverTheLimitIsRefusedBeforeItIsConverted) {
     messages.clear();
     EXPECT_EQ(sdk.view.WebMessageReceived->Invoke(&sdk.view, &args), S_OK);
     ASSERT_EQ(messages.size(), r.arrives ? 1u : 0u) << r.units;
-    if (r.arrives) EXPECT_EQ(messages[0].size(), r.units);
+    if (r.arrives) {
+      EXPECT_EQ(messages[0].size(), r.units);
+    }
   }
   EXPECT_TRUE(traced("WebView2 rejected message: longer than 4096 characters"));
   // Counted in characters, not bytes: 4,096 two-byte letters still arrive

@@ -441,7 +441,9 @@ TEST_F(Lifecycle, TheNoteOnTheProfilPictureCoversNothing) {
       ASSERT_NE(sync, nullptr) << at;
       EXPECT_TRUE(scaledRect(kSyncAction, scale).contains({sync->Area.Left, sync->Area.Top})) << at;
       ASSERT_NE(c.findText(paired ? "Schimbă contul" : "Neconectat"), nullptr) << at;
-      if (paired) EXPECT_NE(c.findText("Last 10   0.00     ·     Overall   0.00"), nullptr) << at;
+      if (paired) {
+        EXPECT_NE(c.findText("Last 10   0.00     ·     Overall   0.00"), nullptr) << at;
+      }
     }
   }
 }
