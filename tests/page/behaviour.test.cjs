@@ -153,7 +153,7 @@ test('the user\'s rows are the ones ownNames lists, whatever the case of playerK
   assert.deepEqual(v.errors, []);
 });
 
-test('an empty slot of a recommended build is never marked owned, though the player has empty slots', async () => {
+test('an empty slot of a recommended build is never marked owned nor named, though the player has empty slots', async () => {
   const p = await browser.open({ size: 'normal' });
   try {
     const live = stateOf('live');
@@ -165,6 +165,9 @@ test('an empty slot of a recommended build is never marked owned, though the pla
     assert.equal(await cells.count(), 6);
     assert.deepEqual(await cells.evaluateAll((els) => els.map((e) => e.classList.contains('own'))),
       [false, false, true, false, true, false]);
+    // Only a real item has a name to show, as on the drawn panel.
+    assert.deepEqual(await cells.evaluateAll((els) => els.map((e) => e.hasAttribute('title'))),
+      [true, false, true, false, true, false]);
     assert.deepEqual(p.errors, []);
   } finally {
     await p.close();
