@@ -137,11 +137,11 @@ void overlayParts::startRandom() {
   uiState& ui = controller_->ui();
   switch (qv::startRandom(random_, sync_.ui.currentDashboard().Connected, sync_.ui.siteToken())) {
     case randomStart::needsPairing:
-      // Random needs an account: the Profil tab with the code field, shown.
+      // Random needs an account: the Profil tab with the code field, shown
+      // (showing the window asks for the tab's data and redraws it).
       ui.showPair = true;
       qv::openTab(ui, *this, overlayTab::profile);
       controller_->modes().showSurface(true);
-      controller_->modes().overlayRepaint();
       return;
     case randomStart::started:
       controller_->modes().overlayRepaint();
