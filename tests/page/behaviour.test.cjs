@@ -129,11 +129,13 @@ test('the user\'s rows are the ones ownNames lists, whatever the case of playerK
   assert.equal(s.playerKey, 'ANA');
   assert.deepEqual(s.ownNames, ['ana']);
   await v.update(s);
+  await v.settle();  // Last 10 opens where an earlier test left it: rows above it come after the first frame
   assert.deepEqual(await v.texts('#main .brow .nm.me'), ['ana']);
   assert.equal(await v.page.locator('#main .brow').nth(1).locator('.nm').getAttribute('class'), 'nm me');
   const championship = clone(s);
   championship.tab = 1;
   await v.update(championship);
+  await v.settle();
   assert.deepEqual(await v.texts('#main .trow .nm.me'), ['ana']);
 
   // Nothing listed, nothing marked: not even a name equal to playerKey.
@@ -141,13 +143,16 @@ test('the user\'s rows are the ones ownNames lists, whatever the case of playerK
   none.ownNames = [];
   none.playerKey = 'ana';
   await v.update(none);
+  await v.settle();
   assert.equal(await v.count('#main .trow .nm.me'), 0);
   none.tab = 2;
   await v.update(none);
+  await v.settle();
   assert.equal(await v.count('#main .brow .nm.me'), 0);
   // A list of something else marks nothing and breaks nothing.
   for (const odd of ['ana', { ana: true }, [7, null, ['ana']], null]) {
     await v.update({ ...s, ownNames: odd });
+    await v.settle();
     assert.equal(await v.count('#main .brow .nm.me'), 0, JSON.stringify(odd));
   }
   assert.deepEqual(v.errors, []);
