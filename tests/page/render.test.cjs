@@ -36,6 +36,7 @@ async function show(name, sizes, check) {
     const v = views[size];
     const variant = size.startsWith('overlay') ? '+overlay' : '';
     const s = await v.situation(name + variant);
+    await v.settle();  // a list shown for the first time gets its margin rows after the first frame
     await check(v, s, size);
     assert.deepEqual(v.errors, [], `${name}: page errors`);
     assert.deepEqual(v.blocked, [], `${name}: requests outside Data Dragon`);
@@ -165,6 +166,7 @@ test('live game: Build, Scor and Eu', () => show('live', BOTH, async (v, s, size
   await v.shot(`live-build-${size}`);
 
   await v.click('#main [data-action=gameview][data-value=score]');
+  await v.settle();
   assert.equal(await v.count('#main .lrow'), 10);
   assert.deepEqual(await v.page.locator('#main .lrow').nth(5).locator('span').allInnerTexts(), ['Flavia', "Kai'Sa", '5/6/3']);
   assert.equal(await v.page.locator('#main .lrow').nth(5).locator('img').getAttribute('src'),
