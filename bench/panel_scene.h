@@ -45,10 +45,10 @@ struct paintFixture {
     logo.Width = 516;
     logo.Height = 599;
     logo.Bits.assign(static_cast<std::size_t>(516) * 599 * 4, 0x80);
-    scene.Content.Key = "ranks";
-    scene.Content.At = wallTime{} + std::chrono::hours(480000);
-    scene.Now = scene.Content.At + std::chrono::seconds(30);
-    scene.Sync.Dashboard = {"Ana", "player3", "ana", true};
+    scene.edit().Content.Key = "ranks";
+    scene.edit().Content.At = wallTime{} + std::chrono::hours(480000);
+    scene.Now = scene.edit().Content.At + std::chrono::seconds(30);
+    scene.edit().Sync.Dashboard = {"Ana", "player3", "ana", true};
     for (int i = 0; i < 7; ++i) {
       boardPlayer p;
       p.Name = "player" + std::to_string(i + 1);
@@ -56,7 +56,7 @@ struct paintFixture {
       p.Games10 = 10;
       p.Wins10 = 7 - i % 4;
       p.Champion10.Name = kChampions[i];
-      scene.Content.Players.push_back(p);
+      scene.edit().Content.Players.push_back(p);
       std::vector<std::uint8_t> bits(16384);
       for (std::size_t b = 0; b < bits.size(); ++b) bits[b] = static_cast<std::uint8_t>(b * 7 + i);
       assets.storeImage(std::string("champion/") + kChampions[i], std::move(bits));
@@ -67,7 +67,7 @@ struct paintFixture {
     if (which == benchPicture::liveScores) {
       ui.currentTab = overlayTab::live;
       ui.gameView = 1;
-      scene.Content.Key = "0";
+      scene.edit().Content.Key = "0";
       liveGame game;
       game.Data.Time = 1234.5;
       for (int i = 0; i < 10; ++i) {
@@ -78,11 +78,11 @@ struct paintFixture {
         p.Scores = {i + 2, 9 - i, 3 * i, 100 + 10 * i};
         game.Players.push_back(p);
       }
-      scene.Content.Game = game;
+      scene.edit().Content.Game = game;
     }
     if (which == benchPicture::spinner) {
-      scene.Refresh.Pending = true;
-      scene.Refresh.Started = scene.Now - std::chrono::milliseconds(320);
+      scene.edit().Refresh.Pending = true;
+      scene.edit().Refresh.Started = scene.Now - std::chrono::milliseconds(320);
       scene.Header.Hover = 1;
     }
   }

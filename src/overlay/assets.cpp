@@ -150,7 +150,10 @@ void overlayAssets::runOverlayAssets(std::stop_token ctx, const overlayFeed& fee
         if (auto newest = newestAssetVersion(versions)) version = std::move(*newest);
       }
       std::lock_guard lock(assetMutex_);
-      version_ = version;
+      if (version_ != version) {
+        version_ = version;
+        changes_.fetch_add(1, std::memory_order_release);
+      }
     }
 
     if (key->starts_with("item/") && !itemsLoaded) {
@@ -159,6 +162,7 @@ void overlayAssets::runOverlayAssets(std::stop_token ctx, const overlayFeed& fee
                       &catalogue)) {
         std::lock_guard lock(assetMutex_);
         for (auto& [id, item] : catalogue.Data) itemNames_[id] = std::move(item.Name);
+        changes_.fetch_add(1, std::memory_order_release);
       }
       itemsLoaded = true;
     }

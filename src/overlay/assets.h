@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <set>
 #include <stop_token>
@@ -81,6 +83,9 @@ class overlayAssets {
   // Copies for the web page's state ("itemNames", "assetVersion").
   std::map<std::string, std::string> webItemNames() const;
   std::string webAssetVersion() const;
+  // Grows whenever the two above change (images do not count: the panel
+  // reads them as it draws).
+  std::uint64_t changes() const { return changes_.load(std::memory_order_acquire); }
 
   // The asset task: downloads queued keys while the overlay feed's current
   // request is visible and drops them while it is hidden. Posts
@@ -107,6 +112,7 @@ class overlayAssets {
   mutable std::mutex assetMutex_;
   std::string version_ = kBuiltInAssetVersion;
   std::map<std::string, std::string> itemNames_;
+  std::atomic<std::uint64_t> changes_{0};
   std::map<std::string, overlayImage, std::less<>> cache_;
   std::set<std::string, std::less<>> queued_;
   std::function<void()> onQueued_;

@@ -16,6 +16,8 @@ bool overlayFeed::requestOverlay(const overlayWish& wish, bool force) {
   const std::string key = q.key();
   {
     std::lock_guard lock(overlayMutex_);
+    const std::string shownKey = currentRequest_.key();
+    const refreshState before = refresh_;
     if (!q.Visible || (!refresh_.Key.empty() && refresh_.Key != key)) {
       // A load started for the old refresh can no longer finish it.
       ++refresh_.ID;
@@ -42,6 +44,13 @@ bool overlayFeed::requestOverlay(const overlayWish& wish, bool force) {
       q.RefreshID = 0;
     }
     currentRequest_ = q;
+    // What overlayData shows follows the request's key ("Se încarcă…" for
+    // another one's content), and the header follows the refresh (its ID
+    // only matches loads to it: a new one alone shows nothing).
+    if (shownKey != key || before.Pending != refresh_.Pending || before.Failed != refresh_.Failed ||
+        before.Started != refresh_.Started || before.Finished != refresh_.Finished) {
+      changes_.fetch_add(1, std::memory_order_release);
+    }
   }
   wake_.trySend(true);
   return q.RefreshID != 0;
@@ -76,6 +85,7 @@ bool overlayFeed::turn(std::stop_token ctx, overlayLoader& loader, uiPoster& pos
       refresh_.Finished = now();
       news = true;
     }
+    if (news) changes_.fetch_add(1, std::memory_order_release);
   }
   if (news) poster.post(msgOverlayChanged);
   return true;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -64,6 +66,9 @@ class overlayFeed {
   overlayContent overlayData() const;
   refreshState refreshSnapshot() const;
   overlayRequest currentRequest() const;
+  // Grows with every change of what overlayData and refreshSnapshot give:
+  // equal counts mean equal copies, without taking the lock.
+  std::uint64_t changes() const { return changes_.load(std::memory_order_acquire); }
 
  private:
   wallTime now() const { return now_ ? now_() : std::chrono::system_clock::now(); }
@@ -75,6 +80,7 @@ class overlayFeed {
   std::string postedFreshness_;  // the freshness text of the last announced content
   refreshState refresh_;
   boundedQueue<bool> wake_{1};
+  std::atomic<std::uint64_t> changes_{0};
 };
 
 // The one-line freshness text for a content shown on currentTab.

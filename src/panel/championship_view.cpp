@@ -30,14 +30,14 @@ void drawSeries(painter& p, const overlaySeries& s, const dashboard& d) {
 }  // namespace
 
 void drawChampionshipView(painter& p, const uiState& ui, const panelScene& scene) {
-  const overlayContent& c = scene.Content;
-  if (!scene.RandomMessage.empty()) {
-    p.textAt(scene.RandomMessage, 12, 60, 308, 122, palette.Primary, fontId::small, dtWordBreak);
+  const overlayContent& c = scene.shown().Content;
+  if (!scene.shown().RandomMessage.empty()) {
+    p.textAt(scene.shown().RandomMessage, 12, 60, 308, 122, palette.Primary, fontId::small, dtWordBreak);
     p.overlayTextAt("Click aici pentru scor", 12, 117, 296, 16, palette.Secondary, fontId::small, align::left);
   } else if (noData(c)) {
     drawFreshness(p, ui, scene);
   } else if (c.Series) {
-    drawSeries(p, *c.Series, scene.Sync.Dashboard);
+    drawSeries(p, *c.Series, scene.shown().Sync.Dashboard);
   } else {
     p.overlayTextAt("Niciun campionat activ", 12, 68, 296, 16, palette.Primary, fontId::small, align::left);
     p.overlayTextAt("Intră în voice și generează echipele.", 12, 88, 296, 16, palette.Secondary, fontId::small,
@@ -45,12 +45,12 @@ void drawChampionshipView(painter& p, const uiState& ui, const panelScene& scene
   }
   p.overlayTextAt(c.Failed ? "Offline · date păstrate" : "Echipe din camera fixă", kChampionshipFooterText,
                   palette.Secondary, fontId::small, align::left);
-  p.overlayTextAt(scene.RandomBusy ? "Generez…" : "Random", kRandomText, palette.Accent, fontId::small,
+  p.overlayTextAt(scene.shown().RandomBusy ? "Generez…" : "Random", kRandomText, palette.Accent, fontId::small,
                   align::centre);
 }
 
 void drawFreshness(painter& p, const uiState& ui, const panelScene& scene) {
-  p.overlayTextAt(overlayFreshness(scene.Content, ui.currentTab, scene.Now), 12, 76, 296, 16, palette.Secondary,
+  p.overlayTextAt(overlayFreshness(scene.shown().Content, ui.currentTab, scene.Now), 12, 76, 296, 16, palette.Secondary,
                   fontId::small, align::left);
 }
 

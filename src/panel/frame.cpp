@@ -47,7 +47,7 @@ int selectedTab(overlayTab currentTab) {
 
 
 std::string collapsedStatus(const uiState& ui, const panelScene& scene) {
-  const overlayContent& c = scene.Content;
+  const overlayContent& c = scene.shown().Content;
   if (c.Key.empty()) return kLoadingNote;
   if (c.Failed) return "Offline · deschide pentru datele păstrate";
 
@@ -58,7 +58,7 @@ std::string collapsedStatus(const uiState& ui, const panelScene& scene) {
     if (ui.currentTab == overlayTab::championship || !c.Game) {
       text = stringPrintf("Campionat #%s   ·   %lld — %lld", s.ID.c_str(), static_cast<long long>(s.Score1),
                           static_cast<long long>(s.Score2));
-    } else if (seriesMatchesGame(&s, &*c.Game, scene.Sync.Dashboard.PlayerKey, scene.Sync.Dashboard.Owner)) {
+    } else if (seriesMatchesGame(&s, &*c.Game, scene.shown().Sync.Dashboard.PlayerKey, scene.shown().Sync.Dashboard.Owner)) {
       text = gameLine(*c.Game) + stringPrintf("  |  BO3 %lld–%lld", static_cast<long long>(s.Score1),
                                               static_cast<long long>(s.Score2));
     }
@@ -75,7 +75,7 @@ std::string collapsedStatus(const uiState& ui, const panelScene& scene) {
                         static_cast<long long>(m.Deaths), static_cast<long long>(m.Assists), m.Rating);
   }
   if (ui.currentTab == overlayTab::profile) {
-    const dashboard& d = scene.Sync.Dashboard;
+    const dashboard& d = scene.shown().Sync.Dashboard;
     text = d.Connected ? "Profil · " + d.Owner : "Conectează contul în Profil";
   }
   return text;
@@ -121,7 +121,7 @@ void drawCompactOverlay(painter& p, uiState& ui, const panelScene& scene) {
     case overlayTab::last10:
     case overlayTab::overall:
     case overlayTab::player:
-      if (noData(scene.Content)) {
+      if (noData(scene.shown().Content)) {
         drawFreshness(p, ui, scene);
       } else if (ui.currentTab == overlayTab::player) {
         drawHistoryView(p, ui, scene);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,14 +25,34 @@ namespace qv {
 class overlayAssets;
 
 // Everything a paint reads besides the UI state: the snapshot both faces
-// show, and the panel's own parts.
-struct panelScene : surfaceSnapshot {
+// show (shared, never copied for a paint), and the panel's own parts.
+struct panelScene {
+  // The snapshot drawn; an empty one when none is given.
+  const surfaceSnapshot& shown() const {
+    static const surfaceSnapshot nothing;
+    return Shown ? *Shown : nothing;
+  }
+  // A snapshot of the scene's own to fill in (a copy of the one shown, made
+  // on the first call): for scenes built by hand.
+  surfaceSnapshot& edit() {
+    if (!own_) {
+      own_ = std::make_shared<surfaceSnapshot>(shown());
+      Shown = own_;
+    }
+    return *own_;
+  }
+
+  sharedSnapshot Shown;
+  wallTime Now{};               // the paint's time: the spinner and the freshness text
   bool PassThrough = false;     // the locked overlay lets the pointer through
   headerState Header;           // the header button under the pointer and the one pressed
   const bitmap32* Logo = nullptr;
   overlayAssets* Assets = nullptr;  // champion and item images; placeholders without
   // The web interface's note, drawn over everything else when set.
   std::function<void(painter&)> WebFallback;
+
+ private:
+  std::shared_ptr<surfaceSnapshot> own_;
 };
 
 inline constexpr std::array<const char*, 5> tabLabels{"Meci", "Campionat", "Last 10", "Overall", "Profil"};

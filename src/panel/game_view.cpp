@@ -92,7 +92,7 @@ void drawScores(painter& p, uiState& ui, const liveGame& game) {
 }
 
 void drawBuild(painter& p, uiState& ui, const panelScene& scene, const liveGame& game) {
-  const overlayContent& c = scene.Content;
+  const overlayContent& c = scene.shown().Content;
   const livePlayer* me = game.activePlayer();
   if (me == nullptr) {
     p.overlayTextAt("Jucătorul local nu este identificat", 12, 83, 296, 16, palette.Secondary, fontId::small,
@@ -128,7 +128,7 @@ void drawBuild(painter& p, uiState& ui, const panelScene& scene, const liveGame&
     footer = "Offline · recomandări păstrate";
   } else {
     footer = stringPrintf("Build %d/%d · %lld analizate", ui.recommendationIndex + 1, builds, ll(recs.Sample));
-    const dashboard& d = scene.Sync.Dashboard;
+    const dashboard& d = scene.shown().Sync.Dashboard;
     if (c.Series && seriesMatchesGame(&*c.Series, &game, d.PlayerKey, d.Owner)) {
       footer += stringPrintf(" · BO3 %lld–%lld", ll(c.Series->Score1), ll(c.Series->Score2));
     }
@@ -139,7 +139,7 @@ void drawBuild(painter& p, uiState& ui, const panelScene& scene, const liveGame&
 }  // namespace
 
 void drawCompactGame(painter& p, uiState& ui, const panelScene& scene) {
-  const overlayContent& c = scene.Content;
+  const overlayContent& c = scene.shown().Content;
   if (!c.Game) {
     drawNoGame(p, ui, c);
     return;

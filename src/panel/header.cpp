@@ -103,7 +103,7 @@ std::string headerHint(const uiState& ui, const headerState& header, const refre
 
 void drawHeaderButtons(painter& p, const uiState& ui, const panelScene& scene) {
   const headerState& header = scene.Header;
-  const bool feedback = refreshFeedback(scene.Refresh, scene.Now);
+  const bool feedback = refreshFeedback(scene.shown().Refresh, scene.Now);
   const int pen = iconPenWidth(p.uiScale());
   std::vector<point> device;
   for (int i = 0; i < kHeaderButtons; ++i) {
@@ -113,8 +113,8 @@ void drawHeaderButtons(painter& p, const uiState& ui, const panelScene& scene) {
       p.panel(box.Left, box.Top, box.width(), box.height(), face, face, kButtonRadius);
     }
     std::uint32_t ink = i == header.Hover ? palette.Primary : palette.HeaderIcon;
-    if (i == kRefreshButton && feedback) ink = scene.Refresh.Failed ? palette.RefreshFailed : palette.Accent;
-    for (const iconLine& line : headerIcon(i, ui, scene.Refresh, scene.Now)) {
+    if (i == kRefreshButton && feedback) ink = scene.shown().Refresh.Failed ? palette.RefreshFailed : palette.Accent;
+    for (const iconLine& line : headerIcon(i, ui, scene.shown().Refresh, scene.Now)) {
       device.clear();
       for (const iconPoint& at : line) device.push_back(iconDevicePoint(buttonCentreX(i), kButtonCentreY, at, p.uiScale()));
       p.dc().polyline(device, ink, pen);
@@ -123,7 +123,7 @@ void drawHeaderButtons(painter& p, const uiState& ui, const panelScene& scene) {
 }
 
 void drawHeaderHint(painter& p, const uiState& ui, const panelScene& scene) {
-  const std::string hint = headerHint(ui, scene.Header, scene.Refresh, scene.Now);
+  const std::string hint = headerHint(ui, scene.Header, scene.shown().Refresh, scene.Now);
   if (hint.empty()) return;
   // Over the collapsed strip's status line, or over the expanded footer.
   if (ui.collapsed) {

@@ -9,7 +9,7 @@
 namespace qv {
 
 void drawHistoryView(painter& p, uiState& ui, const panelScene& scene) {
-  const std::vector<historyBuild>& matches = scene.Content.Builds;
+  const std::vector<historyBuild>& matches = scene.shown().Content.Builds;
   if (matches.empty()) {
     p.overlayTextAt("Niciun build disponibil", 12, 76, 296, 16, palette.Secondary, fontId::small, align::left);
     compactFooter(p, ui, "‹ Clasament", 0, 1);

@@ -24,7 +24,7 @@ std::uint32_t rankColour(std::size_t index) {
 
 void drawRankingView(painter& p, uiState& ui, const panelScene& scene) {
   const bool overall = ui.currentTab == overlayTab::overall;
-  const std::vector<boardRow> rows = boardRows(scene.Content.Players, ui.currentTab);
+  const std::vector<boardRow> rows = boardRows(scene.shown().Content.Players, ui.currentTab);
   const int count = static_cast<int>(rows.size());
   const int pages = pageCount(count);
   // Stored back, so paging after the list shrank starts from a real page.
@@ -36,7 +36,7 @@ void drawRankingView(painter& p, uiState& ui, const panelScene& scene) {
     const std::uint32_t rank = rankColour(static_cast<std::size_t>(i));
     p.overlayTextAt(std::to_string(i + 1), 12, y, 20, 16, rank, fontId::small, align::left);
     p.image(scene.Assets, "champion/" + row.Champion, 36, y + 1, 14);
-    p.overlayTextAt(row.Name, 57, y, 158, 16, isUser(row.Name, scene.Sync.Dashboard) ? palette.Accent : palette.Primary,
+    p.overlayTextAt(row.Name, 57, y, 158, 16, isUser(row.Name, scene.shown().Sync.Dashboard) ? palette.Accent : palette.Primary,
                     fontId::small, align::left);
     const long long rate = row.Games < 1 ? 0 : static_cast<long long>(row.Wins * 100 / row.Games);
     p.overlayTextAt(stringPrintf("%lld%%", rate), 224, y, 40, 16, palette.Secondary, fontId::small, align::left);
@@ -45,8 +45,8 @@ void drawRankingView(painter& p, uiState& ui, const panelScene& scene) {
   }
 
   const std::string footer =
-      scene.Content.Failed
-          ? overlayFreshness(scene.Content, ui.currentTab, scene.Now)
+      scene.shown().Content.Failed
+          ? overlayFreshness(scene.shown().Content, ui.currentTab, scene.Now)
           : stringPrintf("%d/%d · ultimele %d / jucător", ui.pageIndex + 1, std::max(pages, 1), overall ? 100 : 10);
   compactFooter(p, ui, footer, ui.pageIndex, pages);
 }

@@ -121,6 +121,7 @@ bool randomTeams::start(std::string token) {
     if (randomBusy_) return false;
     randomBusy_ = true;
     randomMessage_ = kRandomWorkingText;
+    changes_.fetch_add(1, std::memory_order_release);
   }
   // The previous task has chosen its line already; only its last steps remain.
   if (task_.joinable()) task_.join();
@@ -152,6 +153,7 @@ void randomTeams::run(std::stop_token stop, const std::string& token) {
     std::lock_guard lock(randomMutex_);
     randomBusy_ = false;
     randomMessage_ = line;
+    changes_.fetch_add(1, std::memory_order_release);
   }
   poster_.post(msgRandomDone);
   if (client) client->closeIdle();
@@ -165,7 +167,9 @@ std::pair<bool, std::string> randomTeams::randomSnapshot() const {
 
 void randomTeams::dismiss() {
   std::lock_guard lock(randomMutex_);
-  if (!randomBusy_) randomMessage_.clear();
+  if (randomBusy_ || randomMessage_.empty()) return;
+  randomMessage_.clear();
+  changes_.fetch_add(1, std::memory_order_release);
 }
 
 void randomTeams::join() {

@@ -5,6 +5,8 @@
 // same id and the site can recognise it.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -94,6 +96,8 @@ class randomTeams {
   std::pair<bool, std::string> randomSnapshot() const;
   // Empties the result line, but never while a request is in flight.
   void dismiss();
+  // Grows with every change of the pair above.
+  std::uint64_t changes() const { return changes_.load(std::memory_order_acquire); }
 
   // Waits for the running task, if any (tests, shutdown).
   void join();
@@ -107,6 +111,7 @@ class randomTeams {
   mutable std::mutex randomMutex_;
   bool randomBusy_ = false;
   std::string randomMessage_;
+  std::atomic<std::uint64_t> changes_{0};
   std::jthread task_;
 };
 

@@ -40,7 +40,14 @@ void overlayParts::requestOverlay(bool force) {
   syncWebUI();
 }
 
+std::array<std::uint64_t, 4> overlayParts::sourceChanges() const {
+  return {feed_.changes(), sync_.ui.changes(), random_.changes(), assets_.changes()};
+}
+
 void overlayParts::fillSnapshot(surfaceSnapshot& s) {
+  // The counts first: a change that lands while the copies are made moves
+  // its count past these, so the next snapshot copies it again.
+  s.Sources = sourceChanges();
   // One owner's lock at a time: each call copies and releases.
   s.Content = feed_.overlayData();
   s.Sync = sync_.ui.snapshot();
@@ -48,12 +55,14 @@ void overlayParts::fillSnapshot(surfaceSnapshot& s) {
   s.Refresh = feed_.refreshSnapshot();
   s.AssetVersion = assets_.webAssetVersion();
   s.ItemNames = assets_.webItemNames();
-  s.Now = now();
 }
 
 sharedSnapshot overlayParts::takeSnapshot() {
+  // Nothing changed since the current one: it is still what there is to show.
+  if (current_ && current_->Sources == sourceChanges()) return current_;
   auto s = std::make_shared<surfaceSnapshot>();
   fillSnapshot(*s);
+  s->Generation = ++generation_;
   current_ = s;
   return current_;
 }

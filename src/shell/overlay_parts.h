@@ -5,6 +5,8 @@
 // show. The panel and the web interface build on this.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +83,8 @@ class overlayParts : public surfaceParts, public uiHost {
   wallTime now() const { return now_ ? now_() : std::chrono::system_clock::now(); }
   // Fills a snapshot from its sources, one owner's lock at a time.
   void fillSnapshot(surfaceSnapshot& s);
+  // The sources' change counts now.
+  std::array<std::uint64_t, 4> sourceChanges() const;
   // Makes it the one the pointer and the actions read.
   void keepSnapshot(sharedSnapshot s) { current_ = std::move(s); }
   appController* controller() const { return controller_; }
@@ -104,6 +108,7 @@ class overlayParts : public surfaceParts, public uiHost {
   overlayAssets assets_;
   randomTeams random_;
   sharedSnapshot current_;
+  std::uint64_t generation_ = 0;
   // The feed's context: stopped at stopOverlayFeed or when quitSignal closes.
   std::stop_source context_;
   struct stopContext {

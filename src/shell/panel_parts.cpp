@@ -9,7 +9,10 @@ namespace qv {
 
 std::shared_ptr<panelScene> panelParts::scene() {
   auto s = std::make_shared<panelScene>();
-  fillSnapshot(*s);
+  // The content is the shared snapshot (a new one only when a source
+  // changed): a spinner frame or a hover repaints without copying it.
+  s->Shown = takeSnapshot();
+  s->Now = now();
   s->PassThrough = controller() != nullptr && controller()->modes().overlayPassThrough();
   s->Header = header_;
   s->Logo = &logo_;
@@ -26,9 +29,8 @@ void panelParts::paint(canvas& dc) {
     drawOverlay(p, ui, panelScene{});
     return;
   }
-  // The paint's scene is the snapshot the pointer is then read against.
+  // The paint's snapshot is the one the pointer is then read against.
   const std::shared_ptr<panelScene> s = scene();
-  keepSnapshot(s);
   drawOverlay(p, ui, *s);
 }
 

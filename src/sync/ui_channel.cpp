@@ -6,6 +6,7 @@ void uiChannel::setStatus(std::string text) {
   {
     std::lock_guard lock(dashboardMutex_);
     statusText_ = std::move(text);
+    changes_.fetch_add(1, std::memory_order_release);
   }
   poster_.post(msgDashboard);
 }
@@ -15,6 +16,7 @@ void uiChannel::updateDashboard(bool connected, const state& s) {
   {
     std::lock_guard lock(dashboardMutex_);
     dashboard_ = std::move(next);
+    changes_.fetch_add(1, std::memory_order_release);
   }
   poster_.post(msgDashboard);
 }

@@ -3,6 +3,8 @@
 // the window is woken after the lock is released.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -48,6 +50,9 @@ class uiChannel {
   dashboard currentDashboard() const;
   // Both at once, as one consistent pair.
   uiSnapshot snapshot() const;
+  // Grows with every change of the status line or the dashboard: equal
+  // counts mean an equal snapshot, without taking the lock.
+  std::uint64_t changes() const { return changes_.load(std::memory_order_acquire); }
 
  private:
   mutable std::mutex dashboardMutex_;
@@ -55,6 +60,7 @@ class uiChannel {
   dashboard dashboard_;
   std::string siteToken_;
   uiPoster& poster_;
+  std::atomic<std::uint64_t> changes_{0};
 };
 
 }  // namespace qv

@@ -1,9 +1,13 @@
 // What both faces show, taken at one moment: a copy of each source made
 // under its owner's lock, one lock at a time, so drawing, hit-testing and
 // publishing the page's state hold none. One is taken on each change and
-// shared, immutable, by everything that reads it until the next change.
+// shared, immutable, by everything that reads it until the next change: a
+// source whose change count did not move is not copied again, and a
+// snapshot with the generation a face last showed has nothing new for it.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,7 +26,10 @@ struct surfaceSnapshot {
   refreshState Refresh;    // the user's last refresh: the spinner, its outcome and the hint
   std::string AssetVersion;
   std::map<std::string, std::string> ItemNames;
-  wallTime Now{};          // when it was taken: the freshness text and the spinner
+  // One more for each new snapshot of a run; equal numbers, equal contents.
+  std::uint64_t Generation = 0;
+  // The sources' change counts it was copied at (feed, sync, Random, assets).
+  std::array<std::uint64_t, 4> Sources{};
 };
 
 using sharedSnapshot = std::shared_ptr<const surfaceSnapshot>;

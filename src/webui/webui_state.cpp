@@ -180,10 +180,17 @@ std::string webUpdateScript(const std::string& stateText) {
 bool webPublisher::publishWebUI(const uiState& ui, uiHost& host) {
   if (!ui.webActive || ui.shuttingDown || !ui.surfaceVisible) return false;
   const sharedSnapshot shown = host.takeSnapshot();
+  viewKey view{shown->Generation, ui.currentTab, ui.overlayMode, ui.collapsed, ui.showPair, ui.overlayAlpha,
+               ui.buildPlayer};
+  // The state this would build is the one built last time.
+  if (lastView_ && *lastView_ == view) return false;
+  lastView_ = std::move(view);
+  ++built_;
   auto text = writeWebState(buildWebState(ui, *shown));
   if (!text) return false;  // a state that cannot be written is not sent
   if (*text == lastWebState_) return false;
   lastWebState_ = std::move(*text);
+  ++sent_;
   if (eval_) eval_(webUpdateScript(lastWebState_));
   return true;
 }

@@ -2,8 +2,9 @@
 // panel shows (UI state, overlay content, dashboard, Random, refresh, assets)
 // and handed to the page's update hook. The page keeps no data of its own.
 //
-// The object is rebuilt whole on every call; the text comparison with the
-// last one sent is what keeps the page from re-rendering on each repaint, so
+// The object is built only when the snapshot's generation or the UI state it
+// reads moved since the last one sent; the text comparison with that one
+// then keeps the page from re-rendering for a change it does not show, so
 // equal states must give byte-identical texts (sorted keys, fixed order).
 #pragma once
 
@@ -165,12 +166,34 @@ class webPublisher {
   bool publishWebUI(const uiState& ui, uiHost& host);
 
   // A new page must receive the full state once.
-  void forgetLastState() { lastWebState_.clear(); }
+  void forgetLastState() {
+    lastWebState_.clear();
+    lastView_.reset();
+  }
   const std::string& lastWebState() const { return lastWebState_; }
+  // How many states were built and how many of them sent, since the start.
+  std::uint64_t statesBuilt() const { return built_; }
+  std::uint64_t statesSent() const { return sent_; }
+
+  // What a state is built from besides the snapshot's content: its
+  // generation and the UI state's fields the page reads.
+  struct viewKey {
+    std::uint64_t Generation = 0;
+    overlayTab Tab = overlayTab::live;
+    bool Overlay = false;
+    bool Collapsed = false;
+    bool ShowPair = false;
+    int Alpha = 0;
+    std::string BuildPlayer;
+    bool operator==(const viewKey&) const = default;
+  };
 
  private:
   scriptRunner eval_;
   std::string lastWebState_;
+  std::optional<viewKey> lastView_;
+  std::uint64_t built_ = 0;
+  std::uint64_t sent_ = 0;
 };
 
 }  // namespace qv

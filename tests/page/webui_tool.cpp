@@ -76,24 +76,30 @@ class toolParts : public bridgedOver<webParts> {
   using bridgedOver<webParts>::bridgedOver;
   situation* where = nullptr;
   std::vector<std::string> randomCalls;
+  std::uint64_t randomChanges = 0;
 
   sharedSnapshot takeSnapshot() override {
     auto s = std::make_shared<surfaceSnapshot>(*bridgedOver<webParts>::takeSnapshot());
     s->RandomBusy = where->RandomBusy;
     s->RandomMessage = where->RandomMessage;
     s->ItemNames = where->ItemNames;
+    // Random here is the situation's: its changes count as the program's own.
+    s->Generation = (s->Generation & 0xFFFFFFFFu) | (randomChanges << 32);
     keepSnapshot(s);
     return s;
   }
   void startRandom() override {
     randomCalls.push_back("startRandom");
     if (where->RandomBusy) return;
+    ++randomChanges;
     where->RandomBusy = true;
     where->RandomMessage = kRandomWorkingText;
   }
   void dismissRandom() override {
     randomCalls.push_back("dismissRandom");
-    if (!where->RandomBusy) where->RandomMessage.clear();
+    if (where->RandomBusy) return;
+    where->RandomMessage.clear();
+    ++randomChanges;
   }
 };
 

@@ -24,7 +24,7 @@ TEST(Frame, WebLiveFillsOnlyTheSurfaceAroundThePage) {
     ui.collapsed = c.Collapsed;
     ui.overlayMode = c.Overlay;
     panelScene scene;
-    scene.Content = test::loaded();
+    scene.edit().Content = test::loaded();
     bool fallbackDrawn = false;
     scene.WebFallback = [&](painter&) { fallbackDrawn = true; };
     const auto dc = test::paint(ui, scene);
@@ -40,8 +40,8 @@ TEST(Frame, TheWebNoteIsDrawnLastOnBothPictures) {
     ui.collapsed = collapsed;
     ui.currentTab = overlayTab::last10;
     panelScene scene;
-    scene.Content = test::loaded();
-    scene.Content.Players = test::players(3);
+    scene.edit().Content = test::loaded();
+    scene.edit().Content.Players = test::players(3);
     scene.WebFallback = [](painter& p) { p.fill(8, 134, 312, 162, 0x010203); };
     const auto dc = test::paint(ui, scene);
     EXPECT_EQ(dc.lines().back(), "fill (8, 134, 304, 28) #010203") << collapsed;
@@ -77,7 +77,7 @@ TEST_P(CollapsedStatus, FollowsTheRulesInTheirOrder) {
   ui.collapsed = true;
   ui.currentTab = c.Tab;
   panelScene scene;
-  scene.Content = test::loaded();
+  scene.edit().Content = test::loaded();
   c.Setup(scene, ui);
   EXPECT_EQ(collapsedStatus(ui, scene), c.Expected);
   const auto dc = test::paint(ui, scene);
@@ -90,36 +90,36 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CollapsedStatus,
     testing::Values(
         statusCase{"NothingRunning", overlayTab::live, [](panelScene&, uiState&) {}, "Niciun meci în desfășurare"},
-        statusCase{"GameClockAndKills", overlayTab::live, [](panelScene& s, uiState&) { s.Content = withGame(754.9); },
+        statusCase{"GameClockAndKills", overlayTab::live, [](panelScene& s, uiState&) { s.edit().Content = withGame(754.9); },
                    "12:34   ·   12 — 9"},
         statusCase{"SeriesOnTheChampionshipTabEvenDuringAGame", overlayTab::championship,
                    [](panelScene& s, uiState&) {
-                     s.Content = withGame(754.9);
-                     s.Content.Series = kSeries42;
+                     s.edit().Content = withGame(754.9);
+                     s.edit().Content.Series = kSeries42;
                    },
                    "Campionat #42   ·   1 — 0"},
-        statusCase{"SeriesWithoutAGame", overlayTab::live, [](panelScene& s, uiState&) { s.Content.Series = kSeries42; },
+        statusCase{"SeriesWithoutAGame", overlayTab::live, [](panelScene& s, uiState&) { s.edit().Content.Series = kSeries42; },
                    "Campionat #42   ·   1 — 0"},
         statusCase{"GameOfTheSeries", overlayTab::live,
                    [](panelScene& s, uiState&) {
-                     s.Content = withGame(61.2);
-                     s.Content.Series = test::series("42", 1, 0, {"ana", "Bogdan"}, {"Cezar", "Dana"});
+                     s.edit().Content = withGame(61.2);
+                     s.edit().Content.Series = test::series("42", 1, 0, {"ana", "Bogdan"}, {"Cezar", "Dana"});
                    },
                    "01:01   ·   12 — 9  |  BO3 1–0"},
         statusCase{"GameOfAnotherSeries", overlayTab::live,
                    [](panelScene& s, uiState&) {
-                     s.Content = withGame(61.2);
-                     s.Content.Series = test::series("42", 1, 0, {"Ana", "Emil"}, {"Cezar", "Dana"});
+                     s.edit().Content = withGame(61.2);
+                     s.edit().Content.Series = test::series("42", 1, 0, {"Ana", "Emil"}, {"Cezar", "Dana"});
                    },
                    "01:01   ·   12 — 9"},
         statusCase{"LeaderOfLast10", overlayTab::last10,
                    [](panelScene& s, uiState&) {
-                     s.Content.Players = {test::player("bob", 6.5, 10, 5), test::player("ana.discord", 7.8, 10, 7)};
+                     s.edit().Content.Players = {test::player("bob", 6.5, 10, 5), test::player("ana.discord", 7.8, 10, 7)};
                    },
                    "#1 ana.discord   ·   7.80"},
         statusCase{"LeaderOfOverallNeedsTenGames", overlayTab::overall,
                    [](panelScene& s, uiState&) {
-                     s.Content.Players = {test::player("new", 9, 9, 9, 9.5, 9, 9),
+                     s.edit().Content.Players = {test::player("new", 9, 9, 9, 9.5, 9, 9),
                                           test::player("old", 5, 10, 5, 7.126, 40, 20)};
                    },
                    "#1 old   ·   7.13"},
@@ -134,22 +134,22 @@ INSTANTIATE_TEST_SUITE_P(
                      b.Deaths = 6;
                      b.Assists = 9;
                      b.Rating = 5.1;
-                     s.Content.Builds = {a, b};
+                     s.edit().Content.Builds = {a, b};
                      ui.historyIndex = 7;
                    },
                    "Lux   ·   2 / 6 / 9   ·   5.10"},
         statusCase{"ProfileNotConnected", overlayTab::profile, [](panelScene&, uiState&) {}, "Conectează contul în Profil"},
         statusCase{"ProfileConnected", overlayTab::profile,
                    [](panelScene& s, uiState&) {
-                     s.Sync.Dashboard = {"Ana", "ana.discord", "ana", true};
+                     s.edit().Sync.Dashboard = {"Ana", "ana.discord", "ana", true};
                    },
                    "Profil · Ana"},
-        statusCase{"Loading", overlayTab::profile, [](panelScene& s, uiState&) { s.Content = overlayContent{}; },
+        statusCase{"Loading", overlayTab::profile, [](panelScene& s, uiState&) { s.edit().Content = overlayContent{}; },
                    "Se încarcă…"},
         statusCase{"OfflineWinsOverEverything", overlayTab::last10,
                    [](panelScene& s, uiState&) {
-                     s.Content.Players = test::players(3);
-                     s.Content.Failed = true;
+                     s.edit().Content.Players = test::players(3);
+                     s.edit().Content.Failed = true;
                    },
                    "Offline · deschide pentru datele păstrate"}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -159,7 +159,7 @@ TEST(Frame, CollapsedStripLayout) {
   ui.collapsed = true;
   ui.surfaceVisible = true;
   panelScene scene;
-  scene.Content = test::loaded();
+  scene.edit().Content = test::loaded();
   bitmap32 logo{1, 1, {0, 0, 0, 0}};
   scene.Logo = &logo;
   const auto dc = test::paint(ui, scene);
@@ -183,7 +183,7 @@ TEST(Frame, ExpandedPanelFrameInDrawingOrder) {
   uiState ui;
   ui.currentTab = overlayTab::championship;
   panelScene scene;
-  scene.Content = test::loaded();
+  scene.edit().Content = test::loaded();
   bitmap32 logo{1, 1, {0, 0, 0, 0}};
   scene.Logo = &logo;
   const auto dc = test::paint(ui, scene);
@@ -210,7 +210,7 @@ TEST(Frame, EachTabLightsItsLabelAndPlayerMatchesLightProfil) {
     uiState ui;
     ui.currentTab = static_cast<overlayTab>(tab);
     panelScene scene;
-    scene.Content = test::loaded();
+    scene.edit().Content = test::loaded();
     const auto dc = test::paint(ui, scene);
     const int lit = tab == tabNumber(overlayTab::player) ? tabNumber(overlayTab::profile) : tab;
     for (int i = 0; i < 5; ++i) {
@@ -229,7 +229,7 @@ TEST(Frame, At144DpiEveryEdgeIsScaled) {
   ui.uiScale = 144;
   ui.currentTab = overlayTab::player;
   panelScene scene;
-  scene.Content = test::loaded();
+  scene.edit().Content = test::loaded();
   const auto lines = test::paint(ui, scene).lines();
   EXPECT_THAT(lines, Contains("fill (0, 0, 480, 231) #11141B"));
   EXPECT_THAT(lines, Contains("text \"Profil\" (364, 45, 99, 27) centre #D3B77D small"));
@@ -256,8 +256,8 @@ TEST(Frame, NoDataShowsOnlyTheFreshnessText) {
     ui.currentTab = c.Tab;
     ui.hoveredItem = "Rabadon";
     panelScene scene;
-    scene.Content = c.Content;
-    scene.Content.Players = test::players(3);
+    scene.edit().Content = c.Content;
+    scene.edit().Content.Players = test::players(3);
     const auto dc = test::paint(ui, scene);
     const drawOp* text = dc.findText(c.Text);
     ASSERT_NE(text, nullptr) << tabNumber(c.Tab);

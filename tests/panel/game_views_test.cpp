@@ -39,8 +39,8 @@ TEST(LiveGame, WithoutAGameTheSeriesLineAndTheFooter) {
   for (bool withSeries : {false, true}) {
     uiState ui;
     panelScene scene;
-    scene.Content = test::loaded("0");
-    if (withSeries) scene.Content.Series = test::series("42", 1, 0, {"Ana"}, {"Cezar"});
+    scene.edit().Content = test::loaded("0");
+    if (withSeries) scene.edit().Content.Series = test::series("42", 1, 0, {"Ana"}, {"Cezar"});
     const auto lines = test::paint(ui, scene).lines();
     EXPECT_THAT(lines, Contains("text \"Niciun meci detectat\" (12, 65, 296, 16) left #E6E8EF small"));
     EXPECT_THAT(lines, Contains("text \"Datele apar când intri în joc\" (12, 136, 232, 16) left #969DAF small"));
@@ -63,9 +63,9 @@ TEST(LiveGame, ARefusedCertificateIsSaidInsteadOfNoGameWithWhatToDo) {
       SCOPED_TRACE(std::string(c.advice) + (withSeries ? " with a series" : ""));
       uiState ui;
       panelScene scene;
-      scene.Content = test::loaded("0");
-      scene.Content.Note = c.note;
-      if (withSeries) scene.Content.Series = test::series("42", 1, 0, {"Ana"}, {"Cezar"});
+      scene.edit().Content = test::loaded("0");
+      scene.edit().Content.Note = c.note;
+      if (withSeries) scene.edit().Content.Series = test::series("42", 1, 0, {"Ana"}, {"Cezar"});
       const auto lines = test::paint(ui, scene).lines();
       EXPECT_THAT(lines, Contains("text \"Certificatul jocului nu a putut fi verificat.\" (12, 65, 296, 16) left "
                                   "#E6E8EF small"));
@@ -83,7 +83,7 @@ TEST(LiveGame, AFocusedPlayerShowsTheirDetail) {
   uiState ui;
   ui.focusedPlayer = "Ana";
   panelScene scene;
-  scene.Content = test::game();
+  scene.edit().Content = test::game();
   const auto dc = test::paint(ui, scene);
   const auto lines = dc.lines();
   EXPECT_THAT(lines, Contains("text \"Ahri · Ana\" (12, 54, 296, 16) left #D3B77D small"));
@@ -100,7 +100,7 @@ TEST(LiveGame, AFocusedPlayerWhoLeftIsDroppedInTheSamePaint) {
   ui.focusedPlayer = "Emil";
   ui.gameView = 1;
   panelScene scene;
-  scene.Content = test::game();
+  scene.edit().Content = test::game();
   const auto dc = test::paint(ui, scene);
   EXPECT_EQ(ui.focusedPlayer, "");
   EXPECT_THAT(dc.lines(), Contains("text \"12:34 · 12–9\" (12, 51, 150, 16) left #D3B77D small"));
@@ -113,7 +113,7 @@ TEST(LiveGame, TheSwitchLightsTheCurrentViewButNeverEu) {
     uiState ui;
     ui.gameView = view;
     panelScene scene;
-    scene.Content = test::game();
+    scene.edit().Content = test::game();
     const auto dc = test::paint(ui, scene);
     EXPECT_THAT(dc.lines(), Contains("text \"Build\" (174, 51, 49, 15) centre " +
                                      rgbText(view == 0 ? palette.Primary : palette.Secondary) + " small"));
@@ -138,10 +138,10 @@ TEST(LiveGame, TenPlayersMakeTwoPagesOfFiveThirteenUnitsApart) {
     ui.gameView = 1;
     ui.pageIndex = c.PageIn;
     panelScene scene;
-    scene.Content = test::game();
-    scene.Content.Game->Players.clear();
+    scene.edit().Content = test::game();
+    scene.edit().Content.Game->Players.clear();
     for (int i = 1; i <= 10; ++i) {
-      scene.Content.Game->Players.push_back(
+      scene.edit().Content.Game->Players.push_back(
           test::onChampion("p" + std::to_string(i), i <= 5 ? "ORDER" : "CHAOS", "Lux", i, 10 - i, 2));
     }
     const auto dc = test::paint(ui, scene);
@@ -167,9 +167,9 @@ TEST(LiveGame, TenPlayersMakeTwoPagesOfFiveThirteenUnitsApart) {
 TEST(LiveGame, OwnedItemsAreMarkedUnderTheFirstSevenSlots) {
   uiState ui;
   panelScene scene;
-  scene.Content = test::game();
+  scene.edit().Content = test::game();
   // Ana carries 3020 (slot 2), 3157 (slot 5) and 3100, which is the ninth: past the row.
-  scene.Content.Recommendations =
+  scene.edit().Content.Recommendations =
       test::recommendations({test::build({6655, 3020, 0, 3089, 3157, 3135, 3165, 3116, 3100}, 5, 4), test::build({3089}, 3, 2)});
   overlayAssets assets;
   scene.Assets = &assets;
@@ -204,10 +204,10 @@ TEST(LiveGame, BuildFooterVariantsAndTheIndexClampedBack) {
     uiState ui;
     ui.recommendationIndex = c.IndexIn;
     panelScene scene;
-    scene.Content = test::game();
-    scene.Content.Recommendations = test::recommendations({test::build({3089}, 5, 4), test::build({3020}, 3, 2)});
-    scene.Content.RecommendationsFailed = c.Failed;
-    scene.Content.Series = c.SeriesOfThisGame ? test::series("42", 1, 0, {"Ana", "Bogdan"}, {"Cezar", "Dana"})
+    scene.edit().Content = test::game();
+    scene.edit().Content.Recommendations = test::recommendations({test::build({3089}, 5, 4), test::build({3020}, 3, 2)});
+    scene.edit().Content.RecommendationsFailed = c.Failed;
+    scene.edit().Content.Series = c.SeriesOfThisGame ? test::series("42", 1, 0, {"Ana", "Bogdan"}, {"Cezar", "Dana"})
                                               : test::series("42", 1, 0, {"Ana", "Emil"}, {"Cezar", "Dana"});
     const auto dc = test::paint(ui, scene);
     EXPECT_EQ(ui.recommendationIndex, c.IndexStored) << c.Name;
@@ -220,9 +220,9 @@ TEST(LiveGame, BuildWithoutTheUserOrWithoutABuild) {
   // The user cannot be found in the game: no build, no footer text.
   uiState ui;
   panelScene scene;
-  scene.Content = test::game();
-  scene.Content.Game->Active.RiotID = "Nobody#1";
-  scene.Content.Recommendations = test::recommendations({test::build({3089}, 5, 4)});
+  scene.edit().Content = test::game();
+  scene.edit().Content.Game->Active.RiotID = "Nobody#1";
+  scene.edit().Content.Recommendations = test::recommendations({test::build({3089}, 5, 4)});
   auto dc = test::paint(ui, scene);
   EXPECT_THAT(dc.lines(), Contains("text \"Jucătorul local nu este identificat\" (12, 83, 296, 16) left #969DAF small"));
   EXPECT_EQ(footerText(dc), nullptr);
@@ -230,8 +230,8 @@ TEST(LiveGame, BuildWithoutTheUserOrWithoutABuild) {
 
   // The user is there, but the community has no winning build.
   for (bool emptyReply : {false, true}) {
-    scene.Content = test::game();
-    if (emptyReply) scene.Content.Recommendations = test::recommendations({});
+    scene.edit().Content = test::game();
+    if (emptyReply) scene.edit().Content.Recommendations = test::recommendations({});
     dc = test::paint(ui, scene);
     EXPECT_THAT(dc.lines(), Contains("text \"Ahri\" (12, 76, 296, 16) left #E6E8EF small"));
     EXPECT_THAT(dc.lines(), Contains("text \"Niciun build câștigător în istoric\" (12, 95, 296, 16) left #969DAF small"));
@@ -267,8 +267,8 @@ TEST(History, OneMatchAtATimeWithItsResult) {
     ui.buildPlayer = "bogdan";
     ui.historyIndex = c.IndexIn;
     panelScene scene;
-    scene.Content = test::loaded("builds:bogdan");
-    scene.Content.Builds = {match("Ahri", 1, 8.4, {3089}), match("Lux", 0, 5.1, {1, 0, 3, 4, 5, 6, 7, 8})};
+    scene.edit().Content = test::loaded("builds:bogdan");
+    scene.edit().Content.Builds = {match("Ahri", 1, 8.4, {3089}), match("Lux", 0, 5.1, {1, 0, 3, 4, 5, 6, 7, 8})};
     const auto dc = test::paint(ui, scene);
     EXPECT_EQ(ui.historyIndex, c.IndexStored);
     EXPECT_THAT(dc.lines(), Contains("text \"" + c.Title + "\" (12, 54, 237, 16) left #E6E8EF small"));
@@ -291,7 +291,7 @@ TEST(History, WithoutMatches) {
   ui.currentTab = overlayTab::player;
   ui.historyIndex = 3;
   panelScene scene;
-  scene.Content = test::loaded("builds:bogdan");
+  scene.edit().Content = test::loaded("builds:bogdan");
   const auto dc = test::paint(ui, scene);
   EXPECT_THAT(dc.lines(), Contains("text \"Niciun build disponibil\" (12, 76, 296, 16) left #969DAF small"));
   EXPECT_EQ(footerText(dc)->Text, "‹ Clasament");
@@ -324,10 +324,10 @@ TEST(Profile, LinkStateRatingsAndFooterFollowThePairingState) {
     ui.currentTab = overlayTab::profile;
     ui.showPair = c.ShowPair;
     panelScene scene;
-    scene.Content = test::loaded("profile:ana.discord");
-    scene.Content.Players = c.Rows;
-    scene.Sync.Dashboard = c.Dashboard;
-    scene.Sync.StatusText = "Pornesc aplicația…";
+    scene.edit().Content = test::loaded("profile:ana.discord");
+    scene.edit().Content.Players = c.Rows;
+    scene.edit().Sync.Dashboard = c.Dashboard;
+    scene.edit().Sync.StatusText = "Pornesc aplicația…";
     const auto dc = test::paint(ui, scene);
     EXPECT_THAT(dc.lines(), Contains("text \"" + c.Title + "\" (12, 58, 296, 16) left #D3B77D small")) << c.Name;
     EXPECT_THAT(dc.lines(), Contains("text \"" + c.Link + "\" (12, 77, 296, 16) left #969DAF small")) << c.Name;
@@ -347,7 +347,7 @@ TEST(Profile, DrawnWhateverTheContent) {
   uiState ui;
   ui.currentTab = overlayTab::profile;
   panelScene scene;  // nothing loaded yet
-  scene.Sync.StatusText = "Cod invalid.";
+  scene.edit().Sync.StatusText = "Cod invalid.";
   const auto dc = test::paint(ui, scene);
   EXPECT_NE(dc.findText("Profilul tău"), nullptr);
   EXPECT_EQ(footerText(dc)->Text, "Cod invalid.");

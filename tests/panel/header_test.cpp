@@ -79,8 +79,8 @@ TEST(Spinner, TurnsFourRadiansASecondOnlyWhileTheRefreshRuns) {
   uiState ui;
   panelScene scene;
   scene.Now = kNow;
-  scene.Refresh.Pending = true;
-  scene.Refresh.Started = kNow - std::chrono::duration_cast<wallTime::duration>(std::chrono::nanoseconds(392'699'082));
+  scene.edit().Refresh.Pending = true;
+  scene.edit().Refresh.Started = kNow - std::chrono::duration_cast<wallTime::duration>(std::chrono::nanoseconds(392'699'082));
   const auto lines = icons(paintHeader(ui, scene));
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_TRUE(lines[1].starts_with("polyline #A5AFBD pen 1 (244, 20) ")) << lines[1];
@@ -208,8 +208,8 @@ TEST(HeaderButtons, RefreshOutcomeForThreeSecondsThenTheArrow) {
     uiState ui;
     panelScene scene;
     scene.Now = kNow;
-    scene.Refresh.Failed = c.Failed;
-    scene.Refresh.Finished = kNow - c.Since;
+    scene.edit().Refresh.Failed = c.Failed;
+    scene.edit().Refresh.Finished = kNow - c.Since;
     if (c.Hovered) scene.Header.Hover = 1;
     auto lines = icons(paintHeader(ui, scene));
     std::vector<std::string> button1(lines.begin() + 1, lines.end() - 2);
@@ -267,8 +267,8 @@ TEST(HeaderHint, CoversTheStatusLineOrTheFooterAndIsDrawnLast) {
     ui.collapsed = collapsed;
     ui.currentTab = overlayTab::last10;
     panelScene scene;
-    scene.Content = test::loaded();
-    scene.Content.Players = test::players(7);
+    scene.edit().Content = test::loaded();
+    scene.edit().Content.Players = test::players(7);
     scene.Header.Hover = 3;
     const auto lines = test::paint(ui, scene).lines();
     ASSERT_GE(lines.size(), 2u);
@@ -284,7 +284,7 @@ TEST(HeaderHint, CoversTheStatusLineOrTheFooterAndIsDrawnLast) {
   // Without a hint, nothing is laid over the footer.
   uiState ui;
   panelScene scene;
-  scene.Content = test::loaded();
+  scene.edit().Content = test::loaded();
   for (const std::string& line : test::paint(ui, scene).lines()) EXPECT_FALSE(line.starts_with("fill (8, 135")) << line;
 }
 

@@ -46,8 +46,8 @@ TEST_P(PanelGdi, ExpandedPanelThroughThePaintPath) {
   const bitmap32 logo = halfLogo();
   ASSERT_FALSE(logo.empty());
   panelScene scene;
-  scene.Content = test::loaded();
-  scene.Content.Players = test::players(5);
+  scene.edit().Content = test::loaded();
+  scene.edit().Content.Players = test::players(5);
   scene.Logo = &logo;
 
   dibSurface target(s(320), s(154));
@@ -83,8 +83,8 @@ TEST(PanelGdiText, ALongRandomMessageWraps) {
   uiState ui;
   ui.currentTab = overlayTab::championship;
   panelScene scene;
-  scene.Content = test::loaded("championship");
-  scene.RandomMessage =
+  scene.edit().Content = test::loaded("championship");
+  scene.edit().RandomMessage =
       "Echipele au fost generate și campionatul #101 este deschis; rezultatul a fost trimis pe canalul din Discord.";
   dibSurface target(320, 154);
   paintInto(target.dc(), 320, 154, look, [&](canvas& dc) {

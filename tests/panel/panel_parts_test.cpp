@@ -122,8 +122,8 @@ TEST_F(PanelPartsTest, RandomsStateIsReadForEachPaint) {
   app.ui().currentTab = overlayTab::championship;
   EXPECT_THAT(paint().texts(), Contains("Random"));
   const panelScene scene = *parts.scene();
-  EXPECT_FALSE(scene.RandomBusy);
-  EXPECT_EQ(scene.RandomMessage, "");
+  EXPECT_FALSE(scene.shown().RandomBusy);
+  EXPECT_EQ(scene.shown().RandomMessage, "");
   EXPECT_EQ(scene.Now, now);
   EXPECT_FALSE(scene.PassThrough);
 }

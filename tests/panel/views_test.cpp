@@ -31,8 +31,8 @@ TEST_P(RankingPages, ClampStoreAndArrows) {
   ui.currentTab = overlayTab::last10;
   ui.pageIndex = c.PageIn;
   panelScene scene;
-  scene.Content = test::loaded();
-  scene.Content.Players = test::players(c.Count);
+  scene.edit().Content = test::loaded();
+  scene.edit().Content.Players = test::players(c.Count);
   const auto dc = test::paint(ui, scene);
   EXPECT_EQ(ui.pageIndex, c.PageStored);
 
@@ -70,9 +70,9 @@ TEST(Ranking, RowLayoutAndRankColours) {
   uiState ui;
   ui.currentTab = overlayTab::last10;
   panelScene scene;
-  scene.Content = test::loaded();
-  scene.Content.Players = test::players(4);
-  scene.Content.Players[0] = test::player("first", 9.0, 10, 7);
+  scene.edit().Content = test::loaded();
+  scene.edit().Content.Players = test::players(4);
+  scene.edit().Content.Players[0] = test::player("first", 9.0, 10, 7);
   const auto lines = test::paint(ui, scene).lines();
   EXPECT_THAT(lines, Contains("text \"1\" (12, 54, 20, 16) left #D3B77D small"));
   EXPECT_THAT(lines, Contains("fill (36, 55, 14, 14) #242733"));
@@ -87,7 +87,7 @@ TEST(Ranking, RowLayoutAndRankColours) {
 
   // Rank colours follow the rank, not the row on the page.
   ui.pageIndex = 1;
-  scene.Content.Players = test::players(6);
+  scene.edit().Content.Players = test::players(6);
   EXPECT_THAT(test::paint(ui, scene).lines(), Contains("text \"6\" (12, 54, 20, 16) left #969DAF small"));
 }
 
@@ -106,8 +106,8 @@ TEST(Ranking, WinRateInWholePercentsFromTheTabsOwnCounts) {
     uiState ui;
     ui.currentTab = c.Tab;
     panelScene scene;
-    scene.Content = test::loaded();
-    scene.Content.Players = {test::player("x", 5, c.Games10, c.Wins10, 5, c.Games100, c.Wins100)};
+    scene.edit().Content = test::loaded();
+    scene.edit().Content.Players = {test::player("x", 5, c.Games10, c.Wins10, 5, c.Games100, c.Wins100)};
     const auto lines = test::paint(ui, scene).lines();
     EXPECT_THAT(lines, Contains("text \"" + c.Text + "\" (224, 54, 40, 16) left #969DAF small"))
         << c.Wins10 << "/" << c.Games10 << " " << c.Wins100 << "/" << c.Games100;
@@ -127,9 +127,9 @@ TEST(Ranking, TheUsersRowIsGoldWhateverTheCase) {
     uiState ui;
     ui.currentTab = overlayTab::last10;
     panelScene scene;
-    scene.Content = test::loaded();
-    scene.Content.Players = {test::player(c.Row, 5, 10, 5)};
-    scene.Sync.Dashboard.PlayerKey = c.PlayerKey;
+    scene.edit().Content = test::loaded();
+    scene.edit().Content.Players = {test::player(c.Row, 5, 10, 5)};
+    scene.edit().Sync.Dashboard.PlayerKey = c.PlayerKey;
     const auto dc = test::paint(ui, scene);
     const auto names = dc.all(drawOp::kind::text);
     const auto name = std::find_if(names.begin(), names.end(), [](const drawOp& op) { return op.Area.Left == 57; });
@@ -145,9 +145,9 @@ TEST(Ranking, ChampionIconsComeFromTheImageCache) {
   ui.currentTab = overlayTab::last10;
   panelScene scene;
   scene.Assets = &assets;
-  scene.Content = test::loaded();
-  scene.Content.Players = {test::player("a", 9, 10, 5, 9, 10, 5, "Ahri"), test::player("b", 8, 10, 5, 8, 10, 5, "Lux")};
-  scene.Content.Players[1].Champion100.Name = "Jinx";
+  scene.edit().Content = test::loaded();
+  scene.edit().Content.Players = {test::player("a", 9, 10, 5, 9, 10, 5, "Ahri"), test::player("b", 8, 10, 5, 8, 10, 5, "Lux")};
+  scene.edit().Content.Players[1].Champion100.Name = "Jinx";
   auto dc = test::paint(ui, scene);
   const auto images = dc.all(drawOp::kind::image);
   ASSERT_EQ(images.size(), 1u);
@@ -167,9 +167,9 @@ TEST(Ranking, FailedRefreshKeepsTheRowsAndSaysSoInTheFooter) {
   uiState ui;
   ui.currentTab = overlayTab::overall;
   panelScene scene;
-  scene.Content = test::loaded();
-  scene.Content.Failed = true;
-  scene.Content.Players = test::players(7);
+  scene.edit().Content = test::loaded();
+  scene.edit().Content.Failed = true;
+  scene.edit().Content.Players = test::players(7);
   const auto dc = test::paint(ui, scene);
   EXPECT_THAT(dc.texts(), Contains("p1"));
   EXPECT_THAT(dc.lines(), Contains("text \"Offline · date păstrate\" (12, 136, 232, 16) left #969DAF small"));
@@ -180,8 +180,8 @@ TEST(Footers, AHoveredItemNameShowsOnRankingsButNotOnTheChampionship) {
   uiState ui;
   ui.hoveredItem = "Rabadon's Deathcap";
   panelScene scene;
-  scene.Content = test::loaded();
-  scene.Content.Players = test::players(3);
+  scene.edit().Content = test::loaded();
+  scene.edit().Content.Players = test::players(3);
 
   ui.currentTab = overlayTab::last10;
   auto dc = test::paint(ui, scene);
@@ -198,13 +198,13 @@ TEST(Championship, SeriesWithTwoTeamsOfFive) {
   uiState ui;
   ui.currentTab = overlayTab::championship;
   panelScene scene;
-  scene.Content = test::loaded("championship");
-  scene.Sync.Dashboard.PlayerKey = "gelu";
-  scene.Content.Series = test::series("42", 1, 0, {"Ana", "Bogdan", "Cezar", "Dana", "Emil", "Extra"},
+  scene.edit().Content = test::loaded("championship");
+  scene.edit().Sync.Dashboard.PlayerKey = "gelu";
+  scene.edit().Content.Series = test::series("42", 1, 0, {"Ana", "Bogdan", "Cezar", "Dana", "Emil", "Extra"},
                                       {"Flavia", "GELU", "Horia", "Ioana", "Jean"});
   seriesTeam third;
   third.Players = {{"Third", std::nullopt}};
-  scene.Content.Series->Teams.push_back(third);
+  scene.edit().Content.Series->Teams.push_back(third);
   const auto dc = test::paint(ui, scene);
   const auto lines = dc.lines();
   EXPECT_THAT(lines, Contains("text \"BO3 #42\" (12, 53, 100, 16) left #969DAF small"));
@@ -224,19 +224,19 @@ TEST(Championship, ARandomMessageCoversTheViewAndWraps) {
   uiState ui;
   ui.currentTab = overlayTab::championship;
   panelScene scene;
-  scene.Content = test::loaded("championship");
-  scene.Content.Series = test::series("42", 1, 0, {"Ana"}, {"Bogdan"});
-  scene.RandomMessage =
+  scene.edit().Content = test::loaded("championship");
+  scene.edit().Content.Series = test::series("42", 1, 0, {"Ana"}, {"Bogdan"});
+  scene.edit().RandomMessage =
       "Echipele au fost generate și campionatul #101 este deschis. Rezultatul a fost trimis pe canalul din "
       "Discord, unde îl vede toată lumea.";
-  scene.RandomBusy = false;
+  scene.edit().RandomBusy = false;
   auto dc = test::paint(ui, scene);
-  EXPECT_THAT(dc.lines(), Contains("text \"" + scene.RandomMessage + "\" (12, 60, 296, 62) left wrapped #E6E8EF small"));
+  EXPECT_THAT(dc.lines(), Contains("text \"" + scene.edit().RandomMessage + "\" (12, 60, 296, 62) left wrapped #E6E8EF small"));
   EXPECT_THAT(dc.lines(), Contains("text \"Click aici pentru scor\" (12, 117, 296, 16) left #969DAF small"));
   EXPECT_THAT(dc.texts(), Not(Contains("BO3 #42")));
-  EXPECT_EQ(dc.findText(scene.RandomMessage)->Flags, dtWordBreak | dtNoPrefix);
+  EXPECT_EQ(dc.findText(scene.edit().RandomMessage)->Flags, dtWordBreak | dtNoPrefix);
 
-  scene.RandomBusy = true;
+  scene.edit().RandomBusy = true;
   dc = test::paint(ui, scene);
   EXPECT_THAT(dc.lines(), Contains("text \"Generez…\" (229, 134, 79, 20) centre #D3B77D small"));
   EXPECT_THAT(dc.texts(), Not(Contains("Random")));
@@ -263,7 +263,7 @@ TEST(Championship, WithoutASeriesWithoutDataAndOffline) {
     uiState ui;
     ui.currentTab = overlayTab::championship;
     panelScene scene;
-    scene.Content = c.Content;
+    scene.edit().Content = c.Content;
     const auto dc = test::paint(ui, scene);
     std::vector<std::string> view;
     for (const auto& op : dc.all(drawOp::kind::text)) {
@@ -276,7 +276,7 @@ TEST(Championship, WithoutASeriesWithoutDataAndOffline) {
   uiState ui;
   ui.currentTab = overlayTab::championship;
   panelScene scene;
-  scene.Content = none;
+  scene.edit().Content = none;
   EXPECT_THAT(test::paint(ui, scene).lines(),
               Contains("text \"Niciun campionat activ\" (12, 68, 296, 16) left #E6E8EF small"));
 }

@@ -55,6 +55,49 @@ TEST_F(OverlayPartsTest, RequestsFollowTheUiState) {
   EXPECT_EQ(win.count("killTimer 73"), 1);
 }
 
+TEST_F(OverlayPartsTest, ASnapshotIsTakenAnewOnlyWhenASourceChanged) {
+  app.ui().currentTab = overlayTab::last10;
+  const sharedSnapshot first = parts.takeSnapshot();
+  EXPECT_EQ(parts.takeSnapshot(), first);  // the same object: nothing was copied
+  EXPECT_EQ(parts.currentSnapshot(), first);
+
+  // Each source's change makes the next one new, with the next generation.
+  sharedSnapshot last = first;
+  const auto expectNew = [&](const char* what) {
+    SCOPED_TRACE(what);
+    const sharedSnapshot next = parts.takeSnapshot();
+    EXPECT_NE(next, last);
+    EXPECT_EQ(next->Generation, last->Generation + 1);
+    EXPECT_EQ(parts.takeSnapshot(), next);
+    last = next;
+  };
+  sync.ui.setStatus("Sincronizat");
+  expectNew("status line");
+  EXPECT_EQ(last->Sync.StatusText, "Sincronizat");
+  connect("ana.discord", "Ana");
+  expectNew("dashboard");
+  app.ui().currentTab = overlayTab::overall;
+  parts.requestOverlay(false);  // another request: its content is not loaded yet
+  expectNew("request");
+  EXPECT_EQ(last->Content.Note, kLoadingNote);
+  parts.requestOverlay(true);
+  expectNew("refresh");
+  EXPECT_TRUE(last->Refresh.Pending);
+  app.ui().currentTab = overlayTab::championship;
+  parts.requestOverlay(false);
+  expectNew("request again");
+  // A request that asks for what is shown already changes nothing.
+  parts.requestOverlay(false);
+  EXPECT_EQ(parts.takeSnapshot(), last);
+
+  // Random's line (its task may already have ended it, which is newer still).
+  sync.ui.setSiteToken("token");
+  parts.startRandom();
+  const sharedSnapshot random = parts.takeSnapshot();
+  EXPECT_GT(random->Generation, last->Generation);
+  EXPECT_FALSE(random->RandomMessage.empty());
+}
+
 TEST_F(OverlayPartsTest, RandomWithoutAnAccountOpensPairing) {
   app.ui().currentTab = overlayTab::championship;
   app.ui().showPair = false;

@@ -275,6 +275,37 @@ TEST_F(WebPartsTest, NoReadyCountsWithoutAController) {
   EXPECT_EQ(scripts(), std::vector<std::string>{kReadyScript});
 }
 
+TEST_F(WebPartsTest, APageClickBuildsAndSendsOneStateAndRepaintsWithNothingNewBuildNone) {
+  test::fakeHost& host = toLive();
+  const webPublisher& published = parts.bridge()->publisher();
+  app.ui().trayReady = true;
+  for (const char* click : {R"({"action":"tab","value":"3"})", R"({"action":"tab","value":"2"})",
+                            R"({"action":"collapse"})", R"({"action":"collapse"})", R"({"action":"overlay","value":true})",
+                            R"({"action":"opacity","value":"60"})", R"({"action":"overlay","value":false})",
+                            R"({"action":"cancelPair"})", R"({"action":"changeAccount"})"}) {
+    SCOPED_TRACE(click);
+    const auto built = published.statesBuilt();
+    const auto sent = published.statesSent();
+    const int scriptsBefore = hostCalls.count("eval");
+    host.message(click);
+    dispatch();
+    EXPECT_EQ(published.statesBuilt() - built, 1u);
+    EXPECT_EQ(published.statesSent() - sent, 1u);
+    EXPECT_EQ(hostCalls.count("eval") - scriptsBefore, 1);
+  }
+  // Repaints, the refresh feedback's ticks and a hover find nothing new to build.
+  const auto built = published.statesBuilt();
+  app.invalidateSurfaces();
+  app.modes().overlayRepaint();
+  send(wmTimer, headerFeedbackTimer);
+  send(wmMouseMove, 0, packPoint(200, 10));
+  EXPECT_EQ(published.statesBuilt(), built);
+  // A new status line is news.
+  sync.ui.setStatus("Sincronizat");
+  dispatch();
+  EXPECT_EQ(published.statesBuilt(), built + 1);
+}
+
 TEST_F(WebPartsTest, HiddenTheLivePageIsInvisibleAndGetsNothing) {
   app.ui().trayReady = true;  // without a tray icon the window is never hidden
   test::fakeHost& host = toLive();

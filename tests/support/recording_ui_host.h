@@ -19,9 +19,11 @@ class recordingUiHost : public uiHost, public callLog {
   overlayContent& content() { return shown.Content; }
   dashboard& board() { return shown.Sync.Dashboard; }
 
+  // Each one taken is a new generation: the test may have changed shown.
   sharedSnapshot takeSnapshot() override {
-    ++snapshotsTaken;
-    return std::make_shared<const surfaceSnapshot>(shown);
+    auto s = std::make_shared<surfaceSnapshot>(shown);
+    s->Generation = static_cast<std::uint64_t>(++snapshotsTaken);
+    return s;
   }
   sharedSnapshot currentSnapshot() override { return std::make_shared<const surfaceSnapshot>(shown); }
   void requestOverlay(bool force) override { calls.push_back(force ? "requestOverlay force" : "requestOverlay"); }
