@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kTeamsShown = 2;
 constexpr std::size_t kPlayersShown = 5;
 
-void drawSeries(painter& p, const overlaySeries& s, const dashboard& d) {
+void drawSeries(painter& p, const overlaySeries& s, const std::optional<std::string>& mine) {
   p.overlayTextAt("BO3 #" + s.ID, 12, 53, 100, 16, palette.Secondary, fontId::small, align::left);
   p.overlayTextAt(stringPrintf("%lld — %lld", static_cast<long long>(s.Score1), static_cast<long long>(s.Score2)),
                   112, 52, 96, 18, palette.Accent, fontId::normal, align::centre);
@@ -22,7 +22,7 @@ void drawSeries(painter& p, const overlaySeries& s, const dashboard& d) {
     for (std::size_t k = 0; k < std::min(kPlayersShown, players.size()); ++k) {
       const std::string& name = players[k].Name;
       p.overlayTextAt(name, t == 0 ? 12 : 165, 70 + 12 * static_cast<int>(k), 143, 16,
-                      isUser(name, d) ? palette.Accent : palette.Primary, fontId::small, align::left);
+                      name == mine ? palette.Accent : palette.Primary, fontId::small, align::left);
     }
   }
 }
@@ -37,7 +37,7 @@ void drawChampionshipView(painter& p, const uiState& ui, const panelScene& scene
   } else if (noData(c)) {
     drawFreshness(p, ui, scene);
   } else if (c.Series) {
-    drawSeries(p, *c.Series, scene.shown().Sync.Dashboard);
+    drawSeries(p, *c.Series, userNamesIn(c.Players, c.Series, scene.shown().Sync.Dashboard).Series);
   } else {
     p.overlayTextAt("Niciun campionat activ", 12, 68, 296, 16, palette.Primary, fontId::small, align::left);
     p.overlayTextAt("Intră în voice și generează echipele.", 12, 88, 296, 16, palette.Secondary, fontId::small,

@@ -29,6 +29,7 @@ void drawRankingView(painter& p, uiState& ui, const panelScene& scene) {
   const int pages = pageCount(count);
   // Stored back, so paging after the list shrank starts from a real page.
   ui.pageIndex = std::clamp(ui.pageIndex, 0, std::max(pages - 1, 0));
+  const auto mine = userNamesIn(scene.shown().Content.Players, scene.shown().Content.Series, scene.shown().Sync.Dashboard).Board;
 
   for (int i = kRowsPerPage * ui.pageIndex; i < std::min(kRowsPerPage * ui.pageIndex + kRowsPerPage, count); ++i) {
     const boardRow& row = rows[i];
@@ -36,7 +37,7 @@ void drawRankingView(painter& p, uiState& ui, const panelScene& scene) {
     const std::uint32_t rank = rankColour(static_cast<std::size_t>(i));
     p.overlayTextAt(std::to_string(i + 1), 12, y, 20, 16, rank, fontId::small, align::left);
     p.image(scene.Assets, "champion/" + row.Champion, 36, y + 1, 14);
-    p.overlayTextAt(row.Name, 57, y, 158, 16, isUser(row.Name, scene.shown().Sync.Dashboard) ? palette.Accent : palette.Primary,
+    p.overlayTextAt(row.Name, 57, y, 158, 16, row.Name == mine ? palette.Accent : palette.Primary,
                     fontId::small, align::left);
     const long long rate = row.Games < 1 ? 0 : static_cast<long long>(row.Wins * 100 / row.Games);
     p.overlayTextAt(stringPrintf("%lld%%", rate), 224, y, 40, 16, palette.Secondary, fontId::small, align::left);

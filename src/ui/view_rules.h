@@ -27,11 +27,25 @@ struct boardRow {
 };
 std::vector<boardRow> boardRows(const std::vector<boardPlayer>& players, overlayTab tab);
 
-// The name is the user's own: the dashboard's PlayerKey, without regard to
-// case (Unicode simple folding). Never without an account.
+// The name may be the user's: the dashboard's PlayerKey, without regard to
+// case (Unicode simple folding). Never without an account. Look-alikes pass
+// too (a Kelvin sign for K, a long s for s), so several rows can: which one
+// is the user's is userRow's and userNamesIn's to say.
 bool isUser(std::string_view name, const dashboard& d);
-// The user's row on the board, if any.
+// The user's one row on the board (all its players, ranked or not): the
+// first named exactly the PlayerKey, else the first isUser accepts.
 std::optional<boardPlayer> userRow(const std::vector<boardPlayer>& players, const dashboard& d);
+
+// The user's name on each list both faces mark, at most one each: on the
+// board the name of userRow; in the championship's teams the board's name
+// when a team holds it, else the PlayerKey as written, else the first name
+// isUser accepts, never one the board gives another row.
+struct userNames {
+  std::optional<std::string> Board;
+  std::optional<std::string> Series;
+};
+userNames userNamesIn(const std::vector<boardPlayer>& players, const std::optional<overlaySeries>& series,
+                      const dashboard& d);
 
 // Each side's kills in a live game: ORDER's, then CHAOS's (saturating).
 struct teamKills {

@@ -8,6 +8,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "webui/webui_state.h"
 
 namespace qv {
 
@@ -145,6 +146,20 @@ void opacityAction(const webActionCall& c, bool persist) {
   if (const auto percent = decimalInteger(c.Text)) setOpacity(c.UI, c.Host, *percent, persist);
 }
 
+// The page has each row's name as it was published, cut when long: the row
+// it means is the first whose name, cut the same way, is the one posted.
+// Anything else goes on as sent, for openPlayer to judge.
+void openShownPlayer(const webActionCall& c) {
+  std::string name = c.Text;
+  {
+    const sharedSnapshot shown = c.Host.currentSnapshot();
+    const auto& players = shown->Content.Players;
+    const auto row = std::ranges::find_if(players, [&](const boardPlayer& p) { return webName(p.Name) == c.Text; });
+    if (row != players.end()) name = row->Name;
+  }
+  openPlayer(c.UI, c.Host, name);
+}
+
 }  // namespace
 
 const std::map<std::string, webActionHandler, std::less<>>& webActionTable() {
@@ -153,7 +168,7 @@ const std::map<std::string, webActionHandler, std::less<>>& webActionTable() {
        [](const webActionCall& c) {
          if (const auto tab = tabValue(c.Text)) openTab(c.UI, c.Host, *tab);
        }},
-      {"player", [](const webActionCall& c) { openPlayer(c.UI, c.Host, c.Text); }},
+      {"player", openShownPlayer},
       {"back", [](const webActionCall& c) { backToBoard(c.UI, c.Host); }},
       {"myHistory", [](const webActionCall& c) { openMyHistory(c.UI, c.Host); }},
       {"refresh", [](const webActionCall& c) { refreshNow(c.UI, c.Host); }},

@@ -42,20 +42,14 @@ void clip(std::string& text, std::size_t cap) {
   text.resize(end);
 }
 
-// Matched on the whole names, as the panel matches them, then written as the
-// rows' names will be written (cut), so that the page finds each row's name.
-std::vector<std::string> ownNames(const webState& w, const dashboard& d) {
+// The names the panel marks (one on the board, one in the teams), found on
+// the whole names, then written as the rows' names will be written (cut), so
+// that the page finds each row's name.
+std::vector<std::string> ownNames(const overlayContent& c, const dashboard& d) {
   std::vector<std::string> names;
-  const auto take = [&](const std::string& name) {
-    if (!isUser(name, d)) return;
-    names.push_back(name);
-    clip(names.back(), kWebNameCap);
-  };
-  for (const auto& r : w.Players) take(r.Name);
-  if (w.Series) {
-    for (const auto& team : w.Series->Teams) {
-      for (const auto& p : team.Players) take(p.Name);
-    }
+  const userNames mine = userNamesIn(c.Players, c.Series, d);
+  for (const auto& name : {mine.Board, mine.Series}) {
+    if (name) names.push_back(webName(*name));
   }
   std::ranges::sort(names);
   names.erase(std::unique(names.begin(), names.end()), names.end());
@@ -115,6 +109,12 @@ void clipTexts(webState& w) {
 
 }  // namespace
 
+std::string webName(std::string_view name) {
+  std::string cut(name.substr(0, kWebNameCap + 1));
+  clip(cut, kWebNameCap);
+  return cut;
+}
+
 webState buildWebState(const uiState& ui, const surfaceSnapshot& s) {
   const overlayContent& c = s.Content;
   const dashboard& d = s.Sync.Dashboard;
@@ -138,7 +138,7 @@ webState buildWebState(const uiState& ui, const surfaceSnapshot& s) {
   w.Players = webRows(c.Players, ui.currentTab);
   w.Profile = ownFigures(c.Players, d);
   w.Series = c.Series;
-  w.OwnNames = ownNames(w, d);
+  w.OwnNames = ownNames(c, d);
   w.Game = c.Game;
   if (liveCertificateRefused(c)) w.GameNote = c.Note;
   if (!c.Builds.empty()) w.Builds = c.Builds;

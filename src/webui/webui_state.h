@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -77,8 +78,8 @@ struct webState {
   bool Loaded = false;
   std::int64_t Opacity = 0;
   bool Overlay = false;
-  // The names of board rows and championship players that are the user's
-  // (the PlayerKey without regard to case), as written here, sorted and
+  // The names of the board row and the championship player that are the
+  // user's (userNamesIn: one each at most), as written here, sorted and
   // distinct: the page marks a row by looking its name up, since it has no
   // case folding of its own to match the panel's.
   std::vector<std::string> OwnNames;
@@ -141,6 +142,10 @@ std::string fmtScore(std::int64_t order, std::int64_t chaos);
 std::int64_t opacityPercent(int alpha);
 
 webState buildWebState(const uiState& ui, const surfaceSnapshot& s);
+
+// A name as the page receives it: cut, when it is long, on a character
+// boundary at the length every name of the state is cut to.
+std::string webName(std::string_view name);
 
 // Compact JSON with the page's settings (sorted keys, record order, < > &
 // and U+2028/U+2029 escaped). Fails for a number that is not finite.

@@ -71,6 +71,27 @@ test('a row named like markup posts the name as it is', async () => {
   assert.equal(result.ui.tab, 5);
 });
 
+test('a row whose long name the program published cut opens that player by the whole name', async () => {
+  const cases = [
+    // [row, the player's whole name on the board]
+    [0, `bogdan${'W'.repeat(100000)}`],                            // 100 KB, cut at 256 bytes
+    [1, `\u0218tefan${'\u0219\u021b'.repeat(400)}`],               // two-byte letters: cut at 255 bytes
+  ];
+  for (const [row, whole] of cases) {
+    const { v, posted, result } = await roundTrip('long-texts', (v) => v.page.locator('#main .brow').nth(row).click());
+    assert.equal(posted.length, 1, `row ${row}`);
+    assert.equal(posted[0].action, 'player');
+    const shown = posted[0].value;
+    assert.ok(shown.length < whole.length && whole.startsWith(shown), `row ${row}: the name as the page has it`);
+    assert.ok(Buffer.byteLength(shown) <= 256, `row ${row}: cut`);
+    assert.equal(result.ui.tab, 5, `row ${row}`);
+    assert.ok(result.ui.buildPlayer === whole, `row ${row}: opened ${result.ui.buildPlayer.slice(0, 12)}…`);
+    assert.ok(result.request.key === `builds:${whole}`, `row ${row}: the request`);
+    await v.update(result.state);
+    assert.equal(await v.text('#tabs .tab.on'), 'Profil');
+  }
+});
+
 test('the pairing form posts the trimmed code, which the program queues', async () => {
   const { v, posted, result } = await roundTrip('unpaired', async (v) => {
     await v.page.fill('#pairCode', ' a7a0-00-0001 ');

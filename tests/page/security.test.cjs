@@ -140,6 +140,42 @@ test('texts from the state never become markup', () => withPage({}, async (p) =>
   assert.deepEqual(p.errors, []);
 }));
 
+test('a live player named like what every object inherits has only an estimate of their own', () => withPage({}, async (p) => {
+  // Handed over as the program hands it (text the page parses), so that a
+  // key "__proto__" is the map's own, as it would be.
+  const update = (s) => p.page.evaluate((text) => window.quarvelinUpdate(JSON.parse(text)), JSON.stringify(s));
+  const estimate = { rating: 6.5, low: 5, high: 8, kp: 0.5 };
+  const tag = () => p.page.locator('#main .phead .tag');
+  for (const name of ['__proto__', 'constructor']) {
+    for (const own of [false, true]) {
+      const about = `${name}, ${own ? 'with' : 'without'} an estimate`;
+      const s = stateOf('live+proto');
+      const player = s.game.allPlayers[s.game.allPlayers.length - 1];
+      player.riotIdGameName = name;
+      player.riotId = `${name}#EUNE`;
+      player.summonerName = name;
+      s.activeName = name;
+      const others = Object.entries(s.estimates).filter(([k]) => k !== '__proto__' && k !== name);
+      assert.ok(others.length > 0, 'the other players keep theirs');
+      s.estimates = Object.fromEntries(own ? [...others, [name, estimate]] : others);
+      await update(s);
+      for (const view of ['build', 'me']) {
+        await p.click(`#main [data-action=gameview][data-value=${view}]`);
+        assert.equal(await p.text('#main .phead .cn'), player.championName, `${about}: ${view}`);
+        if (own) {
+          assert.equal(await tag().innerText(), '≈6.5 estimat', `${about}: ${view}`);
+        } else {
+          assert.equal(await tag().count(), 0, `${about}: ${view}`);
+        }
+      }
+      const note = own ? 'KDA/KP live · restul statisticilor după sync' : 'Estimarea apare după 3 minute și primele kill-uri';
+      assert.equal(await p.text('#main .meta .note'), note, about);
+      await p.click('#main [data-action=gameview][data-value=build]');
+    }
+  }
+  assert.deepEqual(p.errors, []);
+}));
+
 test('a script error before the first state posts uiError, and the program fails the start', () => withPage({}, async (p) => {
   await p.page.evaluate(() => {
     window.addEventListener('error', (e) => { window.__qvSeen = { line: e.lineno, column: e.colno }; });

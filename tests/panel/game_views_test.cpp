@@ -309,12 +309,17 @@ TEST(Profile, LinkStateRatingsAndFooterFollowThePairingState) {
     std::string Title, Link, Ratings, Footer;
   };
   const std::vector<boardPlayer> board{test::player("bogdan", 6.9, 10, 5, 7.4),
-                                       test::player("ANA.Discord", 7.8, 10, 7, 7.125), test::player("ana.discord", 1, 1, 1)};
+                                       test::player("ANA.Discord", 7.8, 10, 7, 7.125), test::player("Ana.discord", 1, 1, 1)};
+  // A row named exactly as the key is the user's, wherever it stands.
+  std::vector<boardPlayer> exact = board;
+  exact.push_back(test::player("ana.discord", 5.5, 10, 5, 6.25));
   const std::string pairText = "Scrie /sync în Discord și introdu codul aici.";
   for (const profileCase& c : {
            profileCase{"not connected", {}, false, board, "Profilul tău", pairText, "", "Pornesc aplicația…"},
            {"connected", {"Ana", "ana.discord", "ana", true}, false, board, "Ana", "@ana · conectat",
             "Last 10   7.80     ·     Overall   7.12", "Schimbă contul"},
+           {"connected, the exact name further down", {"Ana", "ana.discord", "ana", true}, false, exact, "Ana",
+            "@ana · conectat", "Last 10   5.50     ·     Overall   6.25", "Schimbă contul"},
            {"connected with the field opened", {"Ana", "ana.discord", "ana", true}, true, board, "Ana", pairText, "",
             "Pornesc aplicația…"},
            {"connected without a row", {"Ana", "ana.discord", "ana", true}, false,

@@ -138,6 +138,39 @@ TEST(Ranking, TheUsersRowIsGoldWhateverTheCase) {
   }
 }
 
+// One row and one team player at most are gold: a name written exactly as
+// the PlayerKey wins over one that only folds to it (a long s, a Kelvin
+// sign), which the page is told in the same way (ownNames).
+TEST(Ranking, ALookAlikeNameIsNotGold) {
+  uiState ui;
+  panelScene scene;
+  scene.edit().Content = test::loaded();
+  scene.edit().Content.Players = {test::player("Ka\u017Fs", 9, 10, 5), test::player("bogdan", 8, 10, 5),
+                           test::player("Kass", 7, 10, 5), test::player("\u212Aass", 6, 10, 5)};
+  scene.edit().Content.Series = test::series("42", 1, 0, {"\u212Aass", "Kass"}, {"Ka\u017Fs"});
+  scene.edit().Sync.Dashboard.PlayerKey = "Kass";
+  const auto goldNames = [&](int left) {
+    std::vector<std::string> gold;
+    for (const auto& op : test::paint(ui, scene).all(drawOp::kind::text)) {
+      if (op.Area.Left == left && op.Colour == palette.Accent) gold.push_back(op.Text);
+    }
+    return gold;
+  };
+  ui.currentTab = overlayTab::last10;
+  EXPECT_THAT(goldNames(57), ElementsAre("Kass"));
+  ui.currentTab = overlayTab::championship;
+  EXPECT_THAT(goldNames(12), ElementsAre("Kass"));
+  EXPECT_THAT(goldNames(165), IsEmpty());
+  // Without the exact name, the first that folds to it.
+  scene.edit().Content.Players.erase(scene.edit().Content.Players.begin() + 2);
+  scene.edit().Content.Series = test::series("42", 1, 0, {"\u212Aass"}, {"kass"});
+  ui.currentTab = overlayTab::last10;
+  EXPECT_THAT(goldNames(57), ElementsAre("Ka\u017Fs"));
+  ui.currentTab = overlayTab::championship;
+  EXPECT_THAT(goldNames(12), IsEmpty());  // the name of the board's other look-alike row
+  EXPECT_THAT(goldNames(165), ElementsAre("kass"));
+}
+
 TEST(Ranking, ChampionIconsComeFromTheImageCache) {
   overlayAssets assets;
   assets.storeImage("champion/Ahri", std::vector<std::uint8_t>(16384, 7));

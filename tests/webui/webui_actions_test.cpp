@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "webui/webui_state.h"
+
 #include "base/files.h"
 #include "base/log.h"
 #include "support/temp_folder.h"
@@ -270,6 +274,45 @@ TEST_F(HandleWebAction, PlayerMustBeOnTheCurrentContent) {
   EXPECT_EQ(ui.currentTab, overlayTab::player);
   EXPECT_EQ(ui.buildPlayer, "Bogdan#EUNE");
   EXPECT_EQ(host.calls, (std::vector<std::string>{"requestOverlay", "overlayRepaint"}));
+}
+
+// The page is given long names cut (webName) and posts a row's name as it
+// has it: the row meant is the first whose name, cut the same way, is the
+// one posted, and the player opened is that row's whole name.
+TEST_F(HandleWebAction, PlayerNamedAsThePageHasItOpensTheWholeName) {
+  std::string accented = "x";
+  for (int i = 0; i < 300; ++i) accented += "\u0219";  // two bytes each: cut at 255 bytes
+  const std::string longName = "bogdan" + std::string(100'000, 'W');
+  const std::string sameStart = longName + "2";  // cut the same as longName, listed after it
+  ASSERT_EQ(webName(accented).size(), 255u);
+  ASSERT_EQ(webName(longName), webName(sameStart));
+  for (const std::string& name : {std::string("ana"), accented, longName, sameStart}) {
+    boardPlayer p;
+    p.Name = name;
+    host.content().Players.push_back(p);
+  }
+  struct postCase {
+    std::string posted;
+    std::string opened;  // empty: nothing opens
+  };
+  const std::vector<postCase> cases = {
+      {webName(accented), accented},
+      {webName(longName), longName},
+      {longName, longName},           // whole, as the panel names it
+      {sameStart, sameStart},
+      {"ana", "ana"},
+      {webName(accented).substr(0, 253), ""},  // a shorter cut is another name
+      {webName(longName) + "W", ""},
+      {"Ana", ""},
+  };
+  for (const auto& c : cases) {
+    ui.currentTab = overlayTab::last10;
+    ui.buildPlayer.clear();
+    act("player", *encodeJson(c.posted));
+    EXPECT_EQ(ui.currentTab, c.opened.empty() ? overlayTab::last10 : overlayTab::player) << c.posted.substr(0, 20);
+    EXPECT_TRUE(ui.buildPlayer == c.opened) << c.posted.substr(0, 20) << " opened " << ui.buildPlayer.substr(0, 20)
+                                            << " (" << ui.buildPlayer.size() << " bytes)";
+  }
 }
 
 TEST_F(HandleWebAction, MyHistoryOpensPairingWithoutAnAccount) {

@@ -134,10 +134,15 @@ TEST(WebState, ProfileIsTheUsersFirstRowIgnoringCase) {
   boardPlayer away = row("ANA.Discord", 7.5, 6.25, 10, 6, 40, 22, "Ahri", "Lux");
   away.Recent = false;
   s.Content.Players = {row("bogdan", 8, 5, 10, 7, 12, 5, "Jinx", "Vayne"), away,
-                       row("ana.discord", 1, 1, 1, 1, 1, 1, "Teemo", "Teemo")};
+                       row("ANA.DISCORD", 1, 1, 1, 1, 1, 1, "Teemo", "Teemo")};
   const jsonValue j = parsed(written(liveUi(), s));
   EXPECT_EQ(j["profile"], jsonValue::parse(R"({"champion":"Ahri","rating10":7.5,"rating100":6.25})"));
   EXPECT_EQ(j["players"].size(), 2u);
+
+  // A row named exactly as the key is the user's, wherever it stands.
+  s.Content.Players.push_back(row("ana.discord", 2, 3, 10, 5, 20, 9, "Sona", "Sona"));
+  EXPECT_EQ(parsed(written(liveUi(), s))["profile"],
+            jsonValue::parse(R"({"champion":"Sona","rating10":2.0,"rating100":3.0})"));
 
   s.Sync.Dashboard = {};  // not paired: no own row, whatever the board holds
   s.Content.Players.push_back(row("", 9, 9, 1, 1, 1, 1, "Zed", "Zed"));
@@ -145,7 +150,8 @@ TEST(WebState, ProfileIsTheUsersFirstRowIgnoringCase) {
 }
 
 // The user's own rows are decided here, by the panel's rule (the PlayerKey
-// without regard to case, Unicode's simple folding), and published by name.
+// as written, else without regard to case, Unicode's simple folding; one
+// row on the board, one player in the teams), and published by name.
 TEST(WebState, OwnNamesAreTheRowsMatchingTheKeyIgnoringCase) {
   struct ownCase {
     const char* about;
@@ -159,11 +165,12 @@ TEST(WebState, OwnNamesAreTheRowsMatchingTheKeyIgnoringCase) {
       {"the site writes it in other case", "Ana", {"bogdan", "ANA", "cezar"}, {}, {"ANA"}},
       {"a Romanian capital and its small letter", "\u015etefan", {"\u015ftefan", "stefan"}, {"\u015eTEFAN"},
        {"\u015eTEFAN", "\u015ftefan"}},
-      {"on the board and in a team: each written name once, sorted",
+      {"on the board and in a team, with other cases beside it: the exact name only",
        "ana",
-       {"ana", "bogdan", "ANA"},
+       {"ANA", "bogdan", "ana"},
        {"Ana", "ana", "cezar"},
-       {"ANA", "Ana", "ana"}},
+       {"ana"}},
+      {"one on the board, another in a team", "Ana", {"ANA", "bogdan"}, {"ana", "cezar"}, {"ANA", "ana"}},
       {"only in a team", "dana", {"bogdan"}, {"Dana"}, {"Dana"}},
       {"no match: a prefix, a longer name, another letter", "ana", {"an", "anna", "ana ", "an\u0103"}, {"ana.m"}, {}},
       {"no account: no own row, not even an empty name", "", {"", "ana"}, {""}, {}},
@@ -179,6 +186,44 @@ TEST(WebState, OwnNamesAreTheRowsMatchingTheKeyIgnoringCase) {
     s.Content.Series = series;
     const jsonValue j = parsed(written(liveUi(), s));
     EXPECT_EQ(j["ownNames"], jsonValue(c.own)) << c.about;
+  }
+}
+
+// A roster member whose name only folds to the user's (a Kelvin sign, a long
+// s), listed before the user, is neither marked nor the Profil's figures:
+// the page is told one name, that of the one row the panel marks.
+TEST(WebState, ALookAlikeNameIsNotTheUsers) {
+  struct lookAlikeCase {
+    const char* about;
+    std::vector<std::string> board;
+    std::vector<std::string> team;
+    std::vector<std::string> own;
+    std::optional<double> rating100;  // the Profil's figure: the row's index
+  };
+  const std::vector<lookAlikeCase> cases = {
+      {"a long s first", {"Ka\u017Fs", "bogdan", "Kass"}, {"Ka\u017Fs", "Kass"}, {"Kass"}, 2},
+      {"a Kelvin sign first", {"\u212Aass", "Kass"}, {"\u212Aass"}, {"Kass"}, 1},
+      {"only look-alikes: the first", {"bogdan", "Ka\u017Fs", "\u212Aass"}, {"\u212Aass"}, {"Ka\u017Fs"}, 1},
+      {"a look-alike alone in a team", {"bogdan"}, {"\u212Aass"}, {"\u212Aass"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    surfaceSnapshot s = loaded();
+    s.Sync.Dashboard.PlayerKey = "Kass";
+    for (std::size_t i = 0; i < c.board.size(); ++i) {
+      s.Content.Players.push_back(row(c.board[i], 7, static_cast<double>(i), 10, 5, 10, 5, "Ahri", "Ahri"));
+    }
+    overlaySeries series;
+    seriesTeam team;
+    for (const auto& name : c.team) team.Players.push_back({name, 7.0});
+    series.Teams = {team};
+    s.Content.Series = series;
+    const jsonValue j = parsed(written(liveUi(), s));
+    EXPECT_EQ(j["ownNames"], jsonValue(c.own)) << c.about;
+    if (c.rating100) {
+      EXPECT_EQ(j["profile"]["rating100"], *c.rating100) << c.about;
+    } else {
+      EXPECT_TRUE(j["profile"].is_null()) << c.about;
+    }
   }
 }
 
