@@ -27,3 +27,6 @@ function(qv_header_only target folder)
   add_library(${target} INTERFACE)
   target_include_directories(${target} SYSTEM INTERFACE ${dir})
 endfunction()
+
+# The system libraries that are not KnownDLLs, as delay-loaded imports.
+include(${CMAKE_CURRENT_LIST_DIR}/delay_load.cmake)

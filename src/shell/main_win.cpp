@@ -320,7 +320,10 @@ int run() {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // Libraries loaded by name come from System32 only, never from the
-  // current folder or the PATH, which others may write to.
+  // executable's folder (Downloads, for a downloaded copy), the current
+  // folder or the PATH, which others may write to. The system libraries that
+  // are not KnownDLLs are delay-loaded imports, so none of them has been
+  // loaded yet: delay_load_win.cpp asks for System32 whenever one is.
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   int exitCode = 0;
   qv::guarded("UI thread", [&] { exitCode = qv::run(); });
