@@ -66,6 +66,9 @@ struct engine {
   ::qv::state state;         // its four maps are never null
   httpClient http = cloudClient();
   remoteConfig config;
+  // The aliases of the last configuration reply alone; config.Aliases also
+  // holds those of the reply before it (see refreshConfig).
+  std::map<std::string, std::string> lastAliases;
   timePoint configTime{};    // zero: fetch on the next pass
   timePoint historyTime{};   // zero: deep history scan on the next pass
   std::map<std::int64_t, std::string> champions;
