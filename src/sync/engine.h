@@ -78,8 +78,9 @@ struct engine {
   wallClock now = systemClock();
   // The League client's certificates refused and logged since it was last
   // trusted: a refusal is logged when the certificate is new, not on every
-  // pass, nor each time a peer switches back to one already named.
-  logOnceSet refusedCertificates;
+  // pass, nor each time a peer switches back to one already named, and a
+  // peer that presents a new one each time gets a few lines an hour.
+  logRepeatLimit refusedCertificates{"refused League client certificates"};
 
   // One sync pass; an error ends it and becomes the status line.
   [[nodiscard]] result<void> cycle();
