@@ -8,39 +8,105 @@
 
 namespace qv {
 
-std::string escapeLogText(std::string_view text) {
+namespace {
+
+// Characters that show nothing, or turn the text around them, in an editor or
+// a terminal: a peer's text could use them to look like something else.
+bool invisibleFormat(char32_t cp) {
+  return cp == 0x00AD ||                       // soft hyphen
+         cp == 0x061C ||                       // Arabic letter mark
+         cp == 0x180E ||                       // Mongolian vowel separator
+         (cp >= 0x200B && cp <= 0x200F) ||     // zero-width characters, LRM, RLM
+         (cp >= 0x202A && cp <= 0x202E) ||     // bidirectional embeddings and overrides
+         (cp >= 0x2060 && cp <= 0x206F) ||     // word joiner, invisible operators, isolates
+         cp == 0xFEFF ||                       // byte order mark
+         (cp >= 0xFFF9 && cp <= 0xFFFB) ||     // interlinear annotation
+         (cp >= 0xE0000 && cp <= 0xE007F);     // tag characters
+}
+
+// Appends the escaped form of one character, whose bytes in the text are raw.
+void appendEscaped(std::string& out, char32_t cp, std::string_view raw) {
+  if (cp == kReplacementChar && raw != "\xEF\xBF\xBD") {
+    out += raw;  // not UTF-8: kept as it is
+  } else if (cp == '\\') {
+    out += "\\\\";
+  } else if (cp == '\r') {
+    out += "\\r";
+  } else if (cp == '\n') {
+    out += "\\n";
+  } else if (cp == '\t') {
+    out += "\\t";
+  } else if (cp < 0x20 || cp == 0x7f) {
+    out += stringPrintf("\\x%02X", static_cast<unsigned>(cp));
+  } else if ((cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 || invisibleFormat(cp)) {
+    // C1 controls (NEL ends a line for some readers), the Unicode line and
+    // paragraph separators, the invisible ones.
+    out += cp > 0xFFFF ? stringPrintf("\\U%08X", static_cast<unsigned>(cp))
+                       : stringPrintf("\\u%04X", static_cast<unsigned>(cp));
+  } else {
+    out += raw;
+  }
+}
+
+}  // namespace
+
+std::string escapeLogText(std::string_view text, std::size_t room) {
+  static constexpr std::string_view kCutMark = "\xE2\x80\xA6";  // …
   std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7f) {
-      out += stringPrintf("\\x%02X", c);
-    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-      // C1 controls: NEL (U+0085) ends a line for some readers.
-      out += stringPrintf("\\u%04X", static_cast<unsigned char>(text[++i]));
-    } else if (c == 0xE2 && i + 2 < text.size() && text[i + 1] == '\x80' &&
-               (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
-      out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else {
-      out.push_back(static_cast<char>(c));
+  out.reserve(std::min(text.size(), room));
+  std::size_t fits = 0;  // the longest escaped start that leaves room for the mark
+  std::string one;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    const char32_t cp = decodeUtf8(text, pos);
+    one.clear();
+    appendEscaped(one, cp, text.substr(start, pos - start));
+    if (one.size() > room - out.size()) {
+      out.resize(fits);
+      if (kCutMark.size() <= room) out += kCutMark;
+      return out;
     }
+    out += one;
+    if (kCutMark.size() <= room - out.size()) fits = out.size();
   }
   return out;
 }
 
 bool logOnceSet::first(const std::string& text) {
-  if (std::find(recent_.begin(), recent_.end(), text) != recent_.end()) return false;
+  if (holds(text)) return false;
   if (recent_.size() >= kRoom) recent_.erase(recent_.begin());
   recent_.push_back(text);
   return true;
+}
+
+bool logOnceSet::holds(const std::string& text) const {
+  return std::find(recent_.begin(), recent_.end(), text) != recent_.end();
+}
+
+logRepeatLimit::logRepeatLimit(std::string kind) : kind_(std::move(kind)) {}
+
+logVerdict logRepeatLimit::note(const std::string& text, timePoint now) {
+  if (seen_.holds(text)) return logVerdict::nothing;
+  // A clock set back ends the hour too: it must not leave the kind silent
+  // for longer.
+  if (!counting_ || now < hourStart_ || now - hourStart_ >= kHour) {
+    counting_ = true;
+    hourStart_ = now;
+    lines_ = 0;
+    silent_ = false;
+  }
+  if (lines_ < kLinesPerHour) {
+    ++lines_;
+    (void)seen_.first(text);
+    return logVerdict::line;
+  }
+  if (silent_) return logVerdict::nothing;
+  silent_ = true;
+  return logVerdict::notice;
+}
+
+std::string logRepeatLimit::silenceNotice() const {
+  return "further " + kind_ + " are not logged until " + formatHourMinuteSecond(hourStart_ + kHour);
 }
 
 logWriter::logWriter() : logWriter(systemClock(), currentProcessId()) {}
@@ -103,7 +169,8 @@ std::string logWriter::formatLine(timePoint t, std::string_view text) const {
   std::string line = stringPrintf("pid=%lu ", static_cast<unsigned long>(pid_));
   line += formatLogTime(t);
   line.push_back(' ');
-  line += escapeLogText(text);
+  const std::size_t used = line.size() + 1;  // the newline too
+  line += escapeLogText(text, kLogLineLimit > used ? kLogLineLimit - used : 0);
   line.push_back('\n');
   return line;
 }

@@ -19,6 +19,10 @@ void appendEscape(std::string& out, unsigned char c) {
 }  // namespace
 
 std::string escapePathSegment(std::string_view text) {
+  // "." and ".." as a whole segment are dot-segments: a client or a server
+  // resolves them to this folder or the one above, so a name spelled so would
+  // ask for another resource. Escaped, they are only a name.
+  if (text == "." || text == "..") return text.size() == 1 ? "%2E" : "%2E%2E";
   std::string out;
   for (unsigned char c : text) {
     if (isUnreserved(c) || std::string_view("$&+,:;=@").find(static_cast<char>(c)) != std::string_view::npos) {

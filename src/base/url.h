@@ -8,7 +8,8 @@ namespace qv {
 
 // One path segment: "/" and every other reserved character is escaped, so a
 // name can never reach another path; "$&+,:;=@" are legal inside a segment
-// and stay.
+// and stay. A segment that is exactly "." or ".." is escaped too (%2E, %2E%2E),
+// so it names nothing but itself; dots inside a longer name stay.
 std::string escapePathSegment(std::string_view text);
 // A query value: a space becomes "+", everything but the unreserved
 // characters is escaped.

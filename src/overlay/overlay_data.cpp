@@ -256,10 +256,17 @@ bool overlayLoader::fetch(std::stop_token ctx, const overlayRequest& request, ov
       if (!got && got.error().is(errUntrustedCertificate)) {
         const bool dates = got.error().code() == static_cast<int>(certRefusal::outsideValidity);
         next.Note = dates ? kLiveCertificateDatesNote : kLiveCertificateNote;
-        if (RefusedCertificates.first(got.error().detail())) {
-          startupLog().logf("live game certificate refused (%s): %s",
-                            dates ? "outside its validity period" : "does not chain to the League root",
-                            got.error().detail().c_str());
+        switch (RefusedCertificates.note(got.error().detail(), Now())) {
+          case logVerdict::line:
+            startupLog().logf("live game certificate refused (%s): %s",
+                              dates ? "outside its validity period" : "does not chain to the League root",
+                              got.error().detail().c_str());
+            break;
+          case logVerdict::notice:
+            startupLog().log(RefusedCertificates.silenceNotice());
+            break;
+          case logVerdict::nothing:
+            break;
         }
       } else if (!got || game.Players.empty()) {
         if (got) RefusedCertificates.clear();

@@ -381,8 +381,9 @@ class overlayLoader {
   std::map<std::string, wallTime> Attempts;
   wallClock Now;
   // The game's certificates refused and logged since one was last trusted
-  // (each named once, however the peer alternates).
-  logOnceSet RefusedCertificates;
+  // (each named once, however the peer alternates; a few lines an hour when
+  // it presents a new one each time).
+  logRepeatLimit RefusedCertificates{"refused live game certificates"};
 
  private:
   bool fetch(std::stop_token ctx, const overlayRequest& request, overlayContent& next);

@@ -28,14 +28,18 @@ result<void> engine::cycle() {
 
 result<void> engine::refreshConfig() {
   if (now() - configTime <= kConfigMaxAge) return {};
-  // Decoded over what is held: absent fields keep their values, and aliases
-  // are added to the known ones rather than replacing them.
+  // Decoded over what is held: absent fields keep their values. The aliases
+  // held are this reply's and the previous reply's (this one's values win):
+  // an alias the site leaves out once is not lost at once, and a site that
+  // sends new ones every time cannot make them grow without end.
   remoteConfig next = config;
   next.Aliases.clear();
   if (auto got = requestJSON(ctx, http, "GET", endpoint + "/api/sync/config", token, nullptr, &next); !got) {
     return got;
   }
-  for (const auto& [alias, name] : config.Aliases) next.Aliases.try_emplace(alias, name);
+  std::map<std::string, std::string> replied = next.Aliases;
+  for (const auto& [alias, name] : lastAliases) next.Aliases.try_emplace(alias, name);
+  lastAliases = std::move(replied);
   config = std::move(next);
   configTime = now();
   state.Owner = config.Owner;

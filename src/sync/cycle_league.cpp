@@ -104,7 +104,15 @@ void engine::noteCertificate(const result<void>& outcome) {
     return;
   }
   const error& refused = outcome.error();
-  if (!refusedCertificates.first(refused.detail())) return;
+  switch (refusedCertificates.note(refused.detail(), now())) {
+    case logVerdict::nothing:
+      return;
+    case logVerdict::notice:
+      startupLog().log(refusedCertificates.silenceNotice());
+      return;
+    case logVerdict::line:
+      break;
+  }
   const bool dates = refused.code() == static_cast<int>(certRefusal::outsideValidity);
   startupLog().logf("League client certificate refused (%s): %s",
                     dates ? "outside its validity period" : "does not chain to the League root",

@@ -66,6 +66,9 @@ struct engine {
   ::qv::state state;         // its four maps are never null
   httpClient http = cloudClient();
   remoteConfig config;
+  // The aliases of the last configuration reply alone; config.Aliases also
+  // holds those of the reply before it (see refreshConfig).
+  std::map<std::string, std::string> lastAliases;
   timePoint configTime{};    // zero: fetch on the next pass
   timePoint historyTime{};   // zero: deep history scan on the next pass
   std::map<std::int64_t, std::string> champions;
@@ -75,8 +78,9 @@ struct engine {
   wallClock now = systemClock();
   // The League client's certificates refused and logged since it was last
   // trusted: a refusal is logged when the certificate is new, not on every
-  // pass, nor each time a peer switches back to one already named.
-  logOnceSet refusedCertificates;
+  // pass, nor each time a peer switches back to one already named, and a
+  // peer that presents a new one each time gets a few lines an hour.
+  logRepeatLimit refusedCertificates{"refused League client certificates"};
 
   // One sync pass; an error ends it and becomes the status line.
   [[nodiscard]] result<void> cycle();

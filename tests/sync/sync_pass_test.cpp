@@ -52,8 +52,9 @@ class SyncPass : public test::SiteTest {
       return clientFromLockfile(test::readWholeFile(path).value_or(""), root);
     };
   }
-  void seedRoster(const std::string& players) {
-    ASSERT_TRUE(site().seed(R"({"players":)" + players + R"(,"aliases":{},"accounts":{")" + test::tokenFor("pass") +
+  void seedRoster(const std::string& players, const std::string& aliases = "{}") {
+    ASSERT_TRUE(site().seed(R"({"players":)" + players + R"(,"aliases":)" + aliases + R"(,"accounts":{")" +
+                            test::tokenFor("pass") +
                             R"(":{"summoner_name":"Ana","discord_username":"ana"}},"codes":{}})"));
   }
   // Seeds the history (newest first as given) with a live game and lost games.
@@ -153,6 +154,33 @@ TEST_F(SyncPass, IneligibleGamesComeBackWhenTheRosterChanges) {
   EXPECT_EQ(requestsDuring([&] { pass(); }, kGames), std::vector<std::string>{"7"});
   EXPECT_TRUE(e.state.Done.contains("7"));
   EXPECT_TRUE(e.state.Pending.empty());
+}
+
+// A site that sends new aliases with every configuration cannot make the
+// engine hold more than its last two replies' worth; an alias left out of one
+// reply is still known until the next.
+TEST_F(SyncPass, TheAliasesHeldAreThoseOfTheLastTwoConfigurations) {
+  seedLeague(jsonValue::array());
+  using aliasMap = std::map<std::string, std::string>;
+  struct fetchCase {
+    const char* reply;  // the configuration's aliases
+    aliasMap held;      // what the engine holds after the pass
+  } fetches[] = {
+      {R"({"A1":"Ana","A2":"Cezar"})", {{"A1", "Ana"}, {"A2", "Cezar"}}},
+      {R"({"B1":"Cezar"})", {{"A1", "Ana"}, {"A2", "Cezar"}, {"B1", "Cezar"}}},
+      {R"({"C1":"Ana"})", {{"B1", "Cezar"}, {"C1", "Ana"}}},
+      // The newest reply's value wins over the previous reply's.
+      {R"({"B1":"Ana","D1":"Cezar"})", {{"B1", "Ana"}, {"C1", "Ana"}, {"D1", "Cezar"}}},
+      {R"({})", {{"B1", "Ana"}, {"D1", "Cezar"}}},
+      {R"({})", {}},
+  };
+  for (const fetchCase& f : fetches) {
+    SCOPED_TRACE(f.reply);
+    seedRoster(R"(["Ana","Bogdan#EUNE","Cezar"])", f.reply);
+    pass();
+    EXPECT_EQ(e.config.Aliases, f.held);
+    clock += 301s;  // the configuration is fetched again on the next pass
+  }
 }
 
 TEST_F(SyncPass, UnclearUploadVerdictsKeepTheGamePending) {
