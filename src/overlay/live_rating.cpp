@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 #include <vector>
 
 namespace qv {
@@ -13,12 +12,6 @@ double v1LiveScale(double x) {
   const double e = c < 0.5 ? 0.5 - 0.5 * std::pow(2 * (0.5 - c), 0.65) : 0.5 + 0.5 * std::pow(2 * (c - 0.5), 0.65);
   const double v = std::clamp(1 + 9 * (3 * e / (2 * e + 1)), 1.0, 10.0);
   return std::round(v * 100) / 100;  // std::round takes halves away from zero
-}
-
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
-  std::int64_t sum = 0;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
 }
 
 std::optional<liveRating> estimateLiveRating(const liveGame* game, const livePlayer* player) {

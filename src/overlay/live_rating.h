@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "base/json.h"
+#include "base/saturating.h"  // the game's numbers are whatever the local port answers
 #include "overlay/overlay_data.h"
 
 namespace qv {
@@ -29,9 +30,5 @@ std::optional<liveRating> estimateLiveRating(const liveGame* game, const livePla
 
 // Maps 0..1 onto 1..10, pushed away from the middle, rounded to 0.01.
 double v1LiveScale(double x);
-
-// a + b, held at the ends of the range instead of wrapping: the game's
-// numbers are whatever the local port answers.
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b);
 
 }  // namespace qv

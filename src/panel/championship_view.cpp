@@ -5,6 +5,7 @@
 #include "overlay/overlay_feed.h"
 #include "panel/theme.h"
 #include "panel/views.h"
+#include "ui/text_caps.h"
 
 namespace qv {
 
@@ -14,14 +15,15 @@ constexpr std::size_t kTeamsShown = 2;
 constexpr std::size_t kPlayersShown = 5;
 
 void drawSeries(painter& p, const overlaySeries& s, const std::optional<std::string>& mine) {
-  p.overlayTextAt("BO3 #" + s.ID, 12, 53, 100, 16, palette.Secondary, fontId::small, align::left);
+  p.overlayTextAt("BO3 #" + std::string(clipped(s.ID, kNameCap)), 12, 53, 100, 16, palette.Secondary, fontId::small,
+                  align::left);
   p.overlayTextAt(stringPrintf("%lld — %lld", static_cast<long long>(s.Score1), static_cast<long long>(s.Score2)),
                   112, 52, 96, 18, palette.Accent, fontId::normal, align::centre);
   for (std::size_t t = 0; t < std::min(kTeamsShown, s.Teams.size()); ++t) {
     const auto& players = s.Teams[t].Players;
     for (std::size_t k = 0; k < std::min(kPlayersShown, players.size()); ++k) {
       const std::string& name = players[k].Name;
-      p.overlayTextAt(name, t == 0 ? 12 : 165, 70 + 12 * static_cast<int>(k), 143, 16,
+      p.overlayTextAt(clipped(name, kNameCap), t == 0 ? 12 : 165, 70 + 12 * static_cast<int>(k), 143, 16,
                       name == mine ? palette.Accent : palette.Primary, fontId::small, align::left);
     }
   }
@@ -32,7 +34,8 @@ void drawSeries(painter& p, const overlaySeries& s, const std::optional<std::str
 void drawChampionshipView(painter& p, const uiState& ui, const panelScene& scene) {
   const overlayContent& c = scene.shown().Content;
   if (!scene.shown().RandomMessage.empty()) {
-    p.textAt(scene.shown().RandomMessage, 12, 60, 308, 122, palette.Primary, fontId::small, dtWordBreak);
+    p.textAt(clipped(scene.shown().RandomMessage, kMessageCap), 12, 60, 308, 122, palette.Primary, fontId::small,
+             dtWordBreak);
     p.overlayTextAt("Click aici pentru scor", 12, 117, 296, 16, palette.Secondary, fontId::small, align::left);
   } else if (noData(c)) {
     drawFreshness(p, ui, scene);

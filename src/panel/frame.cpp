@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/saturating.h"
 #include "base/text.h"
 #include "overlay/overlay_feed.h"
 #include "panel/theme.h"
 #include "panel/views.h"
+#include "ui/text_caps.h"
 
 namespace qv {
 
@@ -18,9 +20,11 @@ int webSurfaceHeight(const uiState& ui) {
   return ui.overlayMode ? kWideExpandedHeight : kExpandedHeight;
 }
 
+std::string cut(std::string_view name) { return std::string(clipped(name, kNameCap)); }
+
 // "12:34   ·   12 — 9": the clock in whole seconds, then each side's kills.
 std::string gameLine(const liveGame& game) {
-  const auto seconds = static_cast<long long>(game.Data.Time);  // the fraction dropped
+  const long long seconds = saturatingTruncate(game.Data.Time);  // the fraction dropped
   const teamKills kills = killsBySide(game);
   return stringPrintf("%02lld:%02lld   ·   %lld — %lld", seconds / 60, seconds % 60, static_cast<long long>(kills.Order),
                       static_cast<long long>(kills.Chaos));
@@ -56,27 +60,29 @@ std::string collapsedStatus(const uiState& ui, const panelScene& scene) {
   if (c.Series) {
     const overlaySeries& s = *c.Series;
     if (ui.currentTab == overlayTab::championship || !c.Game) {
-      text = stringPrintf("Campionat #%s   ·   %lld — %lld", s.ID.c_str(), static_cast<long long>(s.Score1),
-                          static_cast<long long>(s.Score2));
-    } else if (seriesMatchesGame(&s, &*c.Game, scene.shown().Sync.Dashboard.PlayerKey, scene.shown().Sync.Dashboard.Owner)) {
+      text = "Campionat #" + cut(s.ID) +
+             stringPrintf("   ·   %lld — %lld", static_cast<long long>(s.Score1), static_cast<long long>(s.Score2));
+    } else if (seriesMatchesGame(&s, &*c.Game, scene.shown().Sync.Dashboard.PlayerKey,
+                                 scene.shown().Sync.Dashboard.Owner)) {
       text = gameLine(*c.Game) + stringPrintf("  |  BO3 %lld–%lld", static_cast<long long>(s.Score1),
                                               static_cast<long long>(s.Score2));
     }
   }
   if (ui.currentTab == overlayTab::last10 || ui.currentTab == overlayTab::overall) {
     const std::vector<boardRow> rows = boardRows(c.Players, ui.currentTab);
-    if (!rows.empty()) text = stringPrintf("#1 %s   ·   %.2f", rows[0].Name.c_str(), rows[0].Rating);
+    if (!rows.empty()) text = "#1 " + cut(rows[0].Name) + stringPrintf("   ·   %.2f", rows[0].Rating);
   }
   if (ui.currentTab == overlayTab::player && !c.Builds.empty()) {
     const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(std::max(ui.historyIndex, 0)),
                                                  c.Builds.size() - 1);
     const historyBuild& m = c.Builds[at];
-    text = stringPrintf("%s   ·   %lld / %lld / %lld   ·   %.2f", m.Champion.c_str(), static_cast<long long>(m.Kills),
-                        static_cast<long long>(m.Deaths), static_cast<long long>(m.Assists), m.Rating);
+    text = cut(m.Champion) + stringPrintf("   ·   %lld / %lld / %lld   ·   %.2f", static_cast<long long>(m.Kills),
+                                          static_cast<long long>(m.Deaths), static_cast<long long>(m.Assists),
+                                          m.Rating);
   }
   if (ui.currentTab == overlayTab::profile) {
     const dashboard& d = scene.shown().Sync.Dashboard;
-    text = d.Connected ? "Profil · " + d.Owner : "Conectează contul în Profil";
+    text = d.Connected ? "Profil · " + cut(d.Owner) : "Conectează contul în Profil";
   }
   return text;
 }
@@ -137,7 +143,7 @@ void drawCompactOverlay(painter& p, uiState& ui, const panelScene& scene) {
 }
 
 void compactFooter(painter& p, const uiState& ui, std::string_view text, int page, int pages) {
-  p.overlayTextAt(ui.hoveredItem.empty() ? text : std::string_view(ui.hoveredItem), kFooterText,
+  p.overlayTextAt(ui.hoveredItem.empty() ? text : clipped(ui.hoveredItem, kNameCap), kFooterText,
                   palette.Secondary, fontId::small, align::left);
   if (pages < 2) return;
   p.overlayTextAt("‹", rectAt(kPreviousArrow.Left, kFooterTop, kArrowWidth, kFooterActionHeight),

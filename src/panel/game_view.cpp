@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/saturating.h"
 #include "base/text.h"
 #include "panel/theme.h"
 #include "panel/views.h"
+#include "ui/text_caps.h"
 
 namespace qv {
 
@@ -24,9 +26,11 @@ std::vector<std::int64_t> itemIds(const livePlayer& player) {
   return ids;
 }
 
+std::string cut(std::string_view name) { return std::string(clipped(name, kNameCap)); }
+
 // "12:34 · 12–9": the clock in whole seconds, then each side's kills.
 std::string gameLine(const liveGame& game) {
-  const auto seconds = static_cast<long long>(game.Data.Time);  // the fraction dropped
+  const long long seconds = saturatingTruncate(game.Data.Time);  // the fraction dropped
   const teamKills kills = killsBySide(game);
   return stringPrintf("%02lld:%02lld · %lld–%lld", seconds / 60, seconds % 60, ll(kills.Order), ll(kills.Chaos));
 }
@@ -48,14 +52,14 @@ void drawNoGame(painter& p, const uiState& ui, const overlayContent& c) {
   }
   if (c.Series) {
     const overlaySeries& s = *c.Series;
-    p.overlayTextAt(stringPrintf("BO3 #%s   %lld — %lld", s.ID.c_str(), ll(s.Score1), ll(s.Score2)), 12, seriesTop,
+    p.overlayTextAt("BO3 #" + cut(s.ID) + stringPrintf("   %lld — %lld", ll(s.Score1), ll(s.Score2)), 12, seriesTop,
                     296, 16, palette.Accent, fontId::small, align::left);
   }
   compactFooter(p, ui, "Datele apar când intri în joc", 0, 1);
 }
 
 void drawPlayerDetail(painter& p, const uiState& ui, const panelScene& scene, const livePlayer& player) {
-  p.overlayTextAt(player.Champion + " · " + player.name(), 12, 54, 296, 16, palette.Accent, fontId::small,
+  p.overlayTextAt(cut(player.Champion) + " · " + cut(player.name()), 12, 54, 296, 16, palette.Accent, fontId::small,
                   align::left);
   const liveScores& s = player.Scores;
   p.overlayTextAt(stringPrintf("%lld/%lld/%lld · %lld CS · Lv %lld", ll(s.Kills), ll(s.Deaths), ll(s.Assists),
@@ -82,8 +86,8 @@ void drawScores(painter& p, uiState& ui, const liveGame& game) {
   for (int i = kRowsPerPage * ui.pageIndex; i < std::min(kRowsPerPage * ui.pageIndex + kRowsPerPage, count); ++i) {
     const livePlayer& player = game.Players[i];
     const int y = kScoreTop + kScorePitch * (i % kRowsPerPage);
-    p.overlayTextAt(player.name(), 12, y, 129, 16, palette.Primary, fontId::small, align::left);
-    p.overlayTextAt(player.Champion, 144, y, 85, 16, palette.Secondary, fontId::small, align::left);
+    p.overlayTextAt(cut(player.name()), 12, y, 129, 16, palette.Primary, fontId::small, align::left);
+    p.overlayTextAt(cut(player.Champion), 144, y, 85, 16, palette.Secondary, fontId::small, align::left);
     const liveScores& s = player.Scores;
     p.overlayTextAt(stringPrintf("%lld/%lld/%lld", ll(s.Kills), ll(s.Deaths), ll(s.Assists)), 233, y, 75, 16,
                     palette.Primary, fontId::small, align::right);
@@ -100,7 +104,7 @@ void drawBuild(painter& p, uiState& ui, const panelScene& scene, const liveGame&
     return;
   }
   if (!c.Recommendations || c.Recommendations->Builds.empty()) {
-    p.overlayTextAt(me->Champion, 12, 76, 296, 16, palette.Primary, fontId::small, align::left);
+    p.overlayTextAt(cut(me->Champion), 12, 76, 296, 16, palette.Primary, fontId::small, align::left);
     p.overlayTextAt("Niciun build câștigător în istoric", 12, 95, 296, 16, palette.Secondary, fontId::small,
                     align::left);
     compactFooter(p, ui, "Recomandări din comunitate", 0, 1);
@@ -111,7 +115,7 @@ void drawBuild(painter& p, uiState& ui, const panelScene& scene, const liveGame&
   ui.recommendationIndex = std::clamp(ui.recommendationIndex, 0, builds - 1);
   const recommendedBuild& build = recs.Builds[ui.recommendationIndex];
 
-  p.overlayTextAt(stringPrintf("%s · %lldW/%lld", me->Champion.c_str(), ll(build.Wins), ll(build.Appearances)), 12,
+  p.overlayTextAt(cut(me->Champion) + stringPrintf(" · %lldW/%lld", ll(build.Wins), ll(build.Appearances)), 12,
                   69, 296, 16, palette.Primary, fontId::small, align::left);
   compactItems(p, scene, build.Items);
   // A mark under each recommended item the user already carries.

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "panel/theme.h"
 #include "panel/views.h"
+#include "ui/text_caps.h"
 
 namespace qv {
 
@@ -18,7 +19,8 @@ void drawHistoryView(painter& p, uiState& ui, const panelScene& scene) {
   const int count = static_cast<int>(matches.size());
   ui.historyIndex = std::clamp(ui.historyIndex, 0, count - 1);
   const historyBuild& m = matches[ui.historyIndex];
-  p.overlayTextAt(m.Champion + " · " + ui.buildPlayer, 12, 54, 237, 16, palette.Primary, fontId::small, align::left);
+  p.overlayTextAt(std::string(clipped(m.Champion, kNameCap)) + " · " + std::string(clipped(ui.buildPlayer, kNameCap)),
+                  12, 54, 237, 16, palette.Primary, fontId::small, align::left);
   p.overlayTextAt(stringPrintf("%.2f", m.Rating), 270, 54, 38, 16, palette.Accent, fontId::small, align::left);
   p.overlayTextAt(stringPrintf("%s · %lld/%lld/%lld", m.Win == 1 ? "W" : "L", static_cast<long long>(m.Kills),
                                static_cast<long long>(m.Deaths), static_cast<long long>(m.Assists)),

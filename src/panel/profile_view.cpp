@@ -6,23 +6,25 @@
 #include "base/text.h"
 #include "panel/theme.h"
 #include "panel/views.h"
+#include "ui/text_caps.h"
 
 namespace qv {
 
 void drawProfileView(painter& p, const uiState& ui, const panelScene& scene) {
   const dashboard& d = scene.shown().Sync.Dashboard;
   const bool pairing = !d.Connected || ui.showPair;
-  p.overlayTextAt(d.Owner.empty() ? "Profilul tău" : d.Owner, 12, 58, 296, 16, palette.Accent, fontId::small,
-                  align::left);
-  p.overlayTextAt(pairing ? "Scrie /sync în Discord și introdu codul aici." : "@" + d.Discord + " · conectat", 12, 77,
-                  296, 16, palette.Secondary, fontId::small, align::left);
+  p.overlayTextAt(d.Owner.empty() ? "Profilul tău" : clipped(d.Owner, kNameCap), 12, 58, 296, 16, palette.Accent,
+                  fontId::small, align::left);
+  p.overlayTextAt(pairing ? "Scrie /sync în Discord și introdu codul aici."
+                          : "@" + std::string(clipped(d.Discord, kNameCap)) + " · conectat",
+                  12, 77, 296, 16, palette.Secondary, fontId::small, align::left);
   if (!pairing) {
     if (const auto mine = userRow(scene.shown().Content.Players, d)) {
       p.overlayTextAt(stringPrintf("Last 10   %.2f     ·     Overall   %.2f", mine->Rating10, mine->Rating100), 12,
                       100, 296, 16, palette.Primary, fontId::small, align::left);
     }
   }
-  compactFooter(p, ui, pairing ? std::string_view(scene.shown().Sync.StatusText) : "Schimbă contul", 0, 1);
+  compactFooter(p, ui, pairing ? clipped(scene.shown().Sync.StatusText, kMessageCap) : "Schimbă contul", 0, 1);
   p.overlayTextAt("Sync", kSyncText, palette.Accent, fontId::small, align::left);
 }
 

@@ -2,10 +2,12 @@
 // with rank, most played champion, name, win rate and rating.
 #include <algorithm>
 
+#include "base/saturating.h"
 #include "base/text.h"
 #include "overlay/overlay_feed.h"
 #include "panel/theme.h"
 #include "panel/views.h"
+#include "ui/text_caps.h"
 
 namespace qv {
 
@@ -37,9 +39,10 @@ void drawRankingView(painter& p, uiState& ui, const panelScene& scene) {
     const std::uint32_t rank = rankColour(static_cast<std::size_t>(i));
     p.overlayTextAt(std::to_string(i + 1), 12, y, 20, 16, rank, fontId::small, align::left);
     p.image(scene.Assets, "champion/" + row.Champion, 36, y + 1, 14);
-    p.overlayTextAt(row.Name, 57, y, 158, 16, row.Name == mine ? palette.Accent : palette.Primary,
+    // Matched on the whole name, drawn cut as the page is given it.
+    p.overlayTextAt(clipped(row.Name, kNameCap), 57, y, 158, 16, row.Name == mine ? palette.Accent : palette.Primary,
                     fontId::small, align::left);
-    const long long rate = row.Games < 1 ? 0 : static_cast<long long>(row.Wins * 100 / row.Games);
+    const auto rate = static_cast<long long>(wholePercent(row.Wins, row.Games));
     p.overlayTextAt(stringPrintf("%lld%%", rate), 224, y, 40, 16, palette.Secondary, fontId::small, align::left);
     p.overlayTextAt(stringPrintf("%.2f", row.Rating), 268, y, 40, 16, rank,
                     fontId::small, align::right);

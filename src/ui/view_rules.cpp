@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/saturating.h"
 #include "base/text.h"
-#include "overlay/live_rating.h"
 
 namespace qv {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "ui/text_caps.h"
 
 namespace qv {
 
@@ -27,21 +28,6 @@ std::optional<webProfile> ownFigures(const std::vector<boardPlayer>& players, co
   return webProfile{mine->Champion10.Name, mine->Rating10, mine->Rating100};
 }
 
-// Texts from outside (the site, the live game, Data Dragon) are cut here so
-// that a hostile or broken peer cannot make every state, and every update of
-// the page, as large as it likes. Names keep their first kWebNameCap bytes
-// on a character boundary: equal names stay equal, and the page cuts
-// nothing shorter. Messages are allowed more.
-constexpr std::size_t kWebNameCap = 256;
-constexpr std::size_t kWebMessageCap = 1024;
-
-void clip(std::string& text, std::size_t cap) {
-  if (text.size() <= cap) return;
-  std::size_t end = cap;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
-}
-
 // The names the panel marks (one on the board, one in the teams), found on
 // the whole names, then written as the rows' names will be written (cut), so
 // that the page finds each row's name.
@@ -56,62 +42,65 @@ std::vector<std::string> ownNames(const overlayContent& c, const dashboard& d) {
   return names;
 }
 
+// Texts from outside (the site, the live game, Data Dragon) are cut with the
+// caps the panel draws by, so that a hostile or broken peer cannot make every
+// state, and every update of the page, as large as it likes.
 void clipTexts(webState& w) {
   for (std::string* t : {&w.ActiveName, &w.AssetVersion, &w.BuildPlayer, &w.Discord, &w.GameScore, &w.Owner,
                          &w.PlayerKey}) {
-    clip(*t, kWebNameCap);
+    clip(*t, kNameCap);
   }
-  clip(w.Status, kWebMessageCap);
-  clip(w.RandomMessage, kWebMessageCap);
+  clip(w.Status, kMessageCap);
+  clip(w.RandomMessage, kMessageCap);
   for (auto& r : w.Players) {
-    clip(r.Name, kWebNameCap);
-    clip(r.Champion, kWebNameCap);
+    clip(r.Name, kNameCap);
+    clip(r.Champion, kNameCap);
   }
-  if (w.Profile) clip(w.Profile->Champion, kWebNameCap);
+  if (w.Profile) clip(w.Profile->Champion, kNameCap);
   if (w.Series) {
-    for (std::string* t : {&w.Series->ID, &w.Series->Name, &w.Series->Status}) clip(*t, kWebNameCap);
+    for (std::string* t : {&w.Series->ID, &w.Series->Name, &w.Series->Status}) clip(*t, kNameCap);
     for (auto& team : w.Series->Teams) {
-      for (auto& p : team.Players) clip(p.Name, kWebNameCap);
+      for (auto& p : team.Players) clip(p.Name, kNameCap);
     }
   }
   if (w.Game) {
     for (auto& p : w.Game->Players) {
       for (std::string* t : {&p.Name, &p.RiotID, &p.RiotName, &p.Champion, &p.RawChampion, &p.Team}) {
-        clip(*t, kWebNameCap);
+        clip(*t, kNameCap);
       }
-      for (auto& item : p.Items) clip(item.Name, kWebNameCap);
+      for (auto& item : p.Items) clip(item.Name, kNameCap);
     }
-    clip(w.Game->Active.Name, kWebNameCap);
-    clip(w.Game->Active.RiotID, kWebNameCap);
-    clip(w.Game->Data.Mode, kWebNameCap);
+    clip(w.Game->Active.Name, kNameCap);
+    clip(w.Game->Active.RiotID, kNameCap);
+    clip(w.Game->Data.Mode, kNameCap);
   }
   if (w.Builds) {
     for (auto& b : *w.Builds) {
-      clip(b.ID, kWebNameCap);
-      clip(b.Champion, kWebNameCap);
+      clip(b.ID, kNameCap);
+      clip(b.Champion, kNameCap);
     }
   }
   if (w.Recommendations) {
-    clip(w.Recommendations->Champion, kWebNameCap);
-    for (auto& b : w.Recommendations->Builds) clip(b.Player, kWebNameCap);
+    clip(w.Recommendations->Champion, kNameCap);
+    for (auto& b : w.Recommendations->Builds) clip(b.Player, kNameCap);
   }
-  if (std::ranges::any_of(w.Estimates, [](const auto& e) { return e.first.size() > kWebNameCap; })) {
+  if (std::ranges::any_of(w.Estimates, [](const auto& e) { return e.first.size() > kNameCap; })) {
     std::map<std::string, liveRating> cut;
     for (auto& [name, estimate] : w.Estimates) {
       std::string key = name;
-      clip(key, kWebNameCap);
+      clip(key, kNameCap);
       cut.insert_or_assign(std::move(key), estimate);
     }
     w.Estimates = std::move(cut);
   }
-  for (auto& [id, name] : w.ItemNames) clip(name, kWebNameCap);
+  for (auto& [id, name] : w.ItemNames) clip(name, kNameCap);
 }
 
 }  // namespace
 
 std::string webName(std::string_view name) {
-  std::string cut(name.substr(0, kWebNameCap + 1));
-  clip(cut, kWebNameCap);
+  std::string cut(name.substr(0, kNameCap + 1));
+  clip(cut, kNameCap);
   return cut;
 }
 
