@@ -29,6 +29,25 @@ std::string uiChannel::siteToken() const {
   return siteToken_;
 }
 
+const sharedJournalView& emptyJournalView() {
+  static const sharedJournalView empty = std::make_shared<const journalView>();
+  return empty;
+}
+
+void uiChannel::setJournal(const syncJournal& journal) {
+  auto view = std::make_shared<const journalView>(viewOf(journal));
+  {
+    std::lock_guard lock(dashboardMutex_);
+    journal_ = std::move(view);
+  }
+  poster_.post(msgDashboard);
+}
+
+sharedJournalView uiChannel::journal() const {
+  std::lock_guard lock(dashboardMutex_);
+  return journal_;
+}
+
 std::string uiChannel::statusText() const {
   std::lock_guard lock(dashboardMutex_);
   return statusText_;
@@ -41,7 +60,7 @@ dashboard uiChannel::currentDashboard() const {
 
 uiSnapshot uiChannel::snapshot() const {
   std::lock_guard lock(dashboardMutex_);
-  return {statusText_, dashboard_};
+  return {statusText_, dashboard_, journal_};
 }
 
 }  // namespace qv
