@@ -10,7 +10,7 @@ SIGN_PASS_FILE ?=
 SIGN_SETTINGS = -DQV_SIGN_CERT="$(SIGN_CERT)" -DQV_SIGN_KEY="$(SIGN_KEY)" \
   -DQV_SIGN_TIMESTAMP="$(SIGN_TIMESTAMP)" -DQV_SIGN_PASS_FILE="$(SIGN_PASS_FILE)"
 
-.PHONY: all setup native native-asan win-local fuzz release-check test demo footprint release installer reliability clean
+.PHONY: all setup native native-asan win-local fuzz release-check test demo bench footprint release installer reliability clean
 
 all: native win-local
 
@@ -68,6 +68,12 @@ demo: win-local
 # modes run inside `make test` (label reliability).
 reliability: setup
 	@JOBS=$(JOBS) bash tools/reliability/run.sh
+
+# The benchmarks built at -O2 in a tree of their own (the test trees are
+# built at -O1 for a shorter make test): build/bench/bench/*.
+bench: setup
+	@cmake --preset bench >/dev/null
+	@cmake --build --preset bench -j $(JOBS)
 
 # Quarvelin.exe's memory, threads, descriptors, CPU and wake-ups under Wine,
 # each beside a bare window program's (bench/footprint).

@@ -3,7 +3,7 @@
 // of N rows: nothing changed since the last publication, and one rating
 // changed (the feed's turn that brings it is not timed). Build with the
 // native tree and run:
-//   build/native/bench/publish_bench --benchmark_repetitions=20 --benchmark_report_aggregates_only=true
+//   build/bench/bench/publish_bench --benchmark_repetitions=20 --benchmark_report_aggregates_only=true
 // bench/publish_before.sh measures an earlier commit's parts with the same file.
 #include <benchmark/benchmark.h>
 

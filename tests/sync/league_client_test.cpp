@@ -220,7 +220,7 @@ TEST_F(LeagueClientTest, APlantedHugeLockfileIsPassedOverAndNamedOnce) {
   }
   resetStartupLog();
   const std::string log = readFile(dir.file("startup.log")).value_or("");
-  const std::string line = "League lockfile skipped: read " + planted + ": larger than 4096 bytes\n";
+  const std::string line = "League lockfile skipped: read " + escapeLogText(planted) + ": larger than 4096 bytes\n";
   EXPECT_NE(log.find(line), std::string::npos) << log;
   EXPECT_EQ(log.find(line), log.rfind(line)) << log;
   EXPECT_EQ(log.find("missing"), std::string::npos) << log;  // a missing candidate is no news
