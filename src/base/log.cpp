@@ -1,4 +1,5 @@
 #include "base/log.h"
+#include "base/log_paced.h"
 
 #include "base/text.h"
 
@@ -107,6 +108,15 @@ logVerdict logRepeatLimit::note(const std::string& text, timePoint now) {
 
 std::string logRepeatLimit::silenceNotice() const {
   return "further " + kind_ + " are not logged until " + formatHourMinuteSecond(hourStart_ + kHour);
+}
+
+void logPaced(logWriter& log, logRepeatLimit& limit, const std::string& text, timePoint now,
+              const std::function<std::string()>& line) {
+  switch (limit.note(text, now)) {
+    case logVerdict::line: log.log(line()); return;
+    case logVerdict::notice: log.log(limit.silenceNotice()); return;
+    case logVerdict::nothing: return;
+  }
 }
 
 logWriter::logWriter() : logWriter(systemClock(), currentProcessId()) {}

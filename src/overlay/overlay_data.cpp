@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/log.h"
+#include "base/log_paced.h"
 #include "base/text.h"
 #include "base/url.h"
 #include "build_config.h"
@@ -256,18 +257,11 @@ bool overlayLoader::fetch(std::stop_token ctx, const overlayRequest& request, ov
       if (!got && got.error().is(errUntrustedCertificate)) {
         const bool dates = got.error().code() == static_cast<int>(certRefusal::outsideValidity);
         next.Note = dates ? kLiveCertificateDatesNote : kLiveCertificateNote;
-        switch (RefusedCertificates.note(got.error().detail(), Now())) {
-          case logVerdict::line:
-            startupLog().logf("live game certificate refused (%s): %s",
-                              dates ? "outside its validity period" : "does not chain to the League root",
-                              got.error().detail().c_str());
-            break;
-          case logVerdict::notice:
-            startupLog().log(RefusedCertificates.silenceNotice());
-            break;
-          case logVerdict::nothing:
-            break;
-        }
+        logPaced(startupLog(), RefusedCertificates, got.error().detail(), Now(), [&] {
+          return "live game certificate refused (" +
+                 std::string(dates ? "outside its validity period" : "does not chain to the League root") +
+                 "): " + got.error().detail();
+        });
       } else if (!got || game.Players.empty()) {
         if (got) RefusedCertificates.clear();
         next.Note = kNoGameNote;

@@ -7,6 +7,7 @@
 
 #include "base/crypto.h"
 #include "base/log.h"
+#include "base/log_paced.h"
 #include "base/text.h"
 #include "base/url.h"
 #include "sync/engine.h"
@@ -104,19 +105,12 @@ void engine::noteCertificate(const result<void>& outcome) {
     return;
   }
   const error& refused = outcome.error();
-  switch (refusedCertificates.note(refused.detail(), now())) {
-    case logVerdict::nothing:
-      return;
-    case logVerdict::notice:
-      startupLog().log(refusedCertificates.silenceNotice());
-      return;
-    case logVerdict::line:
-      break;
-  }
-  const bool dates = refused.code() == static_cast<int>(certRefusal::outsideValidity);
-  startupLog().logf("League client certificate refused (%s): %s",
-                    dates ? "outside its validity period" : "does not chain to the League root",
-                    refused.detail().c_str());
+  logPaced(startupLog(), refusedCertificates, refused.detail(), now(), [&] {
+    const bool dates = refused.code() == static_cast<int>(certRefusal::outsideValidity);
+    return "League client certificate refused (" +
+           std::string(dates ? "outside its validity period" : "does not chain to the League root") +
+           "): " + refused.detail();
+  });
 }
 
 result<void> engine::leaguePassWith(const leagueClient& client) {
