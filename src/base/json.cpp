@@ -118,8 +118,19 @@ void jsonWriter::string(std::string_view text) {
     out_.push_back(kHex[v & 0xF]);
   };
   out_.push_back('"');
+  // Most text needs no escape: it goes over in runs, not a byte at a time.
+  const auto plain = [](unsigned char b) {
+    return b >= 0x20 && b < 0x80 && b != '"' && b != '\\' && b != '<' && b != '>' && b != '&';
+  };
   std::size_t pos = 0;
   while (pos < text.size()) {
+    std::size_t end = pos;
+    while (end < text.size() && plain(static_cast<unsigned char>(text[end]))) ++end;
+    if (end != pos) {
+      out_.append(text.substr(pos, end - pos));
+      pos = end;
+      if (pos == text.size()) break;
+    }
     const auto b = static_cast<unsigned char>(text[pos]);
     if (b < 0x80) {
       ++pos;

@@ -140,22 +140,31 @@ bool liveCertificateRefused(const overlayContent& content) {
 
 std::vector<boardPlayer> rankedPlayers(const std::vector<boardPlayer>& players, overlayTab tab) {
   const bool overall = tab == overlayTab::overall;
-  std::vector<boardPlayer> kept;
-  for (const auto& p : players) {
+  // The order is worked out on small records, and each kept player copied
+  // once, in place: a board of thousands moves no player around while sorting.
+  struct ranked {
+    double Rating;
+    double WinRate;
+    std::size_t At;
+  };
+  std::vector<ranked> order;
+  order.reserve(players.size());
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    const boardPlayer& p = players[i];
     if (p.Recent.has_value() && !*p.Recent) continue;
     if (overall && p.Games100 < 10) continue;
-    kept.push_back(p);
-  }
-  auto rating = [&](const boardPlayer& p) { return overall ? p.Rating100 : p.Rating10; };
-  auto winRate = [&](const boardPlayer& p) {
     const auto wins = overall ? p.Wins100 : p.Wins10;
     const auto games = overall ? p.Games100 : p.Games10;
-    return static_cast<double>(wins) / static_cast<double>(std::max<std::int64_t>(games, 1));
-  };
-  std::stable_sort(kept.begin(), kept.end(), [&](const boardPlayer& a, const boardPlayer& b) {
-    if (rating(a) != rating(b)) return rating(a) > rating(b);
-    return winRate(a) > winRate(b);
+    order.push_back({overall ? p.Rating100 : p.Rating10,
+                     static_cast<double>(wins) / static_cast<double>(std::max<std::int64_t>(games, 1)), i});
+  }
+  std::stable_sort(order.begin(), order.end(), [](const ranked& a, const ranked& b) {
+    if (a.Rating != b.Rating) return a.Rating > b.Rating;
+    return a.WinRate > b.WinRate;
   });
+  std::vector<boardPlayer> kept;
+  kept.reserve(order.size());
+  for (const ranked& r : order) kept.push_back(players[r.At]);
   return kept;
 }
 

@@ -160,10 +160,38 @@ result<std::string> writeWebState(const webState& state) {
 std::string webUpdateScript(const std::string& stateText) {
   // Handed over as a string the page parses, never as an object literal: a
   // literal's "__proto__" key (a player's name, an item id) would set the
-  // object's prototype, where JSON.parse keeps it as data.
-  const std::string literal =
-      encodeJson(stateText, jsonWriteOptions{.escapeLineSeparators = true}).value_or("\"{}\"");
-  return "window.quarvelinUpdate&&window.quarvelinUpdate(JSON.parse(" + literal + "))";
+  // object's prototype, where JSON.parse keeps it as data. The string is in
+  // single quotes, so the JSON text's many double quotes go over as they are.
+  static constexpr std::string_view kHead = "window.quarvelinUpdate&&window.quarvelinUpdate(JSON.parse('";
+  static constexpr std::string_view kTail = "'))";
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string script;
+  script.reserve(kHead.size() + stateText.size() + stateText.size() / 16 + kTail.size());
+  script += kHead;
+  std::size_t run = 0;  // the start of the bytes not yet copied
+  for (std::size_t i = 0; i < stateText.size(); ++i) {
+    const auto b = static_cast<unsigned char>(stateText[i]);
+    const bool separator = b == 0xE2 && i + 2 < stateText.size() && stateText[i + 1] == '\x80' &&
+                           (stateText[i + 2] == '\xA8' || stateText[i + 2] == '\xA9');
+    if (b != '\\' && b != '\'' && b >= 0x20 && !separator) continue;
+    script.append(stateText, run, i - run);
+    if (b == '\\' || b == '\'') {
+      script += '\\';
+      script += static_cast<char>(b);
+    } else if (separator) {
+      // A line terminator in older script grammars.
+      script += stateText[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      script += "\\x";
+      script += kHex[b >> 4];
+      script += kHex[b & 0xF];
+    }
+    run = i + 1;
+  }
+  script.append(stateText, run);
+  script += kTail;
+  return script;
 }
 
 bool webPublisher::publishWebUI(const uiState& ui, uiHost& host) {

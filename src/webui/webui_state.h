@@ -151,8 +151,8 @@ std::string webName(std::string_view name);
 // and U+2028/U+2029 escaped). Fails for a number that is not finite.
 result<std::string> writeWebState(const webState& state);
 
-// The script that hands a state text to the page, as a string literal the
-// script parses (JSON.parse); a page without the hook ignores it.
+// The script that hands a state text to the page, as a single-quoted string
+// literal the script parses (JSON.parse); a page without the hook ignores it.
 std::string webUpdateScript(const std::string& stateText);
 
 // Sends the page its state, but only when the text changed since the last

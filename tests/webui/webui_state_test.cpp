@@ -433,6 +433,38 @@ TEST(WebState, AssetsAndRecordsKeepTheirShape) {
       << text;
 }
 
+TEST(WebPublisher, TheUpdateScriptQuotesAnyTextSoTheLiteralEndsWhereItShould) {
+  // Whatever the text holds, the literal's own quote, backslashes, control
+  // bytes and the two line separators come out escaped, and reading the
+  // literal back gives the text.
+  const std::string texts[] = {
+      R"({"name":"O'Brien","note":"a\\b \"q\" </script>"})",
+      "'); alert(1); ('",
+      "\\'\\",
+      std::string("nul\0ctl\x01\x1f tab\t nl\n cr\r", sizeof "nul\0ctl\x01\x1f tab\t nl\n cr\r" - 1),
+      "sep \u2028 \u2029 end",
+      "",
+  };
+  for (const std::string& text : texts) {
+    const std::string script = webUpdateScript(text);
+    const std::string_view body =
+        std::string_view(script).substr(std::string_view("window.quarvelinUpdate&&window.quarvelinUpdate(JSON.parse('").size());
+    const std::string_view literal = body.substr(0, body.size() - 3);
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+      const auto b = static_cast<unsigned char>(literal[i]);
+      EXPECT_GE(b, 0x20) << "a raw control byte in " << script;
+      if (literal[i] == '\\') {
+        ++i;  // the escaped character
+      } else {
+        EXPECT_NE(literal[i], '\'') << "an unescaped quote in " << script;
+      }
+    }
+    EXPECT_EQ(literal.find("\u2028"), std::string_view::npos) << script;
+    EXPECT_EQ(literal.find("\u2029"), std::string_view::npos) << script;
+    EXPECT_EQ(test::stateInScript(script), text) << script;
+  }
+}
+
 TEST(WebPublisher, UnchangedStateIsSentOnce) {
   std::vector<std::string> sent;
   webPublisher publisher([&](const std::string& script) { sent.push_back(script); });
