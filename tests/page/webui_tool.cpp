@@ -98,8 +98,14 @@ class program {
       }
     }
     rig_.dispatch();
+    // The dashboard's arrival picks the tab and closes the pairing field as
+    // it does at start-up; the situation's own view stands.
+    ui.currentTab = want.currentTab;
+    ui.showPair = want.showPair;
     rig_.win.clear();
     rig_.shell.clear();
+    // What the page holds from here is what the tool hands it.
+    rig_.web().publisher().forgetLastState();
   }
   ~program() { resetStartupLog(); }
 
@@ -192,8 +198,11 @@ class program {
       const auto colon = line.find(": ");
       if (colon != std::string::npos) done.push_back("failWebUI " + line);
     }
-    for (std::size_t i = hostCallsBefore_; i < rig_.hostCalls.calls.size(); ++i) {
-      if (rig_.hostCalls.calls[i] == "resize") done.push_back("syncWebUI");
+    // Going live fits the web view as part of it.
+    if (done.empty() || done.front() != "goLive") {
+      for (std::size_t i = hostCallsBefore_; i < rig_.hostCalls.calls.size(); ++i) {
+        if (rig_.hostCalls.calls[i] == "resize") done.push_back("syncWebUI");
+      }
     }
     return done;
   }
