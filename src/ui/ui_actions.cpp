@@ -15,6 +15,16 @@ bool isPairingCode(std::string_view code) {
   return true;
 }
 
+namespace {
+
+void leaveJournal(uiState& ui) {
+  ui.journalOpen = false;
+  ui.journalSelected.clear();
+  ui.journalHover = -1;
+}
+
+}  // namespace
+
 void openTab(uiState& ui, uiHost& host, overlayTab tab) {
   if (tabNumber(tab) < 0 || tabNumber(tab) > tabNumber(overlayTab::profile)) return;
   ui.currentTab = tab;
@@ -23,6 +33,7 @@ void openTab(uiState& ui, uiHost& host, overlayTab tab) {
   ui.historyIndex = 0;
   ui.focusedPlayer.clear();
   ui.hoveredItem.clear();
+  leaveJournal(ui);
   host.requestOverlay(false);
   host.overlayRepaint();
 }
@@ -37,6 +48,12 @@ void showMatchesOf(uiState& ui, uiHost& host, const std::string& name) {
   ui.hoveredItem.clear();
   host.requestOverlay(false);
   host.overlayRepaint();
+}
+
+// The entry for a game id among those the journal's view holds, or nullptr.
+const journalEntry* findShownGame(const journalView& view, std::string_view id) {
+  const auto it = std::ranges::find(view.Newest, id, &journalEntry::GameID);
+  return it == view.Newest.end() ? nullptr : &*it;
 }
 
 }  // namespace
@@ -121,6 +138,7 @@ bool pairWithCode(uiState& /*ui*/, uiHost& host, std::string_view typed, const c
 
 void openPairingField(uiState& ui, uiHost& host) {
   ui.showPair = true;
+  leaveJournal(ui);
   host.overlayRepaint();
   host.focusPairingField();
 }
@@ -137,6 +155,37 @@ void askRandom(uiState& ui, uiHost& host) {
 void dismissRandom(uiState& /*ui*/, uiHost& host) {
   host.dismissRandom();
   host.overlayRepaint();
+}
+
+void openJournal(uiState& ui, uiHost& host) {
+  if (!host.currentSnapshot()->Sync.Dashboard.Connected) {
+    // Without an account, as "Istoricul meu": the Profil tab with the code field.
+    ui.showPair = true;
+    openTab(ui, host, overlayTab::profile);
+    return;
+  }
+  const bool elsewhere = ui.currentTab != overlayTab::profile;
+  ui.currentTab = overlayTab::profile;
+  ui.buildPlayer.clear();
+  ui.pageIndex = 0;
+  ui.hoveredItem.clear();
+  leaveJournal(ui);
+  ui.journalOpen = true;
+  if (elsewhere) host.requestOverlay(false);
+  host.overlayRepaint();
+}
+
+bool retryGame(uiState& /*ui*/, uiHost& host, std::string_view gameID, const char* source) {
+  if (gameID.empty()) return false;
+  {
+    // The journal as the user sees it now: a game that left it, or that was
+    // sent meanwhile, is not asked for.
+    const sharedSnapshot shown = host.currentSnapshot();
+    const journalEntry* entry = findShownGame(*shown->Sync.Journal, gameID);
+    if (entry == nullptr || !(entry->Outcome == kOutcomeIgnored || entry->Outcome == kOutcomeWaiting)) return false;
+  }
+  host.enqueue("retry:" + std::string(gameID), source);
+  return true;
 }
 
 void openSite(uiState& /*ui*/, uiHost& host) { host.launchSite(); }

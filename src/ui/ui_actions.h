@@ -95,6 +95,14 @@ void cancelPairing(uiState& ui, uiHost& host);
 // Random: only from the Campionat tab.
 void askRandom(uiState& ui, uiHost& host);
 void dismissRandom(uiState& ui, uiHost& host);
+// "Jurnal" on Profil: the sync journal's view, from its first page, no row
+// picked (without an account, the pairing field). Profil stays the tab;
+// openTab and the pairing field leave the view.
+void openJournal(uiState& ui, uiHost& host);
+// "Reîncearcă": the worker is asked to put the game back in the queue
+// ("retry:<id>"). Only for a game the journal shown holds, ignored or
+// waiting; true when queued.
+bool retryGame(uiState& ui, uiHost& host, std::string_view gameID, const char* source);
 void openSite(uiState& ui, uiHost& host);
 void openLicenses(uiState& ui, uiHost& host);
 
