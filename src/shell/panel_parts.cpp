@@ -119,6 +119,7 @@ void panelParts::compactClick(int x, int y) {
     qv::openTab(ui, *this, static_cast<overlayTab>(tab));
     return;
   }
+  if (qv::journalClick(ui, *this, x, y)) return;
   if (y < kFooterTop) {
     viewClick(x, y);
   } else {
@@ -216,6 +217,7 @@ void panelParts::footerClick(int x) {
 
 void panelParts::overlayNavigate(int step) {
   if (controller() == nullptr) return;
+  if (qv::journalNavigate(controller()->ui(), *this, step)) return;
   uiState& ui = controller()->ui();
   const sharedSnapshot shown = currentSnapshot();
   const overlayContent& c = shown->Content;
@@ -250,6 +252,7 @@ void panelParts::overlayMouse(int x, int y) {
 }
 
 void panelParts::compactMouse(int x, int y) {
+  if (qv::journalMouse(controller()->ui(), *this, x, y)) return;
   const uiState& ui = controller()->ui();
   const int slot = itemSlotAt(x, y);
   if (slot < 0) {
