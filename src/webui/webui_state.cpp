@@ -194,9 +194,10 @@ std::string webUpdateScript(const std::string& stateText) {
   return script;
 }
 
-bool webPublisher::publishWebUI(const uiState& ui, uiHost& host) {
+bool webPublisher::publishWebUI(uiCore& core) {
+  const uiState& ui = core.ui();
   if (!ui.webActive || ui.shuttingDown || !ui.surfaceVisible) return false;
-  const sharedSnapshot shown = host.takeSnapshot();
+  const sharedSnapshot shown = core.takeSnapshot();
   viewKey view{shown->Generation, ui.currentTab, ui.overlayMode, ui.collapsed, ui.showPair, ui.overlayAlpha,
                ui.buildPlayer};
   // The state this would build is the one built last time.

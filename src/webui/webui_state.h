@@ -24,7 +24,7 @@
 #include "ui/ui_state.h"
 #include "sync/ui_channel.h"
 #include "ui/snapshot.h"
-#include "ui/ui_actions.h"
+#include "ui/ui_core.h"
 #include "ui/view_rules.h"
 
 namespace qv {
@@ -168,7 +168,7 @@ class webPublisher {
   // Nothing unless the page is live, the window shown and the program not
   // shutting down; then a new snapshot is taken. True when a new state was
   // sent.
-  bool publishWebUI(const uiState& ui, uiHost& host);
+  bool publishWebUI(uiCore& core);
 
   // A new page must receive the full state once.
   void forgetLastState() {

@@ -49,37 +49,30 @@ std::ostream& operator<<(std::ostream& out, const coreState& s) {
 }
 
 // Publishes content for whatever the feed asks now, as a load from the
-// loader's cache would, and lets the window repaint (what the user then
-// points at).
-template <class Parts>
-void showContent(test::uiRig<Parts>& rig, overlayContent content) {
-  rig.parts.requestOverlay(false);
-  overlayLoader loader = test::siteOnlyLoader("https://127.0.0.1:1");
-  loader.Now = [&rig] { return rig.now; };
-  content.Key = rig.parts.feed().currentRequest().key();
-  content.At = rig.now;
-  loader.Cache[content.Key] = content;
-  loader.Attempts[content.Key] = rig.now;
-  rig.parts.feed().turn(std::stop_token{}, loader, rig.poster);
+// loader's cache would, and lets the window repaint and the page update
+// (what the user then points at).
+void showContent(test::uiRig& rig, overlayContent content) {
+  rig.arrive(std::move(content));
   rig.dispatch();
-  rig.parts.takeSnapshot();
+  rig.core().takeSnapshot();
 }
 
 class BothFacesTest : public testing::Test {
  protected:
   void SetUp() override {
-    bridge = std::make_unique<webBridge>(page.ui(), page.parts, page.poster);
-    page.parts.bridge = bridge.get();
     for (auto* ui : {&panel.ui(), &page.ui()}) {
       ui->mainWindow = test::fakeWindow::kMain;
       ui->surfaceVisible = true;
       ui->trayReady = true;
       ui->currentTab = overlayTab::last10;
     }
-    page.ui().webActive = true;
+    // The page goes live as the browser brings it up.
+    page.toLive();
+    ASSERT_TRUE(page.ui().webActive);
   }
 
-  static coreState coreOf(uiState& ui, overlayParts& parts, syncShared& sync, std::vector<std::string>& commands) {
+  static coreState coreOf(test::uiRig& rig, std::vector<std::string>& commands) {
+    uiState& ui = rig.ui();
     coreState s;
     s.Tab = tabNumber(ui.currentTab);
     s.BuildPlayer = ui.buildPlayer;
@@ -90,15 +83,15 @@ class BothFacesTest : public testing::Test {
     s.Collapsed = ui.collapsed;
     s.OverlayMode = ui.overlayMode;
     s.OverlayAlpha = ui.overlayAlpha;
-    s.Request = parts.feed().currentRequest().key();
-    while (auto c = sync.commandQueue.tryReceive()) commands.push_back(*c);
+    s.Request = rig.tasks().feed().currentRequest().key();
+    while (auto c = rig.sync.commandQueue.tryReceive()) commands.push_back(*c);
     s.Commands = commands;
-    s.Status = sync.ui.statusText();
-    std::tie(s.RandomBusy, s.RandomLine) = parts.random().randomSnapshot();
+    s.Status = rig.sync.ui.statusText();
+    std::tie(s.RandomBusy, s.RandomLine) = rig.tasks().random().randomSnapshot();
     return s;
   }
-  coreState panelState() { return coreOf(panel.ui(), panel.parts, panel.sync, panelCommands); }
-  coreState pageState() { return coreOf(page.ui(), page.parts, page.sync, pageCommands); }
+  coreState panelState() { return coreOf(panel, panelCommands); }
+  coreState pageState() { return coreOf(page, pageCommands); }
 
   // The panel: a left click (press and release) at a point of the layout.
   void click(point p) {
@@ -106,15 +99,15 @@ class BothFacesTest : public testing::Test {
     panel.send(wmLButtonUp, 0, test::packPoint(p.X, p.Y));
   }
   void wheelForward() { panel.send(wmMouseWheel, static_cast<std::uintptr_t>(static_cast<std::uint16_t>(-120)) << 16); }
-  // The page: a message as the page posts it.
+  // The page: a message as the browser hands it over, carried out when the
+  // window takes the message it posts.
   void post(const std::string& message) {
-    bridge->actions().onWebMessage(message, page.ui().webStarting);
-    bridge->drainWebActions();
+    page.runtime.hosts.back()->message(message);
+    page.dispatch();
   }
 
-  test::uiRig<panelParts> panel;
-  test::uiRig<test::bridgedParts> page;
-  std::unique_ptr<webBridge> bridge;
+  test::uiRig panel;
+  test::uiRig page;
   std::vector<std::string> panelCommands, pageCommands;
 };
 

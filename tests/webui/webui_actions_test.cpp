@@ -12,7 +12,7 @@
 #include "base/log.h"
 #include "support/temp_folder.h"
 #include "support/call_log.h"
-#include "support/recording_ui_host.h"
+#include "support/recording_core.h"
 
 namespace qv {
 namespace {
@@ -22,8 +22,8 @@ struct countingPoster : uiPoster {
   void post(unsigned message) override { posted.push_back(message); }
 };
 
-// A host that records what an action asked for, and a lifecycle that does.
-class recordingHost : public test::recordingUiHost, public webLifecycle {
+// A core that records what an action asked for, and a lifecycle that does.
+class recordingHost : public test::recordingCore, public webLifecycle {
  public:
   bool controller = true;
 
@@ -32,7 +32,6 @@ class recordingHost : public test::recordingUiHost, public webLifecycle {
   void failWebUI(const std::string& stage, const std::string& error) override {
     calls.push_back("failWebUI " + stage + ": " + error);
   }
-  void syncWebUI() override { calls.push_back("syncWebUI"); }
 };
 
 // ---- decoding ----------------------------------------------------------------
@@ -130,8 +129,8 @@ TEST(WebActionQueue, QueuedActionsAreHandledInOrder) {
   queue.onWebMessage(R"({"action":"collapse"})", false);
   queue.onWebMessage(R"({"action":"tab","value":"1"})", false);
   recordingHost host;
-  uiState ui;
-  handleWebActions(queue, ui, host, &host);
+  uiState& ui = host.ui();
+  handleWebActions(queue, host.core, &host);
   EXPECT_EQ(ui.currentTab, overlayTab::championship);
   EXPECT_TRUE(ui.collapsed);
   EXPECT_EQ(queue.size(), 0u);
@@ -237,9 +236,9 @@ TEST(WebActionQueue, RefreshKeysNeverReachThePage) {
 
 class HandleWebAction : public testing::Test {
  protected:
-  void act(std::string_view action, std::string_view value = "") { handleWebAction(ui, host, &host, action, value); }
-  uiState ui;
+  void act(std::string_view action, std::string_view value = "") { handleWebAction(host.core, &host, action, value); }
   recordingHost host;
+  uiState& ui = host.ui();
 };
 
 TEST_F(HandleWebAction, TabTakesOneDigitStringOnly) {
@@ -255,7 +254,7 @@ TEST_F(HandleWebAction, TabTakesOneDigitStringOnly) {
   EXPECT_EQ(ui.currentTab, overlayTab::overall);
   EXPECT_EQ(ui.buildPlayer, "");
   EXPECT_EQ(ui.pageIndex, 0);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"requestOverlay", "overlayRepaint"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"requestOverlay", "surfacesChanged"}));
   act("Tab", R"("1")");  // names are exact
   EXPECT_EQ(ui.currentTab, overlayTab::overall);
 }
@@ -273,7 +272,7 @@ TEST_F(HandleWebAction, PlayerMustBeOnTheCurrentContent) {
   act("player", R"("Bogdan#EUNE")");
   EXPECT_EQ(ui.currentTab, overlayTab::player);
   EXPECT_EQ(ui.buildPlayer, "Bogdan#EUNE");
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"requestOverlay", "overlayRepaint"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"requestOverlay", "surfacesChanged"}));
 }
 
 // The page is given long names cut (webName) and posts a row's name as it
@@ -321,13 +320,14 @@ TEST_F(HandleWebAction, MyHistoryOpensPairingWithoutAnAccount) {
   EXPECT_EQ(ui.currentTab, overlayTab::profile);
   EXPECT_TRUE(ui.showPair);
   host.board() = {"Ana", "ana.discord", "ana", true};
+  host.core.takeSnapshot();  // what the faces show from now on
   ui.showPair = false;
   act("myHistory");
   EXPECT_EQ(ui.currentTab, overlayTab::player);
   EXPECT_EQ(ui.buildPlayer, "ana.discord");
   EXPECT_FALSE(ui.showPair);
   EXPECT_EQ(host.count("requestOverlay"), 2);
-  EXPECT_EQ(host.count("overlayRepaint"), 2);
+  EXPECT_EQ(host.count("surfacesChanged"), 2);
 }
 
 TEST_F(HandleWebAction, PairCodesOfTheRightShapeAreQueuedUnchanged) {
@@ -368,7 +368,7 @@ TEST_F(HandleWebAction, RandomOnlyOnTheChampionshipTab) {
   ui.currentTab = overlayTab::championship;
   act("random");
   act("dismissRandom");
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"startRandom", "dismissRandom", "overlayRepaint"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"startRandom", "dismissRandom", "surfacesChanged"}));
 }
 
 TEST_F(HandleWebAction, TheRestOfTheTable) {
@@ -377,8 +377,8 @@ TEST_F(HandleWebAction, TheRestOfTheTable) {
     const char* value;
     std::vector<std::string> calls;
   } cases[] = {
-      {"refresh", "", {"requestOverlay force", "publishWebUI"}},
-      {"hide", "", {"hideToTray", "syncWebUI"}},
+      {"refresh", "", {"requestOverlay force", "surfacesChanged"}},
+      {"hide", "", {"hideToTray"}},
       {"drag", "", {"dragWindow"}},
       {"overlay", "true", {"setOverlayMode on"}},
       {"overlay", "false", {"setOverlayMode off"}},
@@ -386,8 +386,8 @@ TEST_F(HandleWebAction, TheRestOfTheTable) {
       {"sync", R"("ignored")", {"enqueue sync"}},
       {"site", "", {"launchSite"}},
       {"licenses", "", {"showLicenses"}},
-      {"cancelPair", "", {"overlayRepaint"}},
-      {"changeAccount", "", {"overlayRepaint", "focusPairingField"}},
+      {"cancelPair", "", {"surfacesChanged"}},
+      {"changeAccount", "", {"surfacesChanged", "focusPairingField"}},
       {"opacityPanel", "", {}},
       {"gameview", R"("me")", {}},
       {"", "", {}},

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "support/recording_ui_host.h"
+#include "support/recording_core.h"
 #include "support/web_state_script.h"
 
 namespace qv {
@@ -41,7 +41,7 @@ livePlayer live(std::string riotName, std::string team, int k, int d, int a) {
 }
 
 // A fixed source: what the snapshots would give.
-class fixedSource : public test::recordingUiHost {
+class fixedSource : public test::recordingCore {
  public:
   surfaceSnapshot& s = shown;
   const int& taken = snapshotsTaken;
@@ -470,21 +470,22 @@ TEST(WebPublisher, UnchangedStateIsSentOnce) {
   webPublisher publisher([&](const std::string& script) { sent.push_back(script); });
   fixedSource source;
   source.s = loaded();
-  uiState ui = liveUi();
-  EXPECT_TRUE(publisher.publishWebUI(ui, source));
-  EXPECT_FALSE(publisher.publishWebUI(ui, source));
+  uiState& ui = source.ui();
+  ui = liveUi();
+  EXPECT_TRUE(publisher.publishWebUI(source.core));
+  EXPECT_FALSE(publisher.publishWebUI(source.core));
   ASSERT_EQ(sent.size(), 1u);
   // The state travels as a string the page parses: the literal is the text.
   EXPECT_EQ(test::stateInScript(sent[0]), publisher.lastWebState()) << sent[0];
   EXPECT_EQ(publisher.lastWebState(), written(ui, source.s));
 
   ui.currentTab = overlayTab::overall;
-  EXPECT_TRUE(publisher.publishWebUI(ui, source));
+  EXPECT_TRUE(publisher.publishWebUI(source.core));
   EXPECT_EQ(sent.size(), 2u);
 
   // A new page gets the full state again.
   publisher.forgetLastState();
-  EXPECT_TRUE(publisher.publishWebUI(ui, source));
+  EXPECT_TRUE(publisher.publishWebUI(source.core));
   EXPECT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[2], sent[1]);
 }
@@ -497,11 +498,11 @@ TEST(WebPublisher, NothingIsBuiltUnlessLiveShownAndRunning) {
     int sent = 0;
     webPublisher publisher([&](const std::string&) { ++sent; });
     fixedSource source;
-    uiState ui;
+    uiState& ui = source.ui();
     ui.webActive = c.active;
     ui.surfaceVisible = c.visible;
     ui.shuttingDown = c.shutting;
-    EXPECT_FALSE(publisher.publishWebUI(ui, source));
+    EXPECT_FALSE(publisher.publishWebUI(source.core));
     EXPECT_EQ(sent, 0);
     EXPECT_EQ(source.taken, 0);
   }
@@ -512,10 +513,11 @@ TEST(WebPublisher, AStateThatCannotBeWrittenIsNotSent) {
   webPublisher publisher([&](const std::string&) { ++sent; });
   fixedSource source;
   source.s = loaded();
-  ASSERT_TRUE(publisher.publishWebUI(liveUi(), source));
+  source.ui() = liveUi();
+  ASSERT_TRUE(publisher.publishWebUI(source.core));
   const std::string before = publisher.lastWebState();
   source.s.Content.Players = {row("x", std::numeric_limits<double>::quiet_NaN(), 1, 1, 1, 1, 1, "A", "A")};
-  EXPECT_FALSE(publisher.publishWebUI(liveUi(), source));
+  EXPECT_FALSE(publisher.publishWebUI(source.core));
   EXPECT_EQ(sent, 1);
   EXPECT_EQ(publisher.lastWebState(), before);
 }
