@@ -38,7 +38,7 @@ test('the host loads the shipped page, which goes live with its logo and first s
     const [logo, update, ...more] = live.scripts.slice(1);
     assert.deepEqual(more, []);
     assert.match(logo, /^window\.quarvelinLogo\("data:image\/png;base64,[A-Za-z0-9+/]+=*"\)$/);
-    assert.match(update, /^window\.quarvelinUpdate&&window\.quarvelinUpdate\(JSON\.parse\(".*"\)\)$/s);
+    assert.match(update, /^window\.quarvelinUpdate&&window\.quarvelinUpdate\(JSON\.parse\('.*'\)\)$/s);
 
     await v.page.evaluate(logo);
     await v.page.evaluate(update);
