@@ -201,7 +201,7 @@ test('footer: sync and the site', async () => {
 test('Random: start, disabled while it runs, dismiss keeps the line only while busy', async () => {
   let r = await roundTrip('championship', (v) => v.click('#foot [data-action=random]'));
   assert.deepEqual(r.posted, [{ action: 'random', value: '' }]);
-  assert.deepEqual(r.result.random, ['startRandom']);
+  assert.deepEqual(r.result.random, { busy: true, message: 'Generez echipele din camera vocală configurată…' });
   assert.equal(r.result.state.randomBusy, true);
   await r.v.update(r.result.state);
   assert.equal(await r.v.page.locator('#foot [data-action=random]').isDisabled(), true);
@@ -213,11 +213,12 @@ test('Random: start, disabled while it runs, dismiss keeps the line only while b
   assert.deepEqual(r.posted, [{ action: 'dismissRandom', value: '' }]);
   assert.equal(r.result.sent, 0);  // nothing changed, nothing sent
   assert.equal(r.result.state.randomMessage, 'Generez echipele din camera vocală configurată…');
-  assert.deepEqual(r.result.random, ['dismissRandom']);
+  assert.deepEqual(r.result.random, { busy: true, message: 'Generez echipele din camera vocală configurată…' });
 
   r = await roundTrip('random-result', (v) => v.click('#main [data-action=dismissRandom]'));
   assert.deepEqual(r.posted, [{ action: 'dismissRandom', value: '' }]);
   assert.equal(r.result.state.randomMessage, '');
+  assert.deepEqual(r.result.random, { busy: false, message: '' });
   await r.v.update(r.result.state);
   assert.equal(await r.v.count('#main .scoreline'), 1);
 });

@@ -18,11 +18,14 @@
 //                                        script the host was asked to run
 //
 // A situation name may carry variants: "last10+overlay", "live+starting".
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -31,7 +34,9 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "base/window_messages.h"
+#include "overlay/ddragon_data.h"
 #include "page/situations.h"
+#include "random/random.h"
 #include "support/ui_rig.h"
 #include "webui/fake_web_host.h"
 
@@ -50,8 +55,10 @@ const std::string kLogoPng(
     72);
 
 // The program as the page sees it: the real parts, the page live (or
-// starting) on the scripted browser. Random and the item names are the
-// real parts' own: no site and no Data Dragon answer here.
+// starting) on the scripted browser. There is no site and no Data Dragon:
+// the Random task's request is scripted (the situation's line, then a
+// request that stays in flight) and the item catalogue arrives as the
+// situation's names.
 class program {
  public:
   // page: the document of the web interface (host), or empty for a page made
@@ -89,6 +96,12 @@ class program {
       loader_.Attempts[c.Key] = kNow;
       rig_.tasks().feed().turn(std::stop_token{}, loader_, rig_.poster);
     }
+    if (!where_.ItemNames.empty()) {
+      itemCatalogue catalogue;
+      for (const auto& [id, name] : where_.ItemNames) catalogue.Data[id].Name = name;
+      rig_.tasks().assets().storeItemNames(catalogue);
+    }
+    startRandom();
     // A hosted page starts from the beginning: its lifecycle sets the flags.
     if (!hosted_) {
       if (want.webStarting) {
@@ -107,7 +120,15 @@ class program {
     // What the page holds from here is what the tool hands it.
     rig_.web().publisher().forgetLastState();
   }
-  ~program() { resetStartupLog(); }
+  ~program() {
+    {
+      std::lock_guard lock(randomMutex_);
+      ended_ = true;
+    }
+    randomWake_.notify_all();
+    rig_.tasks().random().join();
+    resetStartupLog();
+  }
 
   // The web interface started over the scripted host, to the page's ready
   // hook, then the page's messages: the document the host was given and the
@@ -207,7 +228,36 @@ class program {
     return done;
   }
 
+  // The situation's Random state, reached the way the program reaches it:
+  // a press whose request answers with the situation's line, or one still in
+  // flight. Presses after that stay in flight until the tool ends.
+  void startRandom() {
+    rig_.tasks().random().setRequest([this](std::stop_token ctx, const std::string&) {
+      std::unique_lock lock(randomMutex_);
+      if (scripted_) {
+        randomOutcome answered = std::move(*scripted_);
+        scripted_.reset();
+        return answered;
+      }
+      randomWake_.wait(lock, ctx, [this] { return ended_; });
+      return randomOutcome{.Reply = {}, .Err = error(errRandomFailed)};
+    });
+    if (where_.RandomBusy) {
+      rig_.tasks().random().start("token");
+    } else if (!where_.RandomMessage.empty()) {
+      // A reply the site did not post: its text is the line, as it stands.
+      scripted_ = randomOutcome{};
+      scripted_->Reply.Error = where_.RandomMessage;
+      rig_.tasks().random().start("token");
+      rig_.tasks().random().join();
+    }
+  }
+
   situation where_;
+  std::mutex randomMutex_;
+  std::condition_variable_any randomWake_;
+  std::optional<randomOutcome> scripted_;
+  bool ended_ = false;
   overlayLoader loader_{"https://127.0.0.1:1"};
   std::size_t sentBefore_ = 0;
   std::size_t hostCallsBefore_ = 0;
