@@ -56,7 +56,7 @@ struct lobbyCredentials {
 // What the faces read, copied whole.
 struct lobbyView {
   bool Watching = false;
-  bool Read = false;         // a read has ended since the watch began (or a command ran)
+  bool Read = false;         // a read has ended (while watched, or after a command)
   bool ClientFound = false;  // the last read reached a client
   std::string ReadProblem;   // why the last read failed (no client, a refused certificate, ...)
   std::optional<lobbyReply> Lobby;  // nothing: in no lobby, or not read
