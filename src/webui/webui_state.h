@@ -36,11 +36,25 @@ struct webPlayerRow {
   std::int64_t Games = 0;
   std::string Name;
   double Rating = 0;
+  // The win rate as the panel shows it (wholePercent, cut: 2 of 3 -> 66): the page shows this
+  // number, never its own division.
+  std::int64_t WinRate = 0;
   std::int64_t Wins = 0;
   static constexpr auto jsonFields() {
     return std::tuple{jsonField("champion", &webPlayerRow::Champion), jsonField("games", &webPlayerRow::Games),
                       jsonField("name", &webPlayerRow::Name), jsonField("rating", &webPlayerRow::Rating),
-                      jsonField("wins", &webPlayerRow::Wins)};
+                      jsonField("winRate", &webPlayerRow::WinRate), jsonField("wins", &webPlayerRow::Wins)};
+  }
+};
+
+// What the page shows of a live player that the program decides: one per
+// player of the game, in the game's order. Keys in sorted order.
+struct webLivePlayer {
+  std::string ChampionImage;  // championImageKey: empty for no picture
+  std::string Name;           // the display name (livePlayer::name)
+  static constexpr auto jsonFields() {
+    return std::tuple{jsonField("championImage", &webLivePlayer::ChampionImage),
+                      jsonField("name", &webLivePlayer::Name)};
   }
 };
 
@@ -55,7 +69,7 @@ struct webProfile {
   }
 };
 
-// The state object. It stands for a map, so its 33 keys are declared in
+// The state object. It stands for a map, so its 36 keys are declared in
 // sorted (byte) order; the nested site and game records keep their own order.
 struct webState {
   std::string ActiveName;
@@ -74,8 +88,15 @@ struct webState {
   std::string GameNote;
   std::string GameScore;
   bool HasData = false;
+  // The text for every item id the state shows (game, builds, recommended
+  // builds), as the panel names it: the catalogue's name, else "Obiect #id".
+  std::map<std::string, std::string> ItemLabels;
   std::map<std::string, std::string> ItemNames;
+  std::vector<webLivePlayer> LivePlayers;
   bool Loaded = false;
+  // The failed content's line as the panel's freshness line words it (kept
+  // data or none); empty while the content has not failed.
+  std::string OfflineLine;
   std::int64_t Opacity = 0;
   bool Overlay = false;
   // The names of the board row and the championship player that are the
@@ -113,8 +134,11 @@ struct webState {
                       jsonField("gameNote", &webState::GameNote),
                       jsonField("gameScore", &webState::GameScore),
                       jsonField("hasData", &webState::HasData),
+                      jsonField("itemLabels", &webState::ItemLabels),
                       jsonField("itemNames", &webState::ItemNames),
+                      jsonField("livePlayers", &webState::LivePlayers),
                       jsonField("loaded", &webState::Loaded),
+                      jsonField("offlineLine", &webState::OfflineLine),
                       jsonField("opacity", &webState::Opacity),
                       jsonField("overlay", &webState::Overlay),
                       jsonField("ownNames", &webState::OwnNames),
@@ -140,6 +164,16 @@ std::string fmtScore(std::int64_t order, std::int64_t chaos);
 
 // The overlay opacity in percent, rounded: 229 -> 90, 255 -> 100, 128 -> 50.
 std::int64_t opacityPercent(int alpha);
+
+// A live player's picture on Data Dragon: the raw champion name without its
+// prefix, else the champion name, in ASCII letters and digits with their
+// case (the image names are case-sensitive); Wukong's pictures are filed
+// under MonkeyKing, as his build key is.
+std::string championImageKey(const livePlayer& player);
+
+// An item's text: the catalogue's name, else "Obiect #<id>", as
+// overlayAssets::overlayItemName gives it to the panel.
+std::string itemLabel(const std::map<std::string, std::string>& names, std::int64_t id);
 
 webState buildWebState(const uiState& ui, const surfaceSnapshot& s);
 
