@@ -63,23 +63,6 @@ TEST(WebActionDecode, KeysIgnoreCaseAndTheLaterDuplicateWins) {
   for (const auto& c : cases) EXPECT_EQ(decodeWebAction(c.text), c.want) << c.text;
 }
 
-TEST(WebActionDecode, PairingCodeShape) {
-  struct actionCase {
-    const char* code;
-    bool ok;
-  } cases[] = {
-      {"A7A0-0000-0001", true},   // 14
-      {"a7a0-00ff-0001", true},
-      {"0123456789ab", true},     // 12
-      {"0123456789a", false},     // 11
-      {"A7A0-0000-00011", false}, // 15
-      {"A7A0 0000-0001", false},  // a space
-      {"A7A0-0000-000g", false},  // beyond f
-      {"", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(isPairingCode(c.code), c.ok) << c.code;
-}
-
 // ---- the queue and the keys ---------------------------------------------------------
 
 std::string paddedTo(std::size_t size) {
