@@ -1,6 +1,5 @@
 // The page's state as written text: what each key holds, the writing
 // settings, and that an unchanged state is sent once.
-#include "base/saturating.h"
 #include "webui/webui_state.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/saturating.h"
 #include "overlay/assets.h"
 #include "overlay/overlay_feed.h"
 #include "support/recording_core.h"
