@@ -104,6 +104,8 @@ test('overall: all-time figures, players under 10 games left out', () => show('o
   const rows = v.page.locator('#main .brow');
   assert.equal(await rows.count(), 11);
   assert.deepEqual(await rows.nth(0).locator('span').allInnerTexts(), ['1', 'dana', '59%', '7.51']);
+  // 39 wins in 64 games: 60.9 %, cut as the panel cuts it.
+  assert.deepEqual(await rows.nth(2).locator('span').allInnerTexts(), ['3', 'bogdan', '60%', '7.12']);
   assert.equal(await footLabel(v), 'Ultimele 100 / jucător');
   assert.equal(await v.text('#foot .fr'), '11 jucători');
 }));
@@ -182,6 +184,27 @@ test('live game: Build, Scor and Eu', () => show('live', BOTH, async (v, s, size
   assert.equal(await v.count('#main .items .cell img'), 5);  // item 0 is an empty slot
   assert.equal(await v.text('#main .meta .note'), 'KDA/KP live · restul statisticilor după sync');
   await v.shot(`live-me-${size}`);
+  await v.click('#main [data-action=gameview][data-value=build]');
+}));
+
+// Where the page once had rules of its own: a player known only by a summoner
+// name with its tag, Wukong known only by that name, an item the catalogue
+// lacks. The page shows the program's words.
+test('live game: names, pictures and item texts as the program gives them', () => show('live-decided', BOTH, async (v, s) => {
+  assert.equal(s.game.allPlayers[1].summonerName, 'Bogdan#EUNE');
+  await v.click('#main [data-action=gameview][data-value=score]');
+  await v.settle();
+  const row = v.page.locator('#main .lrow').nth(1);
+  assert.deepEqual(await row.locator('span').allInnerTexts(), ['Bogdan', 'Wukong', '8/3/4']);
+  assert.equal(await row.getAttribute('data-value'), 'Bogdan');
+  assert.equal(await row.locator('img').getAttribute('src'), `${DDRAGON}/cdn/16.21.1/img/champion/MonkeyKing.png`);
+  await row.click();
+  assert.equal(await v.text('#main .pline .nm'), 'Bogdan');
+  const cells = v.page.locator('#main .items .cell');
+  assert.equal(await cells.count(), 5);
+  assert.deepEqual(await cells.evaluateAll((els) => els.map((e) => e.title)),
+    ['Infinity Edge', "Berserker's Greaves", 'Rapid Firecannon', 'B. F. Sword', 'Obiect #3074']);
+  await v.click('#foot [data-action=backGame]');
   await v.click('#main [data-action=gameview][data-value=build]');
 }));
 
@@ -267,13 +290,16 @@ test('loading, offline with old data, unreachable', async () => {
   await show('loading', ['normal'], async (v) => {
     assert.deepEqual(await emptyView(v), ['Se încarcă…', 'Datele apar automat.']);
   });
-  await show('offline', ['normal'], async (v) => {
+  // The footer words a failure as the program's freshness line does: old data kept, or none.
+  await show('offline', ['normal'], async (v, s) => {
     assert.equal(await v.count('#main .brow'), 12);
+    assert.equal(s.offlineLine, 'Offline · date păstrate');
     assert.equal(await footLabel(v), 'Offline · date păstrate');
   });
-  await show('unreachable', ['normal'], async (v) => {
+  await show('unreachable', ['normal'], async (v, s) => {
     assert.deepEqual(await emptyView(v), ['Conexiune indisponibilă', 'Apasă refresh pentru a reîncerca.']);
-    assert.equal(await footLabel(v), 'Offline · date păstrate');
+    assert.equal(s.offlineLine, 'Conexiune indisponibilă');
+    assert.equal(await footLabel(v), 'Conexiune indisponibilă');
   });
 });
 

@@ -236,6 +236,21 @@ std::vector<situation> situations() {
   live.Content.Recommendations = recommendations();
   all.push_back(live);
 
+  // Where only the program's words will do: a player known only by his
+  // summoner name and its tag, Wukong known only by that name, an item the
+  // catalogue lacks.
+  situation decided = base("live-decided", "a game whose names, pictures and item texts the program decides",
+                           overlayTab::live);
+  decided.Content.Game = tenPlayerGame();
+  livePlayer& bogdan = decided.Content.Game->Players[1];
+  bogdan.RiotName.clear();
+  bogdan.RiotID.clear();
+  bogdan.Name = "Bogdan#EUNE";
+  bogdan.Champion = "Wukong";
+  bogdan.RawChampion.clear();
+  bogdan.Items.push_back({3074, ""});
+  all.push_back(decided);
+
   situation noGame = base("live-empty", "no game running", overlayTab::live);
   noGame.Content.Series = series();
   all.push_back(noGame);
