@@ -46,10 +46,16 @@ void engine::openJournal() {
 
 void engine::note(journalEntry entry, bool read) {
   if (journalPath.empty()) return;
-  if (noteGame(journal, std::move(entry), unixSeconds(now()), read)) {
+  notes_.push_back({std::move(entry), unixSeconds(now()), read});
+}
+
+void engine::applyNotes() {
+  if (notes_.empty()) return;
+  if (noteGames(journal, std::move(notes_))) {
     journalUnsaved_ = true;
     journalUnpublished_ = true;
   }
+  notes_.clear();
 }
 
 void engine::noteWaiting(const std::string& id, std::string reason) {
@@ -61,6 +67,7 @@ void engine::noteWaiting(const std::string& id, std::string reason) {
 }
 
 void engine::flushJournal() {
+  applyNotes();
   if (journalFlushed_) return;
   journalFlushed_ = true;
   if (journalUnpublished_) {
@@ -89,6 +96,7 @@ bool engine::retry(const std::string& id) {
   // rather than within five minutes.
   configTime = {};
   noteWaiting(id, kNotTriedText);
+  applyNotes();
   return true;
 }
 

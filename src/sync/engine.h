@@ -126,9 +126,11 @@ struct engine {
                                    const std::string& signature);
   void prune();
 
-  // Notes what became of a game in the journal (when one is kept).
+  // Notes what became of a game (when a journal is kept); the notes of a
+  // pass go into the journal together, when it is flushed.
   void note(journalEntry entry, bool read = false);
   void noteWaiting(const std::string& id, std::string reason);
+  void applyNotes();
 
   // SHA-256 of what this engine last wrote to path; empty before the first save.
   std::string savedDigest_;
@@ -139,6 +141,7 @@ struct engine {
   bool journalUnpublished_ = false; // changed since journalChanged was last told
   bool journalFailing_ = false;     // the last write failed (logged once)
   bool journalFlushed_ = false;     // flushJournal ran in this pass: once is enough
+  std::vector<journalNote> notes_;  // made since the journal was last flushed
 };
 
 }  // namespace qv

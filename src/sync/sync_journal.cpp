@@ -1,6 +1,8 @@
 #include "sync/sync_journal.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/files.h"
 
@@ -64,23 +66,62 @@ journalEntry entryOf(const std::string& id, std::string_view outcome, const game
   return e;
 }
 
-bool noteGame(syncJournal& journal, journalEntry next, std::int64_t at, bool read) {
+bool noteGames(syncJournal& journal, std::vector<journalNote> notes) {
   auto& games = journal.Games;
-  auto found = std::find_if(games.begin(), games.end(), [&](const journalEntry& e) { return e.GameID == next.GameID; });
-  if (found != games.end()) {
-    if (!read) {
-      next.Champion = found->Champion;
-      next.Win = found->Win;
-      next.PlayedAt = found->PlayedAt;
-    }
-    next.At = found->At;
-    if (next == *found) return false;
-    games.erase(found);
+  // Every entry gets a rank, newest highest: those held keep their order
+  // below 0, each change takes the next rank above. One sort at the end.
+  struct slot {
+    journalEntry* Entry;
+    std::int64_t Rank;
+  };
+  std::vector<slot> slots;
+  slots.reserve(games.size() + notes.size());
+  std::unordered_map<std::string, std::size_t> slotOf;
+  slotOf.reserve(games.size() + notes.size());
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    slots.push_back({&games[i], -static_cast<std::int64_t>(i) - 1});
+    slotOf.emplace(games[i].GameID, i);
   }
-  next.At = at;
-  games.insert(games.begin(), std::move(next));
-  if (games.size() > kJournalLimit) games.resize(kJournalLimit);
+  std::vector<journalEntry> added;
+  added.reserve(notes.size());  // never reallocated: slots point into it
+  std::int64_t rank = 0;
+  for (journalNote& note : notes) {
+    journalEntry& next = note.Entry;
+    if (auto found = slotOf.find(next.GameID); found != slotOf.end()) {
+      slot& held = slots[found->second];
+      if (!note.Read) {
+        next.Champion = held.Entry->Champion;
+        next.Win = held.Entry->Win;
+        next.PlayedAt = held.Entry->PlayedAt;
+      }
+      next.At = held.Entry->At;
+      if (next == *held.Entry) continue;
+      next.At = note.At;
+      *held.Entry = std::move(next);
+      held.Rank = ++rank;
+    } else {
+      next.At = note.At;
+      added.push_back(std::move(next));
+      slots.push_back({&added.back(), ++rank});
+      slotOf.emplace(added.back().GameID, slots.size() - 1);
+    }
+  }
+  if (rank == 0) return false;
+  std::sort(slots.begin(), slots.end(), [](const slot& a, const slot& b) { return a.Rank > b.Rank; });
+  std::vector<journalEntry> merged;
+  merged.reserve(std::min(slots.size(), kJournalLimit));
+  for (const slot& s : slots) {
+    if (merged.size() == kJournalLimit) break;
+    merged.push_back(std::move(*s.Entry));
+  }
+  games = std::move(merged);
   return true;
+}
+
+bool noteGame(syncJournal& journal, journalEntry next, std::int64_t at, bool read) {
+  std::vector<journalNote> one;
+  one.push_back({std::move(next), at, read});
+  return noteGames(journal, std::move(one));
 }
 
 const journalEntry* findGame(const syncJournal& journal, std::string_view id) {
@@ -107,8 +148,9 @@ std::optional<syncJournal> journalFromBytes(std::string_view bytes) {
   journal.Version = 0;  // a file without a version is not ours
   if (!decodeJson(bytes, journal)) return std::nullopt;
   if (journal.Version != kJournalVersion) return std::nullopt;
+  std::unordered_set<std::string_view> ids;
   for (const auto& e : journal.Games) {
-    if (e.GameID.empty() || !knownOutcome(e.Outcome)) return std::nullopt;
+    if (e.GameID.empty() || !knownOutcome(e.Outcome) || !ids.insert(e.GameID).second) return std::nullopt;
   }
   if (journal.Games.size() > kJournalLimit) journal.Games.resize(kJournalLimit);
   return journal;

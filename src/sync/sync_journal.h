@@ -84,11 +84,21 @@ std::string reasonOf(const gameReading& reading);
 // the user's side of it.
 journalEntry entryOf(const std::string& id, std::string_view outcome, const gameReading& reading);
 
-// Records what became of a game at Unix time at, as the newest change.
-// read: the note comes from reading the game now; otherwise the champion,
-// result and creation time a reading gave earlier are kept. A note that
-// changes nothing leaves the journal (and the entry's time) as it was.
-// Beyond kJournalLimit entries the oldest is dropped. True when it changed.
+// What became of a game, as a pass learns it.
+struct journalNote {
+  journalEntry Entry;    // its At is set from At below
+  std::int64_t At = 0;   // Unix seconds of the note
+  bool Read = false;     // the note comes from reading the game now
+};
+
+// Records the notes of a pass, in the order they were made: each becomes the
+// game's entry and the newest change. A note that does not read the game
+// keeps the champion, result and creation time an earlier reading gave. A
+// note that changes nothing leaves the entry (and its time) as it was.
+// Beyond kJournalLimit entries the oldest are dropped. True when anything
+// changed. (One pass, one merge: the entries move once, not once per note.)
+bool noteGames(syncJournal& journal, std::vector<journalNote> notes);
+// The same for one note.
 bool noteGame(syncJournal& journal, journalEntry next, std::int64_t at, bool read);
 
 // The entry for a game id, or nullptr.

@@ -68,6 +68,7 @@ TEST(SyncJournal, NotesMergeOneEntryPerGameNewestChangeFirst) {
        true, true, {"2", "1"}, 220, "", 0},
   };
   syncJournal j;
+  std::vector<journalNote> all;
   for (const noteStep& step : steps) {
     SCOPED_TRACE(step.what);
     EXPECT_EQ(noteGame(j, step.note, step.at, step.read), step.changed);
@@ -78,7 +79,21 @@ TEST(SyncJournal, NotesMergeOneEntryPerGameNewestChangeFirst) {
     EXPECT_EQ(j.Games[0].PlayedAt, step.playedAtOfFirst);
     EXPECT_EQ(j.Games[0].Outcome, step.note.Outcome);
     EXPECT_EQ(j.Games[0].Reason, step.note.Reason);
+    all.push_back({step.note, step.at, step.read});
   }
+  // The same notes made in one pass, merged at once, give the same journal;
+  // and from a journal that holds games already.
+  syncJournal once;
+  EXPECT_TRUE(noteGames(once, all));
+  EXPECT_EQ(once, j);
+  syncJournal held, heldOnce;
+  for (int id = 10; id >= 1; --id) noteGame(held, entry(std::to_string(id), kOutcomeIgnored), id, false);
+  heldOnce = held;
+  for (const auto& n : all) noteGame(held, n.Entry, n.At, n.Read);
+  EXPECT_TRUE(noteGames(heldOnce, all));
+  EXPECT_EQ(heldOnce, held);
+  EXPECT_FALSE(noteGames(heldOnce, {all[6], all[7]}));  // each game's last note again: nothing changes
+  EXPECT_EQ(heldOnce, held);
 }
 
 TEST(SyncJournal, HoldsTheNewest200) {
@@ -95,10 +110,19 @@ TEST(SyncJournal, HoldsTheNewest200) {
   EXPECT_EQ(j.Games.back().GameID, "3");
   // A file holding more than that keeps the newest.
   syncJournal big;
-  big.Games.assign(250, entry("7", kOutcomeWaiting));
+  for (int id = 1; id <= 250; ++id) big.Games.push_back(entry(std::to_string(id), kOutcomeWaiting));
   const auto read = journalFromBytes(encodeJson(big).value());
   ASSERT_TRUE(read);
   EXPECT_EQ(read->Games.size(), kJournalLimit);
+  EXPECT_EQ(read->Games.back().GameID, "200");
+  // A pass that finds 201 games at once keeps the newest 200 of its notes.
+  std::vector<journalNote> notes;
+  for (int id = 1; id <= 201; ++id) notes.push_back({entry(std::to_string(id), kOutcomeWaiting), id, false});
+  syncJournal once;
+  ASSERT_TRUE(noteGames(once, notes));
+  ASSERT_EQ(once.Games.size(), kJournalLimit);
+  EXPECT_EQ(once.Games.front().GameID, "201");
+  EXPECT_EQ(once.Games.back().GameID, "2");
 }
 
 TEST(SyncJournal, ReasonsNameWhatDecided) {
@@ -181,6 +205,7 @@ TEST(SyncJournal, ADamagedFileIsSetAsideAndANewOneStarts) {
       R"({"version":1,"games":[{"game_id":"1","outcome":"waiting","win":"yes"}]})",
       R"({"version":1,"games":[{"game_id":"1","outcome":"waiting","names":"Mihai"}]})",
       R"({"version":1,"games":[{"game_id":1,"outcome":"waiting"}]})",
+      R"({"version":1,"games":[{"game_id":"1","outcome":"waiting"},{"game_id":"1","outcome":"ignored"}]})",
   };
   test::tempFolder dir;
   const std::string path = dir.file("sync-journal.json");
