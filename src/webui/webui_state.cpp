@@ -178,7 +178,7 @@ webState buildWebState(const uiState& ui, const surfaceSnapshot& s) {
   w.HasData = c.At != wallTime{};
   // The failure's wording does not depend on the time; the rest of the
   // freshness line ("acum N min") does, and the page does not show it.
-  if (c.Failed) w.OfflineLine = overlayFreshness(c, ui.currentTab, s.Now);
+  if (c.Failed) w.OfflineLine = overlayFreshness(c, ui.currentTab, wallTime{});
   w.Players = webRows(c.Players, ui.currentTab);
   w.Profile = ownFigures(c.Players, d);
   w.Series = c.Series;

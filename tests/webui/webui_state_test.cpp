@@ -415,7 +415,8 @@ TEST(WebState, TheAssetVersionIsAlwaysTheProgramsOwn) {
 }
 
 // The panel's freshness line when the content failed: whether data was kept
-// decides the words; the tab and the time do not.
+// decides the words; the tab and the time do not (the panel's line is the
+// same at any time, and the snapshot carries none).
 TEST(WebState, TheOfflineLineIsThePanelsFailureWording) {
   struct failCase {
     const char* about;
@@ -435,7 +436,6 @@ TEST(WebState, TheOfflineLineIsThePanelsFailureWording) {
         surfaceSnapshot s = loaded();
         s.Content.Failed = c.failed;
         s.Content.At = c.at;
-        s.Now = now;
         uiState ui = liveUi();
         ui.currentTab = static_cast<overlayTab>(tab);
         EXPECT_EQ(parsed(written(ui, s))["offlineLine"], c.line) << c.about << ", tab " << tab;
