@@ -15,6 +15,16 @@ bool isPairingCode(std::string_view code) {
   return true;
 }
 
+namespace {
+
+void leaveJournal(uiState& ui) {
+  ui.journalOpen = false;
+  ui.journalSelected.clear();
+  ui.journalHover = -1;
+}
+
+}  // namespace
+
 void openTab(uiCore& core, overlayTab tab) {
   if (tabNumber(tab) < 0 || tabNumber(tab) > tabNumber(overlayTab::profile)) return;
   uiState& ui = core.ui();
@@ -24,6 +34,7 @@ void openTab(uiCore& core, overlayTab tab) {
   ui.historyIndex = 0;
   ui.focusedPlayer.clear();
   ui.hoveredItem.clear();
+  leaveJournal(ui);
   core.effects().requestOverlay(false);
   core.effects().surfacesChanged();
 }
@@ -39,6 +50,12 @@ void showMatchesOf(uiCore& core, const std::string& name) {
   ui.hoveredItem.clear();
   core.effects().requestOverlay(false);
   core.effects().surfacesChanged();
+}
+
+// The entry for a game id among those the journal's view holds, or nullptr.
+const journalEntry* findShownGame(const journalView& view, std::string_view id) {
+  const auto it = std::ranges::find(view.Newest, id, &journalEntry::GameID);
+  return it == view.Newest.end() ? nullptr : &*it;
 }
 
 }  // namespace
@@ -121,6 +138,7 @@ bool pairWithCode(uiCore& core, std::string_view typed, const char* source) {
 
 void openPairingField(uiCore& core) {
   core.ui().showPair = true;
+  leaveJournal(core.ui());
   core.effects().surfacesChanged();
   core.effects().focusPairingField();
 }
@@ -137,6 +155,38 @@ void askRandom(uiCore& core) {
 void dismissRandom(uiCore& core) {
   core.effects().dismissRandom();
   core.effects().surfacesChanged();
+}
+
+void openJournal(uiCore& core) {
+  uiState& ui = core.ui();
+  if (!core.currentSnapshot()->Sync.Dashboard.Connected) {
+    // Without an account, as "Istoricul meu": the Profil tab with the code field.
+    ui.showPair = true;
+    openTab(core, overlayTab::profile);
+    return;
+  }
+  const bool elsewhere = ui.currentTab != overlayTab::profile;
+  ui.currentTab = overlayTab::profile;
+  ui.buildPlayer.clear();
+  ui.pageIndex = 0;
+  ui.hoveredItem.clear();
+  leaveJournal(ui);
+  ui.journalOpen = true;
+  if (elsewhere) core.effects().requestOverlay(false);
+  core.effects().surfacesChanged();
+}
+
+bool retryGame(uiCore& core, std::string_view gameID, const char* source) {
+  if (gameID.empty()) return false;
+  {
+    // The journal as the user sees it now: a game that left it, or that was
+    // sent meanwhile, is not asked for.
+    const sharedSnapshot shown = core.currentSnapshot();
+    const journalEntry* entry = findShownGame(*shown->Sync.Journal, gameID);
+    if (entry == nullptr || !(entry->Outcome == kOutcomeIgnored || entry->Outcome == kOutcomeWaiting)) return false;
+  }
+  core.effects().enqueue("retry:" + std::string(gameID), source);
+  return true;
 }
 
 void openSite(uiCore& core) { core.effects().launchSite(); }

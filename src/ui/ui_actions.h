@@ -62,6 +62,14 @@ void cancelPairing(uiCore& core);
 // Random: only from the Campionat tab.
 void askRandom(uiCore& core);
 void dismissRandom(uiCore& core);
+// "Jurnal" on Profil: the sync journal's view, from its first page, no row
+// picked (without an account, the pairing field). Profil stays the tab;
+// openTab and the pairing field leave the view.
+void openJournal(uiCore& core);
+// "Reîncearcă": the worker is asked to put the game back in the queue
+// ("retry:<id>"). Only for a game the journal shown holds, ignored or
+// waiting; true when queued.
+bool retryGame(uiCore& core, std::string_view gameID, const char* source);
 void openSite(uiCore& core);
 void openLicenses(uiCore& core);
 
