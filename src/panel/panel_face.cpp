@@ -148,6 +148,7 @@ void panelFace::compactClick(int x, int y) {
     qv::openTab(core_, static_cast<overlayTab>(tab));
     return;
   }
+  if (qv::journalClick(core_, x, y)) return;
   if (y < kFooterTop) {
     viewClick(x, y);
   } else {
@@ -244,6 +245,7 @@ void panelFace::footerClick(int x) {
 // ---- paging ---------------------------------------------------------------------------
 
 void panelFace::overlayNavigate(int step) {
+  if (qv::journalNavigate(core_, step)) return;
   uiState& ui = core_.ui();
   const sharedSnapshot shown = core_.currentSnapshot();
   const overlayContent& c = shown->Content;
@@ -277,6 +279,7 @@ void panelFace::overlayMouse(int x, int y) {
 }
 
 void panelFace::compactMouse(int x, int y) {
+  if (qv::journalMouse(core_, x, y)) return;
   const uiState& ui = core_.ui();
   const int slot = itemSlotAt(x, y);
   if (slot < 0) {

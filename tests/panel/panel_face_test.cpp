@@ -10,11 +10,13 @@
 #include "panel/recording_canvas.h"
 #include "panel/scene.h"
 #include "panel/test_png.h"
+#include "panel/theme.h"
 #include "support/prerequisite.h"
 #include "support/sim_env.h"
 #include "support/site_env.h"
 #include "support/ui_rig.h"
 #include "sync/state.h"
+#include "sync/sync_journal.h"
 
 namespace qv {
 namespace {
@@ -680,6 +682,68 @@ TEST_F(PanelFaceTest, RankingsAndChampionshipFromTheSite) {
 
   app.ui().collapsed = true;
   EXPECT_THAT(paint().texts(), Contains("Campionat #42   ·   1 — 0"));
+}
+
+// ---- the sync journal ---------------------------------------------------------------------
+
+// Profil's journal line opens the view; the pointer over a row puts its
+// reason in the hint line; "Reîncearcă" queues the worker's command for that
+// row's game only; the wheel and the arrows page; a tab leaves the view. At
+// 96 and 144 DPI, with the pointer in device pixels.
+TEST_F(PanelFaceTest, TheJournalFromProfilWithItsRetry) {
+  for (const int dpi : {96, 144}) {
+    SCOPED_TRACE(dpi);
+    app.ui().uiScale = dpi;
+    const auto at = [dpi](int v) { return scaled(v, dpi); };
+    syncJournal journal;
+    for (int i = 0; i < 7; ++i) {
+      journalEntry e;
+      e.GameID = std::to_string(7000 + i);
+      e.Outcome = std::string(i == 0 ? kOutcomeIgnored : i == 5 ? kOutcomeWaiting : kOutcomeUploaded);
+      e.Reason = i == 0 ? "Nu e joc al comunității." : i == 5 ? "Meciul este în desfășurare." : "";
+      e.Champion = "Ahri";
+      journal.Games.push_back(e);
+    }
+    sync.ui.setJournal(journal);
+    connect("ana.discord");
+    app.handleMessage(msgDashboard, 0, 0);
+    click(at(300), at(40));  // "Profil"
+    ASSERT_EQ(app.ui().currentTab, overlayTab::profile);
+    ASSERT_FALSE(app.ui().showPair);
+    EXPECT_THAT(paint().texts(), Contains("5 trimise · 1 ignorat · 1 în așteptare"));
+
+    click(at(40), at(110));  // the journal's line
+    ASSERT_TRUE(app.ui().journalOpen);
+    auto dc = paint();
+    EXPECT_THAT(dc.texts(), Contains("Jurnal de sincronizare · 1/2"));
+    EXPECT_EQ(dc.findText("ignorat")->Colour, palette.JournalIgnored);
+
+    move(at(100), at(60));  // over the first row
+    EXPECT_EQ(app.ui().journalHover, 0);
+    EXPECT_THAT(paint().lines(), Contains(testing::HasSubstr("text \"Nu e joc al comunității.\" (" +
+                                                            std::to_string(at(12)) + ", " + std::to_string(at(137)))));
+    move(at(100), at(140));  // the footer: no row
+    EXPECT_EQ(app.ui().journalHover, -1);
+
+    click(at(290), at(76));  // a sent game's right end: picked, nothing asked
+    EXPECT_THAT(queued(), testing::IsEmpty());
+    EXPECT_EQ(app.ui().journalSelected, "7001");
+    click(at(290), at(60));  // "Reîncearcă" on the ignored game
+    EXPECT_THAT(queued(), testing::ElementsAre("retry:7000"));
+
+    wheel(true);  // the second page: the waiting game first
+    EXPECT_EQ(app.ui().pageIndex, 1);
+    wheel(true);
+    EXPECT_EQ(app.ui().pageIndex, 1);  // held at the last page
+    click(at(300), at(60));
+    EXPECT_THAT(queued(), testing::ElementsAre("retry:7005"));
+    click(at(260), at(140));  // "‹"
+    EXPECT_EQ(app.ui().pageIndex, 0);
+
+    click(at(140), at(40));  // "Last 10" leaves the journal
+    EXPECT_FALSE(app.ui().journalOpen);
+    EXPECT_EQ(app.ui().currentTab, overlayTab::last10);
+  }
 }
 
 }  // namespace
