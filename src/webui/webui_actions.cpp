@@ -102,7 +102,8 @@ void webActionQueue::offer(webAction action) {
 }
 
 bool webActionQueue::withinBurst(const std::string& action) {
-  static constexpr std::string_view kOutside[] = {"site", "licenses", "overlay", "opacity", "sync", "pair", "random"};
+  static constexpr std::string_view kOutside[] = {"site", "licenses", "overlay", "opacity", "sync", "pair", "random",
+                                                 "retryGame"};
   if (std::find(std::begin(kOutside), std::end(kOutside), action) == std::end(kOutside)) return true;
   const auto now = now_();
   auto& times = taken_[action];
@@ -171,6 +172,12 @@ const std::map<std::string, webActionHandler, std::less<>>& webActionTable() {
       {"player", openShownPlayer},
       {"back", [](const webActionCall& c) { backToBoard(c.Core); }},
       {"myHistory", [](const webActionCall& c) { openMyHistory(c.Core); }},
+      {"journal", [](const webActionCall& c) { openJournal(c.Core); }},
+      {"retryGame",
+       [](const webActionCall& c) {
+         // The game's id as published; retryGame takes only one the journal shown holds.
+         if (c.Value && c.Value->is_string()) retryGame(c.Core, c.Text, "page");
+       }},
       {"refresh", [](const webActionCall& c) { refreshNow(c.Core); }},
       {"collapse", [](const webActionCall& c) { toggleCollapse(c.Core); }},
       {"hide", [](const webActionCall& c) { hideWindow(c.Core); }},

@@ -207,6 +207,15 @@ webState buildWebState(const uiState& ui, const surfaceSnapshot& s) {
   w.AssetVersion = s.AssetVersion.empty() ? kBuiltInAssetVersion : s.AssetVersion;
   w.ItemNames = s.ItemNames;
   w.ItemLabels = itemLabels(c, s.ItemNames);
+  const journalView& journal = *s.Sync.Journal;
+  // Cut as the panel draws them (journalRows).
+  for (journalRow& row : journalRows(journal)) {
+    w.Journal.push_back({row.CanRetry, std::move(row.Champion), std::move(row.GameID), std::move(row.Outcome),
+                         std::move(row.Reason), std::string(toneName(row.Tone)), std::move(row.When)});
+  }
+  w.JournalCounts = {journal.Ignored, journal.Uploaded, journal.Waiting};
+  w.JournalLine = journalCountsLine(journal);
+  w.JournalOpen = journalShown(ui, d);
   clipTexts(w);
   return w;
 }
@@ -256,8 +265,8 @@ bool webPublisher::publishWebUI(uiCore& core) {
   const uiState& ui = core.ui();
   if (!ui.webActive || ui.shuttingDown || !ui.surfaceVisible) return false;
   const sharedSnapshot shown = core.takeSnapshot();
-  viewKey view{shown->Generation, ui.currentTab, ui.overlayMode, ui.collapsed, ui.showPair, ui.overlayAlpha,
-               ui.buildPlayer};
+  viewKey view{shown->Generation, ui.currentTab, ui.overlayMode, ui.collapsed, ui.showPair, ui.journalOpen,
+               ui.overlayAlpha, ui.buildPlayer};
   // The state this would build is the one built last time.
   if (lastView_ && *lastView_ == view) return false;
   lastView_ = std::move(view);

@@ -23,6 +23,7 @@
 #include "overlay/overlay_data.h"
 #include "ui/ui_state.h"
 #include "sync/ui_channel.h"
+#include "ui/journal_rows.h"
 #include "ui/snapshot.h"
 #include "ui/ui_core.h"
 #include "ui/view_rules.h"
@@ -69,7 +70,36 @@ struct webProfile {
   }
 };
 
-// The state object. It stands for a map, so its 36 keys are declared in
+// A game of the sync journal as the page shows it, in the words and colour
+// the panel shows it with (journalRows). Keys in sorted order.
+struct webJournalRow {
+  bool CanRetry = false;  // "Reîncearcă" offered
+  std::string Champion;
+  std::string ID;         // what "retryGame" sends back
+  std::string Outcome;    // "trimis", "în așteptare", "ignorat"
+  std::string Reason;     // shown under the row
+  std::string Tone;       // the outcome's colour class: "sent", "waiting", "ignored"
+  std::string When;       // the date and time played, as the program words it
+  static constexpr auto jsonFields() {
+    return std::tuple{jsonField("canRetry", &webJournalRow::CanRetry), jsonField("champion", &webJournalRow::Champion),
+                      jsonField("id", &webJournalRow::ID),             jsonField("outcome", &webJournalRow::Outcome),
+                      jsonField("reason", &webJournalRow::Reason),     jsonField("tone", &webJournalRow::Tone),
+                      jsonField("when", &webJournalRow::When)};
+  }
+};
+
+// How many games of each outcome the whole journal holds.
+struct webJournalCounts {
+  std::int64_t Ignored = 0;
+  std::int64_t Sent = 0;
+  std::int64_t Waiting = 0;
+  static constexpr auto jsonFields() {
+    return std::tuple{jsonField("ignored", &webJournalCounts::Ignored), jsonField("sent", &webJournalCounts::Sent),
+                      jsonField("waiting", &webJournalCounts::Waiting)};
+  }
+};
+
+// The state object. It stands for a map, so its 40 keys are declared in
 // sorted (byte) order; the nested site and game records keep their own order.
 struct webState {
   std::string ActiveName;
@@ -92,6 +122,13 @@ struct webState {
   // builds), as the panel names it: the catalogue's name, else "Obiect #id".
   std::map<std::string, std::string> ItemLabels;
   std::map<std::string, std::string> ItemNames;
+  // The sync journal: its newest games (at most kJournalShown), the counts,
+  // Profil's line of them ("12 trimise · 2 ignorate · 1 în așteptare", or
+  // the sentence for an empty journal), and whether Profil shows its view.
+  std::vector<webJournalRow> Journal;
+  webJournalCounts JournalCounts;
+  std::string JournalLine;
+  bool JournalOpen = false;
   std::vector<webLivePlayer> LivePlayers;
   bool Loaded = false;
   // The failed content's line as the panel's freshness line words it (kept
@@ -136,6 +173,10 @@ struct webState {
                       jsonField("hasData", &webState::HasData),
                       jsonField("itemLabels", &webState::ItemLabels),
                       jsonField("itemNames", &webState::ItemNames),
+                      jsonField("journal", &webState::Journal),
+                      jsonField("journalCounts", &webState::JournalCounts),
+                      jsonField("journalLine", &webState::JournalLine),
+                      jsonField("journalOpen", &webState::JournalOpen),
                       jsonField("livePlayers", &webState::LivePlayers),
                       jsonField("loaded", &webState::Loaded),
                       jsonField("offlineLine", &webState::OfflineLine),
@@ -222,6 +263,7 @@ class webPublisher {
     bool Overlay = false;
     bool Collapsed = false;
     bool ShowPair = false;
+    bool JournalOpen = false;
     int Alpha = 0;
     std::string BuildPlayer;
     bool operator==(const viewKey&) const = default;

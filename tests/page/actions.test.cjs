@@ -177,6 +177,33 @@ test('profile buttons: cancel, change account, my history, licences', async () =
   assert.match(shellOpen(r.result)[0], /Quarvelin-Licenses\.txt$/);
 });
 
+test('journal: opened from Profil, Reîncearcă sends the game, the program queues only a game it holds', async () => {
+  let r = await roundTrip('profile', (v) => v.click('#main [data-action=journal]'));
+  assert.deepEqual(r.posted, [{ action: 'journal', value: '' }]);
+  assert.equal(r.result.ui.journalOpen, true);
+  assert.equal(r.result.ui.tab, 4);
+  await r.v.update(r.result.state);
+  await r.v.settle();
+  assert.equal(await r.v.count('#main .jrow'), 7);
+
+  r = await roundTrip('journal', (v) => v.click('#main .jrow:nth-child(1) [data-action=retryGame]'));
+  assert.deepEqual(r.posted, [{ action: 'retryGame', value: '7411002' }]);
+  assert.deepEqual(r.result.commands, ['retry:7411002']);
+
+  // An id the journal does not hold is refused.
+  r = await roundTrip('journal', async (v) => {
+    await v.page.evaluate(() => { document.querySelector('#main .jrow:nth-child(1) [data-action=retryGame]').dataset.value = '123'; });
+    await v.click('#main .jrow:nth-child(1) [data-action=retryGame]');
+  });
+  assert.deepEqual(r.posted, [{ action: 'retryGame', value: '123' }]);
+  assert.deepEqual(r.result.commands, []);
+
+  r = await roundTrip('journal', (v) => v.click('#foot [data-action=tab]'));
+  assert.deepEqual(r.posted, [{ action: 'tab', value: '4' }]);
+  assert.equal(r.result.ui.journalOpen, false);
+  assert.equal(r.result.ui.tab, 4);
+});
+
 test('my history without an account opens the pairing form', async () => {
   const r = await roundTrip('unpaired', (v) => v.click('#foot [data-action=myHistory]'));
   assert.deepEqual(r.posted, [{ action: 'myHistory', value: '' }]);

@@ -78,11 +78,13 @@ class program {
     ui.currentTab = want.currentTab;
     ui.buildPlayer = want.buildPlayer;
     ui.showPair = want.showPair;
+    ui.journalOpen = want.journalOpen;
     ui.collapsed = want.collapsed;
     ui.overlayMode = want.overlayMode;
     ui.overlayAlpha = want.overlayAlpha;
     rig_.sync.ui.setStatus(where_.Status);
     rig_.sync.ui.updateDashboard(where_.Connected, where_.Account);
+    rig_.sync.ui.setJournal(where_.Journal);
 
     // The feed publishes the situation's content through its own path: the
     // loader answers the request from its cache.
@@ -115,6 +117,7 @@ class program {
     // it does at start-up; the situation's own view stands.
     ui.currentTab = want.currentTab;
     ui.showPair = want.showPair;
+    ui.journalOpen = want.journalOpen;
     rig_.win.clear();
     rig_.shell.clear();
     // What the page holds from here is what the tool hands it.
@@ -174,7 +177,8 @@ class program {
     out["ui"] = {{"tab", ui.currentTab},           {"buildPlayer", ui.buildPlayer}, {"pageIndex", ui.pageIndex},
                  {"showPair", ui.showPair},        {"collapsed", ui.collapsed},     {"overlayMode", ui.overlayMode},
                  {"overlayAlpha", ui.overlayAlpha}, {"surfaceVisible", ui.surfaceVisible},
-                 {"webActive", ui.webActive},      {"webStarting", ui.webStarting}};
+                 {"webActive", ui.webActive},      {"webStarting", ui.webStarting},
+                 {"journalOpen", ui.journalOpen}};
     const overlayRequest r = rig_.tasks().feed().currentRequest();
     out["request"] = {{"key", r.key()}, {"force", r.Force}};
     out["commands"] = jsonValue::array();

@@ -313,6 +313,32 @@ TEST_F(HandleWebAction, MyHistoryOpensPairingWithoutAnAccount) {
   EXPECT_EQ(host.count("surfacesChanged"), 2);
 }
 
+// "journal" opens the view on Profil; "retryGame" queues the worker's
+// command only for a game id (as text) the journal shown holds, ignored or
+// waiting.
+TEST_F(HandleWebAction, JournalAndRetryGameOnlyForAGameItHolds) {
+  host.board() = {"Ana", "ana.discord", "ana", true};
+  ui.showPair = false;
+  act("journal");
+  EXPECT_EQ(ui.currentTab, overlayTab::profile);
+  EXPECT_TRUE(ui.journalOpen);
+  auto view = std::make_shared<journalView>();
+  for (const auto& [id, outcome] : {std::pair{"7411002", kOutcomeWaiting}, {"7410876", kOutcomeUploaded}}) {
+    journalEntry e;
+    e.GameID = id;
+    e.Outcome = std::string(outcome);
+    view->Newest.push_back(e);
+  }
+  host.shown.Sync.Journal = view;
+  for (const char* refused : {R"("9999")", R"("7410876")", "7411002", R"("")", "", R"(["7411002"])"}) {
+    act("retryGame", refused);
+    EXPECT_EQ(host.count("enqueue"), 0) << refused;
+  }
+  act("retryGame", R"("7411002")");
+  EXPECT_EQ(host.last("enqueue"), "enqueue retry:7411002");
+  EXPECT_EQ(host.count("enqueue"), 1);
+}
+
 TEST_F(HandleWebAction, PairCodesOfTheRightShapeAreQueuedUnchanged) {
   const std::string hint = std::string("setStatus ") + kPairingCodeHint;
   act("pair", R"("A7a0-0000-0001")");

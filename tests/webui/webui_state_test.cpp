@@ -6,12 +6,15 @@
 
 #include <cmath>
 #include <limits>
+#include <regex>
 
 #include "base/saturating.h"
 #include "overlay/assets.h"
 #include "overlay/overlay_feed.h"
 #include "support/recording_core.h"
 #include "support/web_state_script.h"
+#include "ui/journal_rows.h"
+#include "ui/text_caps.h"
 
 namespace qv {
 namespace {
@@ -79,17 +82,21 @@ jsonValue parsed(const std::string& text) {
   return j.value_or(jsonValue());
 }
 
-TEST(WebState, ThirtySixKeysInSortedOrder) {
+TEST(WebState, FortyKeysInSortedOrder) {
   const std::string text = written(liveUi(), loaded());
   // The order as written, not as a parser would sort it.
   std::vector<std::string> keys;
   const auto ordered = nlohmann::ordered_json::parse(text);
   for (const auto& [k, v] : ordered.items()) keys.push_back(k);
-  EXPECT_EQ(keys.size(), 36u);
+  EXPECT_EQ(keys.size(), 40u);
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
   EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
   EXPECT_EQ(text.find('\n'), std::string::npos);
-  EXPECT_EQ(text.find(' '), std::string::npos);
+  // Compact: no space between the tokens (texts, such as the journal's
+  // line, hold their own).
+  const std::string tokens = std::regex_replace(text, std::regex(R"("([^"\\]|\\.)*")"), "\"\"");
+  EXPECT_EQ(tokens.find(' '), std::string::npos) << tokens;
+  EXPECT_NE(text.find(R"("journalLine":"Niciun joc găsit încă.")"), std::string::npos) << text;
   EXPECT_EQ(text.front(), '{');
   // compact is always true; the rest of a fresh state.
   const jsonValue j = parsed(text);
@@ -620,6 +627,77 @@ TEST(WebPublisher, TheUpdateScriptQuotesAnyTextSoTheLiteralEndsWhereItShould) {
     EXPECT_EQ(literal.find("\u2029"), std::string_view::npos) << script;
     EXPECT_EQ(test::stateInScript(script), text) << script;
   }
+}
+
+// The sync journal: the newest games as the panel shows them (date, outcome
+// word, colour class, reason, whether it can be tried again), the counts and
+// Profil's line, and whether Profil shows the view.
+TEST(WebState, TheJournalAsThePanelShowsIt) {
+  surfaceSnapshot s = loaded();
+  auto view = std::make_shared<journalView>();
+  journalEntry waiting;
+  waiting.GameID = "7411002";
+  waiting.Outcome = std::string(kOutcomeWaiting);
+  waiting.Reason = "Meciul este în desfășurare.";
+  waiting.Champion = "Ahri";
+  waiting.PlayedAt = 1'760'004'000;
+  journalEntry sent;
+  sent.GameID = "7410876";
+  sent.Outcome = std::string(kOutcomeUploaded);
+  sent.Champion = std::string(kNameCap + 9, 'J');
+  journalEntry ignored;
+  ignored.GameID = "7410533";
+  ignored.Outcome = std::string(kOutcomeIgnored);
+  ignored.Reason = std::string(kMessageCap + 100, 'r');
+  view->Newest = {waiting, sent, ignored};
+  view->Uploaded = 12;
+  view->Ignored = 2;
+  view->Waiting = 1;
+  s.Sync.Journal = view;
+  uiState ui = liveUi();
+  ui.currentTab = overlayTab::profile;
+  ui.showPair = false;
+  jsonValue j = parsed(written(ui, s));
+  EXPECT_EQ(j["journalCounts"], parsed(R"({"ignored":2,"sent":12,"waiting":1})"));
+  EXPECT_EQ(j["journalLine"], "12 trimise · 2 ignorate · 1 în așteptare");
+  EXPECT_EQ(j["journalOpen"], false);
+  ASSERT_EQ(j["journal"].size(), 3u);
+  const std::vector<journalRow> rows = journalRows(*view);
+  EXPECT_EQ(j["journal"][0], parsed(R"({"canRetry":true,"champion":"Ahri","id":"7411002","outcome":"în așteptare",)"
+                                    R"("reason":"Meciul este în desfășurare.","tone":"waiting","when":")" +
+                                    rows[0].When + R"("})"));
+  EXPECT_EQ(j["journal"][1]["outcome"], "trimis");
+  EXPECT_EQ(j["journal"][1]["tone"], "sent");
+  EXPECT_EQ(j["journal"][1]["canRetry"], false);
+  EXPECT_EQ(j["journal"][1]["when"], "—");
+  EXPECT_EQ(j["journal"][1]["champion"], std::string(kNameCap, 'J'));  // cut as the panel draws it
+  EXPECT_EQ(j["journal"][2]["tone"], "ignored");
+  EXPECT_EQ(j["journal"][2]["reason"].get<std::string>().size(), kMessageCap);
+
+  ui.journalOpen = true;
+  EXPECT_EQ(parsed(written(ui, s))["journalOpen"], true);
+  ui.showPair = true;  // the pairing field has Profil
+  EXPECT_EQ(parsed(written(ui, s))["journalOpen"], false);
+
+  s.Sync.Journal = emptyJournalView();
+  j = parsed(written(ui, s));
+  EXPECT_EQ(j["journal"], jsonValue::array());
+  EXPECT_EQ(j["journalLine"], "Niciun joc găsit încă.");
+}
+
+TEST(WebPublisher, OpeningTheJournalSendsANewState) {
+  std::vector<std::string> sent;
+  webPublisher publisher([&](const std::string& script) { sent.push_back(script); });
+  fixedSource source;
+  source.s = loaded();
+  uiState& ui = source.ui();
+  ui = liveUi();
+  ui.currentTab = overlayTab::profile;
+  ui.showPair = false;
+  ASSERT_TRUE(publisher.publishWebUI(source.core));
+  ui.journalOpen = true;  // the same snapshot
+  EXPECT_TRUE(publisher.publishWebUI(source.core));
+  EXPECT_EQ(parsed(publisher.lastWebState())["journalOpen"], true);
 }
 
 TEST(WebPublisher, UnchangedStateIsSentOnce) {
