@@ -130,8 +130,8 @@ inline constexpr int kOwnedMarkTop = 117;
 inline constexpr rect kProfileName = rectAt(kContentLeft, 54, 296, 16);
 inline constexpr rect kProfileLink = rectAt(kContentLeft, 70, 296, 16);
 inline constexpr rect kProfileRatings = rectAt(kContentLeft, 86, 296, 16);
-inline constexpr rect kJournalCounts = rectAt(kContentLeft, 102, 216, 16);
-inline constexpr rect kJournalButtonText = rectAt(232, 102, 76, 16);
+inline constexpr rect kJournalCounts = rectAt(kContentLeft, 102, 244, 16);
+inline constexpr rect kJournalButtonText = rectAt(258, 102, 50, 16);
 inline constexpr rect kJournalLine{0, 102, kPanelWidth, 118};
 
 // The Profil view's pairing controls (Windows' own edit and button).
@@ -156,11 +156,11 @@ struct column {
   int X = 0;
   int Width = 0;
 };
-inline constexpr column kJournalWhen{kContentLeft, 90};
-inline constexpr column kJournalChampion{106, 70};
-inline constexpr column kJournalOutcome{180, 64};
-inline constexpr column kJournalRetry{248, 60};
-inline constexpr int kJournalRetryLeft = 246;  // the row's part that takes "Reîncearcă"
+inline constexpr column kJournalWhen{kContentLeft, 100};
+inline constexpr column kJournalChampion{116, 56};
+inline constexpr column kJournalOutcome{176, 68};
+inline constexpr column kJournalRetry{245, 63};
+inline constexpr int kJournalRetryLeft = 244;  // the row's part that takes "Reîncearcă"
 
 // ---- the footer ---------------------------------------------------------------------------
 

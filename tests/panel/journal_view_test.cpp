@@ -68,10 +68,10 @@ const drawOp* textAt(const recordingCanvas& dc, int left, int top) {
 TEST(JournalOnProfil, TheCountsLineAndItsButtonOrTheEmptySentence) {
   uiState ui;
   auto dc = test::paint(ui, profil(ui, journal(14), false));
-  EXPECT_THAT(dc.lines(), Contains("text \"12 trimise · 1 ignorat · 1 în așteptare\" (12, 102, 216, 16) left #969DAF small"));
-  EXPECT_THAT(dc.lines(), Contains("text \"Jurnal ›\" (232, 102, 76, 16) right #D3B77D small"));
+  EXPECT_THAT(dc.lines(), Contains("text \"12 trimise · 1 ignorat · 1 în așteptare\" (12, 102, 244, 16) left #969DAF small"));
+  EXPECT_THAT(dc.lines(), Contains("text \"Jurnal ›\" (258, 102, 50, 16) right #D3B77D small"));
   dc = test::paint(ui, profil(ui, std::make_shared<journalView>(), false));
-  EXPECT_THAT(dc.lines(), Contains("text \"Niciun joc găsit încă.\" (12, 102, 216, 16) left #969DAF small"));
+  EXPECT_THAT(dc.lines(), Contains("text \"Niciun joc găsit încă.\" (12, 102, 244, 16) left #969DAF small"));
   // The pairing field takes the place of the ratings and the journal.
   ui.showPair = true;
   panelScene pairing = profil(ui, journal(), false);
@@ -90,10 +90,10 @@ TEST(JournalView, RowsInTheirOutcomesColoursWithRetryWhereItApplies) {
                                                   "trimis"));
   EXPECT_THAT(test::textsAtY(dc, 86), ElementsAre(formatDayMonthYearTime(fromUnixSeconds(1'759'990'000)), "Lux",
                                                   "ignorat", "Reîncearcă"));
-  EXPECT_EQ(textAt(dc, 180, 54)->Colour, palette.JournalWaiting);
-  EXPECT_EQ(textAt(dc, 180, 70)->Colour, palette.JournalSent);
-  EXPECT_EQ(textAt(dc, 180, 86)->Colour, palette.JournalIgnored);
-  EXPECT_EQ(textAt(dc, 248, 54)->describe(), "text \"Reîncearcă\" (248, 54, 60, 16) right #D3B77D small");
+  EXPECT_EQ(textAt(dc, 176, 54)->Colour, palette.JournalWaiting);
+  EXPECT_EQ(textAt(dc, 176, 70)->Colour, palette.JournalSent);
+  EXPECT_EQ(textAt(dc, 176, 86)->Colour, palette.JournalIgnored);
+  EXPECT_EQ(textAt(dc, 245, 54)->describe(), "text \"Reîncearcă\" (245, 54, 63, 16) right #D3B77D small");
   // Three different colours, none of them the plain texts'.
   for (std::uint32_t c : {palette.JournalWaiting, palette.JournalSent, palette.JournalIgnored}) {
     EXPECT_NE(c, palette.Primary);
