@@ -11,6 +11,7 @@
 
 #include "overlay/loader_env.h"
 #include "panel/scene.h"
+#include "sync/sync_journal.h"
 #include "support/ui_rig.h"
 #include "ui/layout.h"
 
@@ -36,6 +37,7 @@ struct coreState {
   std::string Status;
   bool RandomBusy = false;
   std::string RandomLine;
+  bool JournalOpen = false;
   bool operator==(const coreState&) const = default;
 };
 
@@ -45,7 +47,8 @@ std::ostream& operator<<(std::ostream& out, const coreState& s) {
       << s.Collapsed << ", overlay " << s.OverlayMode << ", alpha " << s.OverlayAlpha << ", request '" << s.Request
       << "', commands [";
   for (const auto& c : s.Commands) out << c << ";";
-  return out << "], status '" << s.Status << "', random " << s.RandomBusy << " '" << s.RandomLine << "'";
+  return out << "], status '" << s.Status << "', random " << s.RandomBusy << " '" << s.RandomLine << "', journal "
+             << s.JournalOpen;
 }
 
 // Publishes content for whatever the feed asks now, as a load from the
@@ -88,6 +91,7 @@ class BothFacesTest : public testing::Test {
     s.Commands = commands;
     s.Status = rig.sync.ui.statusText();
     std::tie(s.RandomBusy, s.RandomLine) = rig.tasks().random().randomSnapshot();
+    s.JournalOpen = ui.journalOpen;
     return s;
   }
   coreState panelState() { return coreOf(panel, panelCommands); }
@@ -204,6 +208,53 @@ TEST_F(BothFacesTest, TheSameInputLeavesTheCoreInTheSameState) {
   EXPECT_TRUE(panel.ui().showPair);
   EXPECT_FALSE(panel.ui().overlayMode);
   EXPECT_EQ(panel.ui().overlayAlpha, alphaFromPercent(75));
+}
+
+// The sync journal from Profil: opened, a game tried again, a sent one
+// refused, left by a tab; the worker is asked the same on either face.
+TEST_F(BothFacesTest, TheJournalOpensAndRetriesTheSameFromEitherFace) {
+  syncJournal journal;
+  for (int i = 0; i < 3; ++i) {
+    journalEntry e;
+    e.GameID = std::to_string(7000 + i);
+    e.Outcome = std::string(i == 1 ? kOutcomeUploaded : i == 0 ? kOutcomeIgnored : kOutcomeWaiting);
+    e.Reason = i == 1 ? "" : "Nu e joc al comunității.";
+    journal.Games.push_back(e);
+  }
+  for (test::uiRig* rig : {&panel, &page}) {
+    rig->sync.ui.setJournal(journal);
+    rig->connect("ana.discord");
+    rig->dispatch();
+    rig->core().takeSnapshot();
+  }
+  // Row i of the journal's first page, at its "Reîncearcă" end.
+  const auto retryAt = [](int row) { return point{kJournalRetryLeft + 20, kJournalTop + row * kJournalPitch + 4}; };
+
+  struct step {
+    const char* Name;
+    std::function<void()> Panel;
+    std::string Page;
+  };
+  const std::vector<step> steps = {
+      {"the Profil tab", [&] { click({(tabEdges[4] + tabEdges[5]) / 2, 40}); }, R"({"action":"tab","value":"4"})"},
+      {"the journal", [&] { click(centre(kJournalLine)); }, R"({"action":"journal"})"},
+      {"an ignored game tried again", [&] { click(retryAt(0)); }, R"({"action":"retryGame","value":"7000"})"},
+      {"a sent game is not", [&] { click(retryAt(1)); }, R"({"action":"retryGame","value":"7001"})"},
+      {"a waiting game tried again", [&] { click(retryAt(2)); }, R"({"action":"retryGame","value":"7002"})"},
+      {"a tab leaves the journal", [&] { click({(tabEdges[0] + tabEdges[1]) / 2, 40}); },
+       R"({"action":"tab","value":"0"})"},
+  };
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.Name);
+    s.Panel();
+    post(s.Page);
+    panel.core().takeSnapshot();
+    page.core().takeSnapshot();
+    EXPECT_EQ(panelState(), pageState());
+    if (std::string_view(s.Name) == "the journal") EXPECT_TRUE(panel.ui().journalOpen);
+  }
+  EXPECT_EQ(panelCommands, (std::vector<std::string>{"retry:7000", "retry:7002"}));
+  EXPECT_FALSE(panel.ui().journalOpen);
 }
 
 }  // namespace
