@@ -121,6 +121,7 @@ TEST(JournalActions, OpenedFromProfilAndLeftByATab) {
   EXPECT_EQ(ui.currentTab, overlayTab::profile);
   host.clear();
   host.board() = {"Ana", "ana", "ana.lol", true};
+  host.core.takeSnapshot();  // what the faces show from now on
   ui.showPair = false;
   ui.currentTab = overlayTab::profile;
   ui.pageIndex = 3;

@@ -330,6 +330,7 @@ TEST_F(HandleWebAction, JournalAndRetryGameOnlyForAGameItHolds) {
     view->Newest.push_back(e);
   }
   host.shown.Sync.Journal = view;
+  host.core.takeSnapshot();  // what the faces show from now on
   for (const char* refused : {R"("9999")", R"("7410876")", "7411002", R"("")", "", R"(["7411002"])"}) {
     act("retryGame", refused);
     EXPECT_EQ(host.count("enqueue"), 0) << refused;
