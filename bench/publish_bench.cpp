@@ -11,7 +11,6 @@
 #include <string>
 
 #include "support/ui_rig.h"
-#include "webui/webui_bridge.h"
 
 namespace {
 
@@ -29,12 +28,11 @@ class board {
     ui.mainWindow = fakeWindow::kMain;
     ui.surfaceVisible = true;
     ui.trayReady = true;
-    ui.webActive = true;
     ui.currentTab = overlayTab::last10;
     rig_.connect("Player 17");
-    bridge_.publisher().setEval([this](const std::string& script) { sent_ += script.size(); });
-    rig_.parts.requestOverlay(false);
-    key_ = rig_.parts.feed().currentRequest().key();
+    rig_.toLive();  // the page live on the scripted browser
+    rig_.app.requestOverlay(false);
+    key_ = rig_.tasks().feed().currentRequest().key();
     content_.Key = key_;
     content_.At = kNow;
     for (int i = 0; i < rows; ++i) {
@@ -51,7 +49,7 @@ class board {
       content_.Players.push_back(std::move(p));
     }
     arrive();
-    bridge_.publishWebUI();
+    publish();
   }
 
   // A new content from the feed: its turn, as the task would take it.
@@ -59,21 +57,20 @@ class board {
     loader_.Now = [] { return kNow; };
     loader_.Cache[key_] = content_;
     loader_.Attempts[key_] = kNow;
-    rig_.parts.feed().turn(std::stop_token{}, loader_, rig_.poster);
+    rig_.tasks().feed().turn(std::stop_token{}, loader_, rig_.poster);
+    rig_.hostCalls.clear();  // the host keeps every script it was given
   }
   void changeOneRating() {
     content_.Players[content_.Players.size() / 2].Rating10 += 1;
     arrive();
   }
-  bool publish() { return bridge_.publisher().publishWebUI(rig_.ui(), rig_.parts); }
+  bool publish() { return rig_.web().publisher().publishWebUI(rig_.core()); }
 
  private:
-  uiRig<bridgedParts> rig_{"https://127.0.0.1:1"};
-  webBridge bridge_{rig_.ui(), rig_.parts, rig_.poster};
+  uiRig rig_{"https://127.0.0.1:1"};
   overlayLoader loader_;
   overlayContent content_;
   std::string key_;
-  std::size_t sent_ = 0;
 };
 
 void BM_PublishNothingChanged(benchmark::State& st) {

@@ -1,7 +1,8 @@
 // One deep sync pass (five history pages of 20 games, 20 games fetched,
 // normalized and uploaded) against the League client and site simulators:
 // this process's CPU time per pass, its peak resident memory, and where the
-// CPU goes.
+// CPU goes; and what keeping the sync journal adds to such a pass (100 games
+// noted, one journal written).
 //
 // The breakdown multiplies what the pass did (connections the simulators
 // accepted, replies it read, games it normalized, saves it made; all counted
@@ -79,6 +80,8 @@ struct passFacts {
   std::map<std::int64_t, std::string> champions;
 };
 passFacts facts;
+// The journal a deep pass that kept one left (100 games, 20 uploaded).
+qv::syncJournal passJournal;
 
 struct simulators {
   qv::test::runningSim league;
@@ -203,6 +206,67 @@ void BM_DeepPass(benchmark::State& st) {
   facts = std::move(seen);
 }
 BENCHMARK(BM_DeepPass)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same pass without the journal and with it, in turns (each first every
+// other time), so that a machine whose load comes and goes weighs on both
+// alike: the CPU time (program and kernel) of each, and the journal's saves.
+void BM_DeepPassJournalInTurns(benchmark::State& st) {
+  auto sims = findSimulators();
+  if (!sims) {
+    st.SkipWithError("run beside the league and site simulators (tools/sim/harness.py)");
+    return;
+  }
+  seedSimulators();
+  const auto dir = std::filesystem::temp_directory_path() / "qv-bench-turns";
+  ::setenv("QV_PROTECT_KEY_DIR", (dir / "keys").c_str(), 1);
+  double ms[2] = {0, 0};
+  int journalSaves = 0;
+  long turn = 0;
+  for (auto _ : st) {
+    for (int k = 0; k < 2; ++k) {
+      const bool withJournal = (turn + k) % 2 != 0;
+      std::filesystem::remove_all(dir);
+      std::filesystem::create_directories(dir);
+      const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      if (watch < 0 || inotify_add_watch(watch, dir.c_str(), IN_MOVED_TO | IN_CREATE) < 0) {
+        st.SkipWithError("inotify is not available");
+        return;
+      }
+      qv::engine e;
+      e.path = (dir / "state.json").string();
+      e.token = kToken;
+      e.endpoint = sims->site.Url;
+      e.discover = [&] { return qv::clientFromLockfile(sims->lockfile, sims->root); };
+      if (withJournal) e.journalPath = (dir / qv::kJournalFileName).string();
+      rusage before{}, after{};
+      getrusage(RUSAGE_SELF, &before);
+      auto done = e.cycle();
+      getrusage(RUSAGE_SELF, &after);
+      journalSaves += movedIn(watch, qv::kJournalFileName);
+      ::close(watch);
+      if (!done || e.state.Done.size() != 20 || e.state.Pending.size() != 80) {
+        st.SkipWithError("the pass did not fetch 20 games out of 100");
+        return;
+      }
+      if (withJournal) {
+        if (e.journal.Games.size() != 100) {
+          st.SkipWithError("the journal does not hold the 100 games found");
+          return;
+        }
+        passJournal = e.journal;
+      }
+      ms[withJournal ? 1 : 0] +=
+          msBetween(before.ru_utime, after.ru_utime) + msBetween(before.ru_stime, after.ru_stime);
+    }
+    ++turn;
+  }
+  const double n = static_cast<double>(st.iterations());
+  st.counters["without_ms"] = ms[0] / n;
+  st.counters["with_ms"] = ms[1] / n;
+  st.counters["added_ms"] = (ms[1] - ms[0]) / n;
+  st.counters["journal_saves"] = journalSaves / n;
+}
+BENCHMARK(BM_DeepPassJournalInTurns)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // ---- what one of each costs --------------------------------------------------
 
@@ -351,6 +415,49 @@ void BM_StateSave(benchmark::State& st) {
 }
 BENCHMARK(BM_StateSave)->Unit(benchmark::kMicrosecond)->Iterations(50);
 
+// The journal's own work in that pass, apart from the network's noise: its
+// notes (100 games found, 20 of them read and uploaded), merged once as the
+// pass merges them ...
+void BM_JournalNotes(benchmark::State& st) {
+  if (passJournal.Games.empty()) {
+    st.SkipWithError("needs the deep pass with the journal first");
+    return;
+  }
+  for (auto _ : st) {
+    std::vector<qv::journalNote> notes;
+    for (auto it = passJournal.Games.rbegin(); it != passJournal.Games.rend(); ++it) {
+      qv::journalEntry found;
+      found.GameID = it->GameID;
+      found.Outcome = qv::kOutcomeWaiting;
+      found.Reason = qv::kNotTriedText;
+      notes.push_back({std::move(found), 1772913600, false});
+    }
+    for (const auto& e : passJournal.Games) {
+      if (e.Outcome == qv::kOutcomeUploaded) notes.push_back({e, 1772913601, true});
+    }
+    qv::syncJournal j;
+    qv::noteGames(j, std::move(notes));
+    benchmark::DoNotOptimize(j);
+  }
+}
+BENCHMARK(BM_JournalNotes)->Unit(benchmark::kMicrosecond);
+
+// ... and its one save (encoding, writing, flushing to the disk, replacing).
+void BM_JournalSave(benchmark::State& st) {
+  if (passJournal.Games.empty()) {
+    st.SkipWithError("needs the deep pass with the journal first");
+    return;
+  }
+  const auto dir = std::filesystem::temp_directory_path() / "qv-bench-journal";
+  std::filesystem::remove_all(dir);
+  const std::string path = (dir / qv::kJournalFileName).string();
+  for (auto _ : st) {
+    if (!qv::saveJournal(path, passJournal)) st.SkipWithError("cannot save");
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_JournalSave)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
 // ---- the breakdown -----------------------------------------------------------
 
 // Keeps every run's CPU time per iteration (milliseconds) beside the usual table.
@@ -361,6 +468,7 @@ class recordingReporter : public benchmark::ConsoleReporter {
       if (r.error_occurred) continue;
       const double perIteration = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
       cpuMs[r.benchmark_name()] = perIteration * 1000.0;
+      counters[r.benchmark_name()] = r.counters;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -371,12 +479,13 @@ class recordingReporter : public benchmark::ConsoleReporter {
     return 0;
   }
   std::map<std::string, double> cpuMs;
+  std::map<std::string, benchmark::UserCounters> counters;
 };
 
 void printBreakdown(const recordingReporter& r) {
   if (facts.passes == 0) return;
   const double n = facts.passes;
-  const double total = r.ms("BM_DeepPass");
+  const double total = r.ms("BM_DeepPass/");
   struct row {
     const char* what;
     double count;
@@ -409,6 +518,16 @@ void printBreakdown(const recordingReporter& r) {
   // and syncs; on a virtual machine each of those system calls costs more.
   std::printf("  of the pass: %.3f ms in the program itself, %.3f ms in the kernel for it\n", facts.userMs / n,
               facts.kernelMs / n);
+
+  for (const auto& [name, c] : r.counters) {
+    if (!name.starts_with("BM_DeepPassJournalInTurns") || !c.contains("added_ms")) continue;
+    std::printf("\nThe sync journal in the same pass (in turns): %.3f ms with it, %.3f ms without (%+.3f ms), "
+                "%.1f journal save per pass\n",
+                c.at("with_ms").value, c.at("without_ms").value, c.at("added_ms").value, c.at("journal_saves").value);
+    const double notes = r.ms("BM_JournalNotes"), save = r.ms("BM_JournalSave");
+    std::printf("  its own work: %.3f ms of notes + %.3f ms for its one save = %.3f ms per pass\n", notes, save,
+                notes + save);
+  }
 }
 
 }  // namespace

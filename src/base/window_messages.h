@@ -26,6 +26,7 @@ inline constexpr unsigned msgWebAction = 0x8011;       // the page sent actions
 inline constexpr unsigned msgLoadWeb = 0x8012;
 inline constexpr unsigned msgDisposeWeb = 0x8013;
 inline constexpr unsigned msgWebReady = 0x8014;
+inline constexpr unsigned msgLobbyChanged = 0x8015;   // the lobby task published a new view
 
 
 // Windows messages.

@@ -98,6 +98,12 @@ std::string overlayAssets::webAssetVersion() const {
   return version_;
 }
 
+void overlayAssets::storeItemNames(const itemCatalogue& catalogue) {
+  std::lock_guard lock(assetMutex_);
+  for (const auto& [id, item] : catalogue.Data) itemNames_[id] = item.Name;
+  changes_.fetch_add(1, std::memory_order_release);
+}
+
 std::size_t overlayAssets::cachedCount() const {
   std::lock_guard lock(assetMutex_);
   return cache_.size();
@@ -160,9 +166,7 @@ void overlayAssets::runOverlayAssets(std::stop_token ctx, const overlayFeed& fee
       itemCatalogue catalogue;
       if (requestJSON(ctx, client, "GET", origin + "/cdn/" + version + "/data/en_US/item.json", "", nullptr,
                       &catalogue)) {
-        std::lock_guard lock(assetMutex_);
-        for (auto& [id, item] : catalogue.Data) itemNames_[id] = std::move(item.Name);
-        changes_.fetch_add(1, std::memory_order_release);
+        storeItemNames(catalogue);
       }
       itemsLoaded = true;
     }

@@ -28,6 +28,7 @@
 
 #include "base/concurrency.h"
 #include "base/http.h"
+#include "overlay/ddragon_data.h"
 #include "overlay/overlay_feed.h"
 #include "site/ui_poster.h"
 
@@ -99,6 +100,8 @@ class overlayAssets {
   // queued state. With the cache full, a new key evicts exactly one other
   // entry (the oldest download).
   void storeImage(const std::string& key, std::vector<std::uint8_t> bits);
+  // Publishes the item catalogue's names (id -> name), over those known.
+  void storeItemNames(const itemCatalogue& catalogue);
 
   boundedQueue<std::string>& imageQueue() { return imageQueue_; }
   std::size_t cachedCount() const;

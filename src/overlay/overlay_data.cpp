@@ -168,16 +168,16 @@ std::vector<boardPlayer> rankedPlayers(const std::vector<boardPlayer>& players, 
   return kept;
 }
 
+std::string seriesNameKey(std::string_view name, std::string_view playerKey, std::string_view ownerName) {
+  std::string b = base(name);
+  if (!playerKey.empty() && b == base(ownerName)) return base(playerKey);
+  return b;
+}
+
 bool seriesMatchesGame(const overlaySeries* series, const liveGame* game, std::string_view playerKey,
                        std::string_view ownerName) {
   if (series == nullptr || game == nullptr || series->Teams.size() != 2) return false;
-  const std::string ownerBase = base(ownerName);
-  const std::string keyBase = base(playerKey);
-  auto form = [&](std::string_view name) {
-    std::string b = base(name);
-    if (!playerKey.empty() && b == ownerBase) return keyBase;
-    return b;
-  };
+  auto form = [&](std::string_view name) { return seriesNameKey(name, playerKey, ownerName); };
   std::set<std::string> order, chaos;
   for (const auto& p : game->Players) {
     if (p.Team == "ORDER") {

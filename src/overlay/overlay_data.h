@@ -350,6 +350,12 @@ bool liveCertificateRefused(const overlayContent& content);
 // input untouched.
 std::vector<boardPlayer> rankedPlayers(const std::vector<boardPlayer>& players, overlayTab tab);
 
+// The key a name is compared by wherever the championship's names meet the
+// League client's: base(name), except that the user's League name (its base
+// is ownerName's) stands for the user's roster name playerKey. playerKey and
+// ownerName are the dashboard's PlayerKey and Owner.
+std::string seriesNameKey(std::string_view name, std::string_view playerKey, std::string_view ownerName);
+
 // Whether the live game is a game of the championship series. playerKey and
 // ownerName are the dashboard's PlayerKey and Owner.
 bool seriesMatchesGame(const overlaySeries* series, const liveGame* game, std::string_view playerKey,

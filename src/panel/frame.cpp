@@ -122,7 +122,13 @@ void drawCompactOverlay(painter& p, uiState& ui, const panelScene& scene) {
 
   switch (ui.currentTab) {
     case overlayTab::championship: drawChampionshipView(p, ui, scene); break;
-    case overlayTab::profile: drawProfileView(p, ui, scene); break;
+    case overlayTab::profile:
+      if (journalShown(ui, scene.shown().Sync.Dashboard)) {
+        drawJournalView(p, ui, scene);
+      } else {
+        drawProfileView(p, ui, scene);
+      }
+      break;
     case overlayTab::live:
     case overlayTab::last10:
     case overlayTab::overall:

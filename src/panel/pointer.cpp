@@ -1,8 +1,13 @@
 #include "panel/pointer.h"
 
+#include <algorithm>
 #include <span>
+#include <vector>
 
 #include "panel/frame.h"
+#include "ui/journal_rows.h"
+#include "ui/ui_actions.h"
+#include "ui/ui_core.h"
 
 namespace qv {
 
@@ -64,6 +69,78 @@ footerAction footerHit(overlayTab tab, int x) {
     if (r.Area.contains({x, kFooterTop})) return r.Action;
   }
   return footerAction::none;
+}
+
+// ---- the sync journal ----------------------------------------------------------------------
+
+int journalRowAt(int x, int y) {
+  if (!kJournalRows.contains({x, y})) return -1;
+  return (y - kJournalTop) / kJournalPitch;
+}
+
+namespace {
+
+// The journal's view is the one shown, by the snapshot the user sees.
+bool inJournal(const uiState& ui, const surfaceSnapshot& shown) { return journalShown(ui, shown.Sync.Dashboard); }
+
+// Profil shows the journal's line: an account, the pairing field put away.
+bool onJournalLine(const uiState& ui, const surfaceSnapshot& shown) {
+  return ui.currentTab == overlayTab::profile && !ui.journalOpen && shown.Sync.Dashboard.Connected && !ui.showPair;
+}
+
+}  // namespace
+
+bool journalClick(uiCore& core, int x, int y) {
+  uiState& ui = core.ui();
+  const sharedSnapshot shown = core.currentSnapshot();
+  if (onJournalLine(ui, *shown)) {
+    if (!kJournalLine.contains({x, y})) return false;
+    openJournal(core);
+    return true;
+  }
+  if (!inJournal(ui, *shown)) return false;
+  if (y >= kFooterTop) {
+    if (kNextArrow.contains({x, y})) journalNavigate(core, 1);
+    if (kPreviousArrow.contains({x, y})) journalNavigate(core, -1);
+    return true;
+  }
+  const int onPage = journalRowAt(x, y);
+  if (onPage < 0) return true;
+  const std::vector<journalRow> rows = journalRows(*shown->Sync.Journal);
+  const std::size_t at = static_cast<std::size_t>(kRowsPerPage * ui.pageIndex + onPage);
+  if (at >= rows.size()) return true;
+  if (x >= kJournalRetryLeft && rows[at].CanRetry) {
+    retryGame(core, rows[at].GameID, "panel");
+    return true;
+  }
+  ui.journalSelected = rows[at].GameID;
+  core.effects().surfacesChanged();
+  return true;
+}
+
+bool journalNavigate(uiCore& core, int step) {
+  uiState& ui = core.ui();
+  const sharedSnapshot shown = core.currentSnapshot();
+  if (!inJournal(ui, *shown)) return false;
+  const int pages = pageCount(static_cast<int>(shown->Sync.Journal->Newest.size()));
+  ui.pageIndex = std::clamp(ui.pageIndex + step, 0, std::max(pages - 1, 0));
+  ui.journalHover = -1;
+  core.effects().surfacesChanged();
+  return true;
+}
+
+bool journalMouse(uiCore& core, int x, int y) {
+  uiState& ui = core.ui();
+  const sharedSnapshot shown = core.currentSnapshot();
+  if (!inJournal(ui, *shown)) return false;
+  const int onPage = journalRowAt(x, y);
+  const int rows = static_cast<int>(shown->Sync.Journal->Newest.size());
+  const int hover = onPage >= 0 && kRowsPerPage * ui.pageIndex + onPage < rows ? onPage : -1;
+  if (hover != ui.journalHover) {
+    ui.journalHover = hover;
+    core.effects().surfacesChanged();
+  }
+  return true;
 }
 
 }  // namespace qv

@@ -46,4 +46,24 @@ int itemSlotAt(int x, int y);
 enum class footerAction { none, previous, next, random, changeAccount, sync, backToRanking };
 footerAction footerHit(overlayTab tab, int x);
 
+// ---- the sync journal ---------------------------------------------------------------------
+// What the pointer does on Profil's journal line and in the journal's view,
+// asked by the panel's pointer code before anything else below the tab
+// strip. Each is true when the journal took the event.
+
+class uiCore;
+
+// The row of the page shown under (x, y) in the journal's view (0 to 4),
+// or -1 off the rows.
+int journalRowAt(int x, int y);
+// A click: on Profil's journal line, opens the view; in the view, a row's
+// "Reîncearcă" retries that game, elsewhere on a row picks it (its reason
+// stays in the footer), and the footer's arrows page.
+bool journalClick(uiCore& core, int x, int y);
+// The wheel or an arrow: the view's pages, held at the first and last.
+bool journalNavigate(uiCore& core, int step);
+// The pointer moving over the view: the row under it, repainted when it
+// changed.
+bool journalMouse(uiCore& core, int x, int y);
+
 }  // namespace qv

@@ -28,6 +28,10 @@ struct themePalette {
   std::uint32_t HeaderPressed = 0x323949;
   std::uint32_t RefreshFailed = 0xC99B9B;
   std::uint32_t ImagePlaceholder = 0x242733;
+  std::uint32_t JournalSent = 0x8DB6A1;    // the sync journal's outcomes: sent green,
+  std::uint32_t JournalWaiting = 0xD9A85A; // waiting amber,
+  std::uint32_t JournalIgnored = 0x7F8A94; // ignored grey
+  std::uint32_t RowMark = 0x1C212C;        // the journal's row under the pointer or picked
   std::uint32_t LogoBackdrop = 0x111118;   // what the logo's transparent parts are blended with
   std::uint32_t Caption = Strip;           // the normal window's title bar, where Windows draws one
   std::uint32_t ImageBackdrop = Strip;     // what the images' transparent parts are blended with

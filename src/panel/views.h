@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "ui/journal_rows.h"
 #include "ui/ui_state.h"
 #include "panel/frame.h"
 #include "panel/header.h"
@@ -19,8 +20,14 @@ void drawCompactGame(painter& p, uiState& ui, const panelScene& scene);
 void drawChampionshipView(painter& p, const uiState& ui, const panelScene& scene);
 // Tabs 2 and 3: five ranked players a page; stores the clamped page.
 void drawRankingView(painter& p, uiState& ui, const panelScene& scene);
-// Tab 4: the profile around the pairing controls, with the Sync action.
+// Tab 4: the profile around the pairing controls, the sync journal's counts
+// and the button that opens it, with the Sync action.
 void drawProfileView(painter& p, const uiState& ui, const panelScene& scene);
+// Profil's sync journal instead of the profile (journalShown): five games a
+// page; stores the clamped page.
+void drawJournalView(painter& p, uiState& ui, const panelScene& scene);
+// An outcome's colour in the journal.
+std::uint32_t toneColour(journalTone tone);
 // Tab 5: one of a player's recent matches; stores the clamped position.
 void drawHistoryView(painter& p, uiState& ui, const panelScene& scene);
 // The freshness line that stands in for a view without data.

@@ -141,6 +141,10 @@ void randomTeams::run(std::stop_token stop, const std::string& token) {
   randomOutcome outcome;
   std::optional<httpClient> client;
   const bool finished = guarded("Random request", [&] {
+    if (request_) {
+      outcome = request_(cancel.get_token(), token);
+      return;
+    }
     client.emplace(cloudClient());
     outcome = sendRandom(cancel.get_token(), *client, settings_.siteOrigin, token,
                          joinPath(settings_.dataFolder, kRandomFileName));

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -102,10 +103,17 @@ class randomTeams {
   // Waits for the running task, if any (tests, shutdown).
   void join();
 
+  // The request itself, run on the task: by default sendRandom to the site
+  // with the data folder's random-request.json. Tests that have no site put
+  // a scripted one in its place; everything around it stays the program's.
+  using requestFn = std::function<randomOutcome(std::stop_token ctx, const std::string& token)>;
+  void setRequest(requestFn request) { request_ = std::move(request); }
+
  private:
   void run(std::stop_token stop, const std::string& token);
 
   randomSettings settings_;
+  requestFn request_;
   uiPoster& poster_;
   signal& quitSignal_;
   mutable std::mutex randomMutex_;

@@ -7,6 +7,7 @@
 #include "base/window_messages.h"
 #include "shell/startup.h"
 #include "shell/tray.h"
+#include "ui/ui_actions.h"
 
 namespace qv {
 
@@ -14,30 +15,71 @@ namespace {
 
 constexpr const char* kAppearanceFileName = "appearance.json";
 
+void logLine(const std::string& line) { startupLog().log(line); }
+
 // Signed 16-bit halves, as GET_X_LPARAM / GET_Y_LPARAM read them.
 int lowWord(std::intptr_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF)); }
 int highWord(std::intptr_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>((v >> 16) & 0xFFFF)); }
 
 }  // namespace
 
-appController::appController(windowOps& win, shellOps& shell, syncShared& sync, signal& quitSignal,
-                             surfaceParts& parts, shellSettings settings)
+appController::appController(windowOps& win, shellOps& shell, syncShared& sync, uiPoster& poster, signal& quitSignal,
+                             shellSettings settings, webRuntime& runtime, webUISettings web, webPageSources page,
+                             panelFace::logoSource logo, overlayFeed::wallClock now)
     : win_(win),
       shell_(shell),
       sync_(sync),
       quitSignal_(quitSignal),
-      parts_(parts),
       settings_(std::move(settings)),
-      modes_(ui_, win_, *this, joinPath(settings_.dataFolder, kAppearanceFileName)) {}
+      tasks_(sync, poster, quitSignal, settings_, now),
+      core_(static_cast<uiEffects&>(*this), tasks_),
+      modes_(core_.ui(), win_, static_cast<windowModeHost&>(*this),
+             joinPath(settings_.dataFolder, kAppearanceFileName)),
+      panel_(core_, win_, modes_, tasks_.assets(), std::move(now), std::move(logo)),
+      web_(core_, win_, poster, tasks_.assets(), runtime, std::move(web), std::move(page), logLine) {}
 
 void appController::applyAppearance(const appearance& saved) {
-  ui_.overlayAlpha = alphaFromPercent(saved.Opacity);
-  ui_.overlayMode = saved.Overlay;
+  ui().overlayAlpha = alphaFromPercent(saved.Opacity);
+  ui().overlayMode = saved.Overlay;
 }
+
+void appController::paint(canvas& dc) { panel_.paint(dc, web_.fallbackStep()); }
 
 bool appController::connected() { return sync_.ui.currentDashboard().Connected; }
 
 void appController::setStatus(std::string text) { sync_.ui.setStatus(std::move(text)); }
+
+void appController::requestOverlay(bool force) {
+  const uiState& ui = core_.ui();
+  const overlayWish wish{ui.currentTab, ui.buildPlayer, sync_.ui.currentDashboard().PlayerKey, ui.surfaceVisible};
+  // A refresh started: the header animates until it has shown the outcome.
+  if (tasks_.feed().requestOverlay(wish, force)) panel_.startHeaderFeedback();
+}
+
+void appController::surfacesChanged() { modes_.overlayRepaint(); }
+
+void appController::openLink(const std::string& target) {
+  startupLog().logf("opening %s", target.c_str());
+  shell_.shellOpen(target);
+}
+
+void appController::startRandom() {
+  uiState& ui = core_.ui();
+  switch (qv::startRandom(tasks_.random(), sync_.ui.currentDashboard().Connected, sync_.ui.siteToken())) {
+    case randomStart::needsPairing:
+      // Random needs an account: the Profil tab with the code field, shown
+      // (showing the window asks for the tab's data and redraws it).
+      ui.showPair = true;
+      qv::openTab(core_, overlayTab::profile);
+      modes_.showSurface(true);
+      return;
+    case randomStart::started:
+      surfacesChanged();
+      return;
+    case randomStart::alreadyBusy:
+      return;
+  }
+}
 
 std::optional<std::intptr_t> appController::handleMessage(unsigned message, std::uintptr_t wParam,
                                                           std::intptr_t lParam) {
@@ -45,25 +87,25 @@ std::optional<std::intptr_t> appController::handleMessage(unsigned message, std:
   if (taskbarCreated_ != 0 && message == taskbarCreated_) {
     // Explorer restarted: the icon is gone. Never leave the user with neither.
     addTray();
-    if (!ui_.trayReady) modes_.showSurface(true);
+    if (!ui().trayReady) modes_.showSurface(true);
     return 0;
   }
-  const int x96 = unscaled(lowWord(lParam), ui_.uiScale);
-  const int y96 = unscaled(highWord(lParam), ui_.uiScale);
+  const int x96 = unscaled(lowWord(lParam), ui().uiScale);
+  const int y96 = unscaled(highWord(lParam), ui().uiScale);
   switch (message) {
     case wmDestroy:
       startupLog().log("window destroyed");
-      ui_.shuttingDown = true;
-      ui_.webActive = false;
-      parts_.closeWebHost();
+      ui().shuttingDown = true;
+      ui().webActive = false;
+      web_.closeHost();
       modes_.closeOverlay();
       removeTray();
-      parts_.stopOverlayFeed();
+      tasks_.stopOverlayFeed();
       quitSignal_.close();
       shell_.postQuitMessage(0);
       return 0;
     case wmClose:
-      if (ui_.trayReady) {
+      if (ui().trayReady) {
         startupLog().log("window closed: hidden to the tray");
         modes_.hideToTray();
       } else {
@@ -75,19 +117,19 @@ std::optional<std::intptr_t> appController::handleMessage(unsigned message, std:
       return 1;  // the paint covers everything from an off-screen copy
     case wmSettingChange:
     case wmDisplayChange:
-      if (ui_.overlayMode) {
+      if (ui().overlayMode) {
         modes_.forgetDockMonitor();
         modes_.anchorOverlay();
       }
       return std::nullopt;
     case wmMouseActivate:
       // The overlay leaves the focus with the game unless the code field is offered.
-      if (ui_.overlayMode && !modes_.takesKeyboard()) return maNoActivate;
+      if (ui().overlayMode && !modes_.takesKeyboard()) return maNoActivate;
       return std::nullopt;
     case wmNcHitTest: {
-      if (ui_.webActive || ui_.overlayMode) return htClient;
+      if (ui().webActive || ui().overlayMode) return htClient;
       const point p = win_.screenToClient({lowWord(lParam), highWord(lParam)});
-      if (scaledRect(kCaptionArea, ui_.uiScale).contains(p)) return htCaption;
+      if (scaledRect(kCaptionArea, ui().uiScale).contains(p)) return htCaption;
       return std::nullopt;
     }
     case wmCommand:
@@ -95,8 +137,8 @@ std::optional<std::intptr_t> appController::handleMessage(unsigned message, std:
       return 0;
     case wmSysCommand: {
       const unsigned command = static_cast<unsigned>(wParam) & 0xFFF0;
-      if (ui_.overlayMode && command == scMove) return 0;  // the docked overlay stays put
-      if (command == scMinimize && ui_.trayReady) {
+      if (ui().overlayMode && command == scMove) return 0;  // the docked overlay stays put
+      if (command == scMinimize && ui().trayReady) {
         modes_.hideToTray();
         return 0;
       }
@@ -104,34 +146,34 @@ std::optional<std::intptr_t> appController::handleMessage(unsigned message, std:
     }
     case wmTimer:
       if (wParam == webStartTimer) {
-        parts_.timeoutWebUI();
+        web_.timeoutWebUI();
         return 0;
       }
       if (wParam == headerFeedbackTimer) {
-        parts_.tickHeaderFeedback();
+        panel_.tickHeaderFeedback();
         return 0;
       }
       return std::nullopt;
     case wmMouseMove:
-      parts_.moveHeaderPointer(x96, y96);
-      parts_.overlayMouse(x96, y96);
+      panel_.moveHeaderPointer(x96, y96);
+      panel_.overlayMouse(x96, y96);
       return 0;
     case wmLButtonDown:
-      parts_.pressHeader(x96, y96);
+      panel_.pressHeader(x96, y96);
       return 0;
     case wmLButtonUp:
-      parts_.overlayClick(x96, y96);
+      // The web interface's note comes first: a click on it never reaches the panel.
+      if (!web_.clickFallback(x96, y96)) panel_.overlayClick(x96, y96);
       return 0;
     case wmMouseWheel:
       // Wheel down (or a zero delta) goes forward.
-      parts_.overlayNavigate(highWord(static_cast<std::intptr_t>(wParam)) <= 0 ? 1 : -1);
+      panel_.overlayNavigate(highWord(static_cast<std::intptr_t>(wParam)) <= 0 ? 1 : -1);
       return 0;
     case wmCaptureChanged:
-      parts_.releaseHeaderPress();
-      invalidateSurfaces();
+      panel_.releaseHeaderPress();
       return 0;
     case wmMouseLeave:
-      if (parts_.clearHeaderHover()) invalidateSurfaces();
+      panel_.clearHeaderHover();
       return 0;
     case wmHotkey:
       hotkey(static_cast<int>(wParam));
@@ -154,7 +196,7 @@ std::optional<std::intptr_t> appController::handlePrivate(unsigned message, std:
       }
       return 0;
     case msgPaired:
-      ui_.showPair = false;
+      ui().showPair = false;
       applyDashboard();
       return 0;
     case msgActivate:
@@ -162,34 +204,34 @@ std::optional<std::intptr_t> appController::handlePrivate(unsigned message, std:
       modes_.showSurface(true);
       return 0;
     case msgLoadLogo:
-      parts_.loadLogo();
-      if (ui_.mainWindow != 0) win_.invalidate();
+      panel_.loadLogo();
+      if (ui().mainWindow != 0) win_.invalidate();
       return 0;
     case msgAddTray:
       addTray();
-      startupLog().logf("tray ready=%s", ui_.trayReady ? "true" : "false");
+      startupLog().logf("tray ready=%s", ui().trayReady ? "true" : "false");
       return 0;
     case msgOverlayChanged:
-      if (ui_.surfaceVisible) modes_.overlayRepaint();
+      if (ui().surfaceVisible) surfacesChanged();
       return 0;
     case msgRandomDone:
-      if (ui_.currentTab == overlayTab::championship) parts_.requestOverlay(true);
-      modes_.overlayRepaint();
+      if (ui().currentTab == overlayTab::championship) requestOverlay(true);
+      surfacesChanged();
       return 0;
     case msgStartWeb:
-      parts_.startWebUI();
+      web_.startWebUI();
       return 0;
     case msgWebAction:
-      parts_.handleWebActions();
+      web_.handleActions();
       return 0;
     case msgLoadWeb:
-      parts_.loadWebUI();
+      web_.loadWebUI();
       return 0;
     case msgDisposeWeb:
-      parts_.disposeFailedWebUI();
+      web_.disposeFailedWebUI();
       return 0;
     case msgWebReady:
-      if (ui_.webStarting && !ui_.shuttingDown) parts_.webReady();
+      if (ui().webStarting && !ui().shuttingDown) web_.webReady();
       return 0;
     default:
       return std::nullopt;
@@ -211,7 +253,7 @@ bool appController::threadMessage(unsigned message, std::uintptr_t wParam) noexc
 }
 
 bool appController::offerToDialog(unsigned message) const {
-  return !ui_.webActive && !ui_.webStarting && ui_.surfaceVisible && message >= wmKeyFirst &&
+  return !ui().webActive && !ui().webStarting && ui().surfaceVisible && message >= wmKeyFirst &&
          message <= wmKeyLast;
 }
 
@@ -236,29 +278,29 @@ void appController::doCommand(int id) {
       return;
     case cmdShow: modes_.showSurface(true); return;
     case cmdTogglePair:
-      ui_.showPair = !ui_.showPair;
+      ui().showPair = !ui().showPair;
       applyDashboard();
-      if (ui_.showPair) shell_.setFocus(idCodeEdit);
+      if (ui().showPair) shell_.setFocus(idCodeEdit);
       return;
     case cmdToggleOverlay: modes_.toggleOverlay(); return;
     case cmdOverlayLock: modes_.toggleOverlayLock(); return;
     case cmdOverlayOpacity: modes_.cycleOverlayOpacity(); return;
     case cmdHideToTray:
     case cmdHideToTrayAlt: modes_.hideToTray(); return;
-    case cmdOverlayMode: modes_.setOverlayMode(!ui_.overlayMode); return;
+    case cmdOverlayMode: modes_.setOverlayMode(!ui().overlayMode); return;
     default: return;
   }
 }
 
 void appController::focusCodeField() {
-  if (!ui_.webActive) shell_.setFocus(idCodeEdit);
+  if (!ui().webActive) shell_.setFocus(idCodeEdit);
 }
 
 void appController::enqueueCommand(const std::string& command, const char* source) {
   // Only this thread sends, so the room seen here is the room enqueue finds.
   const bool room = sync_.commandQueue.size() < sync_.commandQueue.capacity();
   const bool pairing = command.starts_with("pair:");
-  enqueue(sync_, command);
+  qv::enqueue(sync_, command);
   // The pairing code stays out of the log.
   startupLog().logf("%s %s (%s)", pairing ? "pairing" : "sync", room ? "queued" : "dropped: queue full", source);
 }
@@ -266,43 +308,38 @@ void appController::enqueueCommand(const std::string& command, const char* sourc
 void appController::applyDashboard() {
   const dashboard now = sync_.ui.currentDashboard();
   // An unpaired first start opens on the Profil page, where the code goes.
-  if (!dashboardApplied_ && !now.Connected) ui_.currentTab = overlayTab::profile;
+  if (!dashboardApplied_ && !now.Connected) ui().currentTab = overlayTab::profile;
   if (!now.Connected) {
-    ui_.showPair = true;
+    ui().showPair = true;
   } else if (!(dashboardApplied_ && lastConnected_ && now.Owner == lastOwner_)) {
     // Newly connected or another account: the field the user opened closes.
-    ui_.showPair = false;
+    ui().showPair = false;
   }
   dashboardApplied_ = true;
   lastConnected_ = now.Connected;
   lastOwner_ = now.Owner;
-  parts_.requestOverlay(false);
-  modes_.overlayRepaint();
+  requestOverlay(false);
+  surfacesChanged();
 }
 
 void appController::layoutSurfaceControls() {
-  const bool visible = !ui_.webActive && ui_.surfaceVisible && !ui_.collapsed && ui_.currentTab == overlayTab::profile &&
-                       (ui_.showPair || !connected());
+  const bool visible = !ui().webActive && ui().surfaceVisible && !ui().collapsed && ui().currentTab == overlayTab::profile &&
+                       (ui().showPair || !connected());
   const auto place = [&](int id, const rect& box) {
-    shell_.moveControl(id, scaled(box.Left, ui_.uiScale), scaled(box.Top, ui_.uiScale),
-                       scaled(box.width(), ui_.uiScale), scaled(box.height(), ui_.uiScale));
+    shell_.moveControl(id, scaled(box.Left, ui().uiScale), scaled(box.Top, ui().uiScale),
+                       scaled(box.width(), ui().uiScale), scaled(box.height(), ui().uiScale));
     shell_.showControl(id, visible ? swShowNoActivate : swHide);
   };
   place(idCodeEdit, kCodeEditBox);
   place(idPairButton, kPairButtonBox);
 }
 
-void appController::invalidateSurfaces() {
-  parts_.publishWebState();
-  if (ui_.mainWindow != 0) win_.invalidate();
-}
-
-void appController::addTray() { ui_.trayReady = shell_.addTrayIcon(kTrayTip); }
+void appController::addTray() { ui().trayReady = shell_.addTrayIcon(kTrayTip); }
 
 void appController::removeTray() { shell_.removeTrayIcon(); }
 
 void appController::popup() {
-  if (const int chosen = shell_.trackPopupMenu(trayMenu(ui_)); chosen != 0) doCommand(chosen);
+  if (const int chosen = shell_.trackPopupMenu(trayMenu(ui())); chosen != 0) doCommand(chosen);
 }
 
 void appController::launchSite() { shell_.shellOpen(settings_.siteOrigin); }

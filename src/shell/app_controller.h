@@ -1,7 +1,9 @@
-// The UI thread's controller: it owns the shared UI state and carries out
-// every message the window receives, every command and the tray's actions.
-// The Windows window procedure only translates messages into handleMessage;
-// tests drive the same controller with fakes behind the seams.
+// The UI thread's controller: it composes the UI core, the overlay tasks and
+// the two faces (drawn panel, web page), carries out what the core's actions
+// ask of the program, and every message the window receives, every command
+// and the tray's actions. The Windows window procedure only translates
+// messages into handleMessage; tests drive the same controller with fakes
+// behind the seams (window, shell, browser runtime).
 #pragma once
 
 #include <cstdint>
@@ -9,35 +11,39 @@
 #include <string>
 
 #include "base/concurrency.h"
+#include "edge/web_host.h"
+#include "overlay/overlay_feed.h"
+#include "panel/canvas.h"
+#include "panel/panel_face.h"
+#include "shell/overlay_tasks.h"
+#include "shell/shell_ops.h"
+#include "sync/worker.h"
 #include "ui/appearance.h"
 #include "ui/layout.h"
+#include "ui/ui_core.h"
 #include "ui/ui_state.h"
 #include "ui/window_modes.h"
 #include "ui/window_ops.h"
-#include "shell/shell_ops.h"
-#include "shell/surface_parts.h"
-#include "sync/worker.h"
-#include "ui/ui_actions.h"
+#include "webui/lifecycle.h"
+#include "webui/web_face.h"
 
 namespace qv {
 
-
-// Where the UI thread's parts keep their files and which site they talk to.
-struct shellSettings {
-  std::string dataFolder;  // appearance.json, the licence notices, state.json, random-request.json
-  std::string siteOrigin;  // opened by "Deschide site-ul"; the overlay's data and Random
-};
-
-class appController final : private windowModeHost {
+class appController final : private uiEffects, private windowModeHost {
  public:
-  appController(windowOps& win, shellOps& shell, syncShared& sync, signal& quitSignal, surfaceParts& parts,
-                shellSettings settings);
+  appController(windowOps& win, shellOps& shell, syncShared& sync, uiPoster& poster, signal& quitSignal,
+                shellSettings settings, webRuntime& runtime, webUISettings web, webPageSources page,
+                panelFace::logoSource logo = {}, overlayFeed::wallClock now = {});
   appController(const appController&) = delete;
   appController& operator=(const appController&) = delete;
 
-  uiState& ui() { return ui_; }
-  const uiState& ui() const { return ui_; }
+  uiState& ui() { return core_.ui(); }
+  const uiState& ui() const { return core_.ui(); }
+  uiCore& core() { return core_; }
+  overlayTasks& tasks() { return tasks_; }
   windowModes& modes() { return modes_; }
+  panelFace& panel() { return panel_; }
+  webFace& web() { return web_; }
 
   // Start-up: the saved mode and opacity, before the window exists.
   void applyAppearance(const appearance& saved);
@@ -46,6 +52,8 @@ class appController final : private windowModeHost {
 
   // The window procedure's table, painting aside. Nothing: DefWindowProcW.
   std::optional<std::intptr_t> handleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+  // WM_PAINT's picture: the drawn panel, the web interface's note last.
+  void paint(canvas& dc);
 
   // The message loop: a hotkey (posted to the thread), and whether a keyboard
   // message goes to IsDialogMessageW first (Tab between the pairing controls).
@@ -59,15 +67,17 @@ class appController final : private windowModeHost {
   void doCommand(int id);
   void applyDashboard();
   void layoutSurfaceControls() override;
-  // Republishes the page state and repaints.
-  void invalidateSurfaces();
+  // The window fitted, the panel repainted, the page's state sent (once).
+  void surfacesChanged() override;
+  // The overlay data for the current tab and the surface's visibility.
+  void requestOverlay(bool force) override;
 
   // Notification area.
   void addTray();
   void removeTray();
   void popup();
-  void launchSite();
-  void showLicenses();
+  void launchSite() override;
+  void showLicenses() override;
 
   // The caret in the drawn panel's code field (the page has its own).
   void focusCodeField();
@@ -76,23 +86,38 @@ class appController final : private windowModeHost {
   void enqueueCommand(const std::string& command, const char* source);
 
  private:
+  // uiEffects
+  void hideToTray() override { modes_.hideToTray(); }
+  void dragWindow() override { win_.dragByCaption(); }
+  void setOverlayMode(bool on) override { modes_.setOverlayMode(on); }
+  void setOverlayOpacity(int percent, bool persist) override { modes_.setOverlayOpacity(percent, persist); }
+  void focusPairingField() override { focusCodeField(); }
+  void enqueue(const std::string& command, const char* source) override { enqueueCommand(command, source); }
+  void openLink(const std::string& target) override;
+  void startRandom() override;
+  void dismissRandom() override { tasks_.random().dismiss(); }
+  // uiEffects and windowModeHost
+  void setStatus(std::string text) override;
   // windowModeHost
   bool connected() override;
-  void requestOverlay(bool force) override { parts_.requestOverlay(force); }
-  void syncWebUI() override { parts_.syncWebUI(); }
-  void publishWebState() override { parts_.publishWebState(); }
-  void setStatus(std::string text) override;
+  void syncWebUI() override { web_.syncWebUI(); }
+  void publishWebState() override { web_.publish(); }
 
   std::optional<std::intptr_t> handlePrivate(unsigned message, std::intptr_t lParam);
 
-  uiState ui_;
   windowOps& win_;
   shellOps& shell_;
   syncShared& sync_;
   signal& quitSignal_;
-  surfaceParts& parts_;
   shellSettings settings_;
+  // Built in this order, each from what is built before it: the tasks need
+  // nothing of the rest, the core reads them (its snapshot's sources), the
+  // faces show the core.
+  overlayTasks tasks_;
+  uiCore core_;
   windowModes modes_;
+  panelFace panel_;
+  webFace web_;
   unsigned taskbarCreated_ = 0;
 
   // applyDashboard's memory of the last dashboard applied.

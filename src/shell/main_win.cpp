@@ -28,11 +28,9 @@
 #include "panel/paint_win.h"
 #include "panel/theme.h"
 #include "panel/theme_win.h"
-#include "shell/panel_parts.h"
 #include "shell/shell_ops_win.h"
 #include "shell/startup.h"
 #include "shell/startup_win.h"
-#include "shell/web_parts.h"
 #include "sync/worker.h"
 #include "webui/webui_page.h"
 
@@ -47,7 +45,7 @@ constexpr COLORREF kCaption = colorRef(palette.Caption);
 // Wakes the UI thread from the sync worker.
 class windowPoster final : public uiPoster {
  public:
-  void attach(HWND window) { window_.store(window); }
+  void setWindow(HWND window) { window_.store(window); }
   void post(unsigned message) override {
     if (HWND w = window_.load()) PostMessageW(w, message, 0, 0);
   }
@@ -61,15 +59,10 @@ struct uiThread {
   explicit uiThread(const shellSettings& settings)
       : loader(joinPath(settings.dataFolder, kRuntimeFolderName), embeddedLoader()),
         runtime(loader),
-        parts(win, sync, poster, quitSignal, settings, shell),
-        controller(win, shell, sync, quitSignal, parts, settings) {
-    parts.attach(controller);
-    parts.setLogoSource(logoResource);
-    parts.attachWeb(controller, runtime,
-                    {joinPath(settings.dataFolder, kWebDataFolderName), config::kWebView2DownloadPage,
-                     logoResource()},
-                    {pageResource, ctrlDown});
-  }
+        controller(win, shell, sync, poster, quitSignal, settings, runtime,
+                   {joinPath(settings.dataFolder, kWebDataFolderName), config::kWebView2DownloadPage,
+                    logoResource()},
+                   {pageResource, ctrlDown}, logoResource) {}
 
   // The emblem and the page as the build embedded them.
   static std::string logoResource() { return programResource(GetModuleHandleW(nullptr), L"LOGO"); }
@@ -82,11 +75,10 @@ struct uiThread {
   windowPoster poster;
   syncShared sync{poster};
   signal quitSignal;
-  // WebView2's loader (one outcome for the run); it outlives the hosts in parts.
+  // WebView2's loader (one outcome for the run); it outlives the web face's hosts.
   loaderModule loader;
   edgeRuntime runtime;
-  webParts parts;  // the feed, Random, the drawn panel and the web interface
-  appController controller;
+  appController controller;  // the UI core, the overlay tasks, the drawn panel and the web page
   theme look;
   paintBuffer paintCache;  // the off-screen bitmap, while the window is shown
 };
@@ -107,7 +99,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
       case WM_PAINT:
         // The panel draws the web interface's note as its last step.
-        paintApp(window, ui->look, [ui](canvas& dc) { ui->parts.paint(dc); }, ui->paintCache);
+        paintApp(window, ui->look, [ui](canvas& dc) { ui->controller.paint(dc); }, ui->paintCache);
         answer = 0;
         return;
       case WM_SHOWWINDOW:
@@ -209,9 +201,9 @@ void runWindow(uiThread& ui, const std::string& dataFolder) {
     return;
   }
   app.ui().mainWindow = reinterpret_cast<std::uintptr_t>(window);
-  ui.win.attach(window);
-  ui.shell.attach(instance, window, small);
-  ui.poster.attach(window);
+  ui.win.setWindow(window);
+  ui.shell.setWindow(instance, window, small);
+  ui.poster.setWindow(window);
 
   SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
   SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
@@ -248,7 +240,7 @@ void runWindow(uiThread& ui, const std::string& dataFolder) {
     decltype(ui.quitSignal)& quit;
     ~closeOnExit() { quit.close(); }
   } const stopWorker{ui.quitSignal};
-  ui.parts.startOverlayFeed();
+  ui.controller.tasks().startOverlayFeed();
 
   PostMessageW(window, msgStartWeb, 0, 0);
   startupLog().log("message loop ready");

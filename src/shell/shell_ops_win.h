@@ -9,7 +9,7 @@ namespace qv {
 
 class win32ShellOps final : public shellOps {
  public:
-  void attach(HINSTANCE instance, HWND window, HICON smallIcon) {
+  void setWindow(HINSTANCE instance, HWND window, HICON smallIcon) {
     instance_ = instance;
     window_ = window;
     smallIcon_ = smallIcon;

@@ -13,8 +13,10 @@ constexpr auto kConfigMaxAge = std::chrono::seconds(300);
 }  // namespace
 
 result<void> engine::cycle() {
+  journalFlushed_ = false;
   if (token.empty()) {
     report(kNotPairedText);
+    flushJournal();
     return {};
   }
   auto passed = refreshConfig();
@@ -23,6 +25,9 @@ result<void> engine::cycle() {
   // memory on both sides and is likely stale by then. Within a pass every
   // request shares one.
   http.closeIdle();
+  // Wherever the pass ended, after its last save of state.json (a pass that
+  // ran to its end has done it before its last status line).
+  flushJournal();
   return passed;
 }
 

@@ -174,6 +174,8 @@ result<void> engine::leaguePassWith(const leagueClient& client) {
 
   prune();
   if (auto saved = persist(); !saved) return saved;
+  // Before the last status line: whoever sees it finds the journal written.
+  flushJournal();
   if (state.Pending.empty()) {
     report(kUpToDateText);
   } else {
@@ -205,7 +207,7 @@ result<void> engine::scanHistory(const leagueClient& client, const std::string& 
       if (auto ignored = state.Ignored.find(id); ignored != state.Ignored.end() && ignored->second == signature) {
         continue;
       }
-      state.Pending.try_emplace(id, 0);
+      if (state.Pending.try_emplace(id, 0).second) noteWaiting(id, kNotTriedText);
     }
     if (count < static_cast<std::size_t>(kHistoryPageSize)) break;
   }
@@ -218,29 +220,55 @@ result<void> engine::syncPending(const leagueClient& client, const std::string& 
   for (const std::string& id : pendingOrder(state.Pending)) {
     if (ctx.stop_requested()) return fail(errNoConnection);
     if (fetched >= kFetchesPerPass) break;
-    if (id == liveGameID) continue;
+    if (id == liveGameID) {
+      noteWaiting(id, kLiveGameText);
+      continue;
+    }
     state.Pending[id] = unixSeconds(now());
     ++fetched;
     jsonValue game;
     if (auto got = client.get("/lol-match-history/v1/games/" + id, game); !got) {
-      if (isLcuHTTPError(got.error(), 404)) continue;
+      if (isLcuHTTPError(got.error(), 404)) {
+        noteWaiting(id, kGameNotFoundText);
+        continue;
+      }
+      noteWaiting(id, got.error().text());
       return got;
     }
-    auto match = normalize(game, champions, config, now());
+    gameReading reading;
+    auto match = normalize(game, champions, config, now(), reading);
     if (!match) {
       if (match.error().is(errIneligible)) {
         state.Ignored[id] = signature;
         state.Pending.erase(id);
         if (auto saved = persist(); !saved) return saved;
+        note(entryOf(id, kOutcomeIgnored, reading), true);
         continue;
       }
+      note(entryOf(id, kOutcomeWaiting, reading), true);
       if (match.error().is(errIncomplete)) continue;
       champions.clear();
       return fail(match.error());
     }
-    if (match->ID != id) return fail(errIncomplete);
+    journalEntry entry = entryOf(id, kOutcomeWaiting, reading);
+    if (match->ID != id) {
+      entry.Reason = errIncomplete.text;
+      note(std::move(entry), true);
+      return fail(errIncomplete);
+    }
     report("Sincronizez meciul " + id + "…");
-    if (auto sent = upload(*match); !sent) return sent;
+    auto sent = upload(*match);
+    // Confirmed games leave pending, even when the save after the verdict
+    // fails: the next save that succeeds writes them, and the journal waits
+    // for that.
+    if (!state.Pending.contains(id)) {
+      entry.Outcome = kOutcomeUploaded;
+      if (auto receipt = state.Receipts.find(id); receipt != state.Receipts.end()) entry.Receipt = receipt->second;
+    } else {
+      entry.Reason = sent ? std::string() : sent.error().text();
+    }
+    note(std::move(entry), true);
+    if (!sent) return sent;
   }
   return {};
 }

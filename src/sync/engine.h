@@ -19,6 +19,7 @@
 #include "sync/remote_config.h"
 #include "sync/site_replies.h"
 #include "sync/state.h"
+#include "sync/sync_journal.h"
 
 namespace qv {
 
@@ -81,6 +82,11 @@ struct engine {
   // pass, nor each time a peer switches back to one already named, and a
   // peer that presents a new one each time gets a few lines an hour.
   logRepeatLimit refusedCertificates{"refused League client certificates"};
+  // sync-journal.json; empty: no journal is kept (nothing noted, nothing written).
+  std::string journalPath;
+  syncJournal journal;
+  // Told the journal at the end of a pass that changed it. May be absent.
+  std::function<void(const syncJournal&)> journalChanged;
 
   // One sync pass; an error ends it and becomes the status line.
   [[nodiscard]] result<void> cycle();
@@ -92,6 +98,18 @@ struct engine {
   void notify();
   // Sends one game to the site and, on a clear confirmation, marks it done.
   [[nodiscard]] result<void> upload(const Match& match);
+
+  // Reads the journal at journalPath; a damaged one is set aside (logged).
+  void openJournal();
+  // Writes the journal when a note changed it and state.json holds the
+  // state: at most once per pass (cycle), at its end. A failure is logged and
+  // the write tried again after the next pass; it never fails the pass.
+  void flushJournal();
+  // Puts a game the journal shows as ignored or waiting back in pending,
+  // never tried, and has the next pass fetch the roster afresh. False (and
+  // nothing changed) for a game the journal does not hold that way, or one
+  // already done.
+  bool retry(const std::string& id);
 
  private:
   void report(const std::string& text) {
@@ -108,8 +126,22 @@ struct engine {
                                    const std::string& signature);
   void prune();
 
+  // Notes what became of a game (when a journal is kept); the notes of a
+  // pass go into the journal together, when it is flushed.
+  void note(journalEntry entry, bool read = false);
+  void noteWaiting(const std::string& id, std::string reason);
+  void applyNotes();
+
   // SHA-256 of what this engine last wrote to path; empty before the first save.
   std::string savedDigest_;
+  // The last save of state.json failed: the journal waits until one succeeds,
+  // so it never shows what the file does not hold.
+  bool stateUnsaved_ = false;
+  bool journalUnsaved_ = false;     // changed since it was last written
+  bool journalUnpublished_ = false; // changed since journalChanged was last told
+  bool journalFailing_ = false;     // the last write failed (logged once)
+  bool journalFlushed_ = false;     // flushJournal ran in this pass: once is enough
+  std::vector<journalNote> notes_;  // made since the journal was last flushed
 };
 
 }  // namespace qv

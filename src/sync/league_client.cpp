@@ -56,13 +56,10 @@ result<leagueClient> clientFromLockfile(std::string_view bytes, const std::strin
   return client;
 }
 
-result<std::string> leagueClient::getBody(std::string_view path) const {
+result<leagueReply> leagueClient::exchange(httpRequest request) const {
   if (!http) return fail(errLeagueUnreachable);
-  httpRequest request;
-  request.Method = "GET";
-  request.Url = endpoint + std::string(path);
-  request.Headers = {{"Authorization", "Basic " + base64Encode("riot:" + password)},
-                     {"Accept", "application/json"}};
+  request.Headers.push_back({"Authorization", "Basic " + base64Encode("riot:" + password)});
+  request.Headers.push_back({"Accept", "application/json"});
   request.BodyCap = kLeagueReplyCap;
   if (auto valid = validateHttpRequest(request); !valid) return fail(valid.error());
   auto response = http->send(request, ctx);
@@ -71,10 +68,28 @@ result<std::string> leagueClient::getBody(std::string_view path) const {
     if (response.error().is(errUntrustedCertificate)) return fail(leagueCertificateError(response.error()));
     return fail(errLeagueUnreachable);
   }
-  if (response->Status != 200) return fail(lcuHTTPError(response->Status));
-  std::string body = std::move(response->Body);
-  if (body.size() > kLeagueReplyCap) body.resize(kLeagueReplyCap);
-  return body;
+  leagueReply reply{response->Status, std::move(response->Body)};
+  if (reply.Body.size() > kLeagueReplyCap) reply.Body.resize(kLeagueReplyCap);
+  return reply;
+}
+
+result<std::string> leagueClient::getBody(std::string_view path) const {
+  httpRequest request;
+  request.Method = "GET";
+  request.Url = endpoint + std::string(path);
+  auto reply = exchange(std::move(request));
+  if (!reply) return fail(reply.error());
+  if (reply->Status != 200) return fail(lcuHTTPError(reply->Status));
+  return std::move(reply->Body);
+}
+
+result<leagueReply> leagueClient::postJson(std::string_view path, std::string_view json) const {
+  httpRequest request;
+  request.Method = "POST";
+  request.Url = endpoint + std::string(path);
+  request.Body = std::string(json);
+  if (!json.empty()) request.Headers.push_back({"Content-Type", "application/json"});
+  return exchange(std::move(request));
 }
 
 bool lockfileSkips::first(const std::string& path) {

@@ -1,5 +1,6 @@
-// The League client's local HTTPS interface, as the sync pass reaches it:
-// finding the running client through its lockfile, and authenticated GETs.
+// The League client's local HTTPS interface, as the sync pass and the lobby
+// helper reach it: finding the running client through its lockfile,
+// authenticated GETs, and POSTs with a JSON body.
 #pragma once
 
 #include <functional>
@@ -49,6 +50,13 @@ bool isLcuHTTPError(const error& err, int status);
 // errLeagueCertificate for the transport's errUntrustedCertificate.
 error leagueCertificateError(const error& refused);
 
+// A reply of the interface whatever its status: the caller judges it (a
+// refusal's JSON carries the client's own "message").
+struct leagueReply {
+  int Status = 0;
+  std::string Body;  // at most kLeagueReplyCap bytes
+};
+
 struct leagueClient {
   std::stop_token ctx;                // bound to every request
   std::shared_ptr<httpClient> http;   // 10 s, redirects never followed, the League root
@@ -65,6 +73,14 @@ struct leagueClient {
     if (!body) return fail(body.error());
     return decodeJson(*body, target);
   }
+
+  // POST endpoint + path with the JSON body (none when empty), the same
+  // authentication, time limit and transport errors as getBody; every status
+  // is an answer.
+  [[nodiscard]] result<leagueReply> postJson(std::string_view path, std::string_view json) const;
+
+ private:
+  [[nodiscard]] result<leagueReply> exchange(httpRequest request) const;
 };
 
 // How the engine finds the running client.

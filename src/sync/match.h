@@ -72,4 +72,36 @@ std::string gameIdText(const jsonValue* value);
 [[nodiscard]] result<Match> normalize(const jsonValue& game, const std::map<std::int64_t, std::string>& champions,
                                       const remoteConfig& config, timePoint now);
 
+// Which test decided a game, finer than the error: the sync journal tells the
+// user why a game waits or was set aside. The error stays the decision.
+enum class gameCause {
+  counted,           // no error: the record is built
+  notCustom,         // errIneligible: neither a custom game nor KIWI
+  outsiders,         // errIneligible: a player outside the roster
+  ownerAbsent,       // errIneligible: the user did not play
+  badHeader,         // errIncomplete: id 0, created before 2010, duration out of range
+  notOver,           // errIncomplete: the game ends later than a minute from now
+  playerCount,       // errIncomplete: not 2 to 10 participants
+  nameless,          // errIncomplete: a player without a name
+  duplicateName,     // errIncomplete: two players with one roster name
+  teamsOrResults,    // errIncomplete: a team or a result missing or at odds
+  championsMissing,  // errChampionsMissing
+};
+
+// What normalize saw of a game beside its decision.
+struct gameReading {
+  gameCause Cause = gameCause::counted;
+  // For outsiders: every player outside the roster, as the game names them.
+  std::vector<std::string> Outsiders;
+  // The user's side when the user is found among the players: the champion
+  // (alias, else the game's name for it) and whether the user's team won.
+  std::string Champion;
+  bool Win = false;
+  std::int64_t PlayedAt = 0;  // gameCreation in Unix seconds
+};
+
+// normalize, also telling what decided it. The result is exactly normalize's.
+[[nodiscard]] result<Match> normalize(const jsonValue& game, const std::map<std::int64_t, std::string>& champions,
+                                      const remoteConfig& config, timePoint now, gameReading& reading);
+
 }  // namespace qv

@@ -59,6 +59,81 @@ std::map<std::string, std::string> buildRoster(const remoteConfig& config) {
   return roster;
 }
 
+const jsonValue kEmptyObject = jsonValue::object();
+
+// The participant object (an empty one when it is not an object) and its
+// statistics: the "stats" object, or the participant itself in newer clients.
+const jsonValue* participantAt(const jsonValue& participants, std::size_t i) {
+  const jsonValue& entry = participants[i];
+  return entry.is_object() ? &entry : &kEmptyObject;
+}
+const jsonValue* statsOf(const jsonValue* p) {
+  const jsonValue* statsObject = jsonAt(p, "stats");
+  return statsObject && statsObject->is_object() && !statsObject->empty() ? statsObject : p;
+}
+
+using identityMap = std::map<std::int64_t, const jsonValue*>;
+
+// The identity of participant i (index from 0): by its participantId, or by
+// i + 1 when that is 0; an empty object when there is none.
+const jsonValue* identityOf(const jsonValue* p, std::size_t i, const identityMap& identities) {
+  std::int64_t pid = intAt(p, "participantId");
+  if (pid == 0) pid = static_cast<std::int64_t>(i) + 1;
+  auto found = identities.find(pid);
+  return found != identities.end() ? found->second : &kEmptyObject;
+}
+
+// The name the game gives a participant; "" when it has none.
+std::string nameOf(const jsonValue* p, const jsonValue* identity) {
+  return firstPresentString({jsonAt(identity, "gameName"), jsonAt(identity, "summonerName"),
+                             jsonAt(p, "riotIdGameName"), jsonAt(p, "summonerName")});
+}
+std::string participantName(const jsonValue* p, std::size_t i, const identityMap& identities) {
+  return nameOf(p, identityOf(p, i, identities));
+}
+
+std::string championOf(const jsonValue* p, const jsonValue* s, const std::map<std::int64_t, std::string>& champions) {
+  const jsonValue* championValue = firstPresent({jsonAt(p, "championId"), jsonAt(s, "championId")});
+  const std::int64_t championId = truncateNumber(championValue ? num(*championValue) : 0);
+  std::string champion;
+  if (auto alias = champions.find(championId); alias != champions.end()) champion = alias->second;
+  if (champion.empty()) champion = stringOf(jsonAt(p, "championName"));
+  return champion;
+}
+
+// The user's champion and result, read apart from the decision so that a game
+// set aside still shows what the user played.
+void readUserSide(const jsonValue* participants, const identityMap& identities,
+                  const std::map<std::string, std::string>& roster,
+                  const std::map<std::int64_t, std::string>& champions, const std::string& ownerKey,
+                  gameReading& reading) {
+  if (participants == nullptr || !participants->is_array()) return;
+  for (std::size_t i = 0; i < participants->size(); ++i) {
+    const jsonValue* p = participantAt(*participants, i);
+    auto member = roster.find(base(participantName(p, i, identities)));
+    if (member == roster.end() || base(member->second) != ownerKey) continue;
+    const jsonValue* s = statsOf(p);
+    reading.Champion = championOf(p, s, champions);
+    reading.Win = winOf(jsonAt(s, "win")) == teamResult::won;
+    return;
+  }
+}
+
+// Every player of the game outside the roster, from participant `from` on
+// (those before it are members: the first outsider ends normalize).
+std::vector<std::string> outsidersFrom(const jsonValue& participants, std::size_t from, const identityMap& identities,
+                                       const std::map<std::string, std::string>& roster) {
+  std::vector<std::string> names;
+  for (std::size_t i = from; i < participants.size(); ++i) {
+    std::string name = participantName(participantAt(participants, i), i, identities);
+    if (!name.empty() && !roster.contains(base(name))) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+result<Match> judge(const jsonValue& game, const std::map<std::int64_t, std::string>& champions,
+                    const remoteConfig& config, timePoint now, gameReading* reading);
+
 }  // namespace
 
 const jsonValue* jsonAt(const jsonValue* object, std::string_view key) noexcept {
@@ -95,6 +170,19 @@ std::string gameIdText(const jsonValue* value) {
 
 result<Match> normalize(const jsonValue& game, const std::map<std::int64_t, std::string>& champions,
                         const remoteConfig& config, timePoint now) {
+  return judge(game, champions, config, now, nullptr);
+}
+
+result<Match> normalize(const jsonValue& game, const std::map<std::int64_t, std::string>& champions,
+                        const remoteConfig& config, timePoint now, gameReading& reading) {
+  reading = gameReading{};
+  return judge(game, champions, config, now, &reading);
+}
+
+namespace {
+
+result<Match> judge(const jsonValue& game, const std::map<std::int64_t, std::string>& champions,
+                    const remoteConfig& config, timePoint now, gameReading* reading) {
   const jsonValue* g = &game;
   Match m;
   m.ID = gameIdText(jsonAt(g, "gameId"));
@@ -104,69 +192,77 @@ result<Match> normalize(const jsonValue& game, const std::map<std::int64_t, std:
   m.GameType = stringOf(jsonAt(g, "gameType"));
   m.GameMode = stringOf(jsonAt(g, "gameMode"));
 
-  if (m.GameType != "CUSTOM_GAME" && m.GameMode != "KIWI") return fail(errIneligible);
-  if (m.ID == "0" || !(creation >= kEarliestCreationMs) || !(m.Duration > 0) || m.Duration > kLongestGameMinutes) {
-    return fail(errIncomplete);
-  }
-  const double endMs = creation + static_cast<double>(truncateNumber(m.Duration * 60000));
-  const double nowMs = static_cast<double>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
-  if (endMs - nowMs > kClockSlackMs) return fail(errIncomplete);
-
   const jsonValue* participants = jsonAt(g, "participants");
-  if (participants == nullptr || !participants->is_array() || participants->size() < 2 || participants->size() > 10) {
-    return fail(errIncomplete);
-  }
-
-  static const jsonValue kEmpty = jsonValue::object();
-  std::map<std::int64_t, const jsonValue*> identities;
+  identityMap identities;
   if (const jsonValue* list = jsonAt(g, "participantIdentities"); list && list->is_array()) {
     for (const jsonValue& entry : *list) {
       const jsonValue* player = jsonAt(&entry, "player");
       identities.insert_or_assign(intAt(&entry, "participantId"),
-                                  player && player->is_object() ? player : &kEmpty);
+                                  player && player->is_object() ? player : &kEmptyObject);
     }
   }
+  std::map<std::string, std::string> roster;
+  // Every decision goes through here: the reading, when one is asked for,
+  // learns the cause and the user's side of the game.
+  auto decide = [&](gameCause cause, const errorKind& kind) -> result<Match> {
+    if (reading) {
+      reading->Cause = cause;
+      reading->PlayedAt = truncateNumber(creation / 1000);
+      if (roster.empty()) roster = buildRoster(config);
+      readUserSide(participants, identities, roster, champions, base(config.Owner), *reading);
+    }
+    return fail(kind);
+  };
 
-  const auto roster = buildRoster(config);
+  if (m.GameType != "CUSTOM_GAME" && m.GameMode != "KIWI") return decide(gameCause::notCustom, errIneligible);
+  if (m.ID == "0" || !(creation >= kEarliestCreationMs) || !(m.Duration > 0) || m.Duration > kLongestGameMinutes) {
+    return decide(gameCause::badHeader, errIncomplete);
+  }
+  const double endMs = creation + static_cast<double>(truncateNumber(m.Duration * 60000));
+  const double nowMs = static_cast<double>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+  if (endMs - nowMs > kClockSlackMs) return decide(gameCause::notOver, errIncomplete);
+
+  if (participants == nullptr || !participants->is_array() || participants->size() < 2 || participants->size() > 10) {
+    return decide(gameCause::playerCount, errIncomplete);
+  }
+
+  roster = buildRoster(config);
   std::set<std::string> seen;
   std::map<std::int64_t, bool> teams;  // team -> won
 
   for (std::size_t i = 0; i < participants->size(); ++i) {
-    const jsonValue& entry = (*participants)[i];
-    const jsonValue* p = entry.is_object() ? &entry : &kEmpty;
-    const jsonValue* statsObject = jsonAt(p, "stats");
-    // Newer clients put the statistics at the top level of the participant.
-    const jsonValue* s = statsObject && statsObject->is_object() && !statsObject->empty() ? statsObject : p;
+    const jsonValue* p = participantAt(*participants, i);
+    const jsonValue* s = statsOf(p);
 
-    std::int64_t pid = intAt(p, "participantId");
-    if (pid == 0) pid = static_cast<std::int64_t>(i) + 1;
-    auto idFound = identities.find(pid);
-    const jsonValue* identity = idFound != identities.end() ? idFound->second : &kEmpty;
-
-    const std::string name = firstPresentString({jsonAt(identity, "gameName"), jsonAt(identity, "summonerName"),
-                                                 jsonAt(p, "riotIdGameName"), jsonAt(p, "summonerName")});
-    if (name.empty()) return fail(errIncomplete);
+    const jsonValue* identity = identityOf(p, i, identities);
+    const std::string name = nameOf(p, identity);
+    if (name.empty()) return decide(gameCause::nameless, errIncomplete);
     auto member = roster.find(base(name));
-    if (member == roster.end()) return fail(errIneligible);
+    if (member == roster.end()) {
+      if (reading) reading->Outsiders = outsidersFrom(*participants, i, identities, roster);
+      return decide(gameCause::outsiders, errIneligible);
+    }
     const std::string& rosterName = member->second;
-    if (!seen.insert(base(rosterName)).second) return fail(errIncomplete);
+    if (!seen.insert(base(rosterName)).second) return decide(gameCause::duplicateName, errIncomplete);
 
     const std::string tag = firstPresentString({jsonAt(identity, "tagLine"), jsonAt(p, "riotIdTagline")});
 
     const jsonValue* teamValue = firstPresent({jsonAt(p, "teamId"), jsonAt(s, "teamId")});
     const std::int64_t team = truncateNumber(teamValue ? num(*teamValue) : 0);
     const teamResult win = winOf(jsonAt(s, "win"));
-    if (win == teamResult::undecided || (team != 100 && team != 200)) return fail(errIncomplete);
+    if (win == teamResult::undecided || (team != 100 && team != 200)) {
+      return decide(gameCause::teamsOrResults, errIncomplete);
+    }
     const bool won = win == teamResult::won;
-    if (auto [it, added] = teams.try_emplace(team, won); !added && it->second != won) return fail(errIncomplete);
+    if (auto [it, added] = teams.try_emplace(team, won); !added && it->second != won) {
+      return decide(gameCause::teamsOrResults, errIncomplete);
+    }
 
     const jsonValue* championValue = firstPresent({jsonAt(p, "championId"), jsonAt(s, "championId")});
     const std::int64_t championId = truncateNumber(championValue ? num(*championValue) : 0);
-    std::string champion;
-    if (auto alias = champions.find(championId); alias != champions.end()) champion = alias->second;
-    if (champion.empty()) champion = stringOf(jsonAt(p, "championName"));
-    if (champion.empty()) return fail(errChampionsMissing);
+    const std::string champion = championOf(p, s, champions);
+    if (champion.empty()) return decide(gameCause::championsMissing, errChampionsMissing);
 
     const double kills = numAt(s, "kills");
     const double deaths = numAt(s, "deaths");
@@ -214,11 +310,17 @@ result<Match> normalize(const jsonValue& game, const std::map<std::int64_t, std:
     m.Participants.push_back(std::move(out));
   }
 
-  if (!seen.contains(base(config.Owner))) return fail(errIneligible);
+  if (!seen.contains(base(config.Owner))) return decide(gameCause::ownerAbsent, errIneligible);
   if (teams.size() != 2 || !teams.contains(100) || !teams.contains(200) || teams[100] == teams[200]) {
-    return fail(errIncomplete);
+    return decide(gameCause::teamsOrResults, errIncomplete);
+  }
+  if (reading) {
+    reading->PlayedAt = truncateNumber(creation / 1000);
+    readUserSide(participants, identities, roster, champions, base(config.Owner), *reading);
   }
   return m;
 }
+
+}  // namespace
 
 }  // namespace qv

@@ -31,6 +31,26 @@ std::string uiChannel::siteToken() const {
   return siteToken_;
 }
 
+const sharedJournalView& emptyJournalView() {
+  static const sharedJournalView empty = std::make_shared<const journalView>();
+  return empty;
+}
+
+void uiChannel::setJournal(const syncJournal& journal) {
+  auto view = std::make_shared<const journalView>(viewOf(journal));
+  {
+    std::lock_guard lock(dashboardMutex_);
+    journal_ = std::move(view);
+    changes_.fetch_add(1, std::memory_order_release);
+  }
+  poster_.post(msgDashboard);
+}
+
+sharedJournalView uiChannel::journal() const {
+  std::lock_guard lock(dashboardMutex_);
+  return journal_;
+}
+
 std::string uiChannel::statusText() const {
   std::lock_guard lock(dashboardMutex_);
   return statusText_;
@@ -43,7 +63,7 @@ dashboard uiChannel::currentDashboard() const {
 
 uiSnapshot uiChannel::snapshot() const {
   std::lock_guard lock(dashboardMutex_);
-  return {statusText_, dashboard_};
+  return {statusText_, dashboard_, journal_};
 }
 
 }  // namespace qv

@@ -5,12 +5,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "base/window_messages.h"
 #include "site/ui_poster.h"
 #include "sync/state.h"
+#include "sync/sync_journal.h"
 
 namespace qv {
 
@@ -24,9 +26,16 @@ struct dashboard {
 
 inline constexpr const char* kStartingText = "Pornesc aplicația…";
 
+// The journal as the surfaces get it: replaced whole, never changed, so a
+// snapshot shares it instead of copying it.
+using sharedJournalView = std::shared_ptr<const journalView>;
+// The one empty journal, shown until the worker has read the file.
+const sharedJournalView& emptyJournalView();
+
 struct uiSnapshot {
   std::string StatusText;
   dashboard Dashboard;
+  sharedJournalView Journal = emptyJournalView();  // never null
 };
 
 class uiChannel {
@@ -39,6 +48,10 @@ class uiChannel {
   void setStatus(std::string text);
   // The engine's `changed`: a new dashboard built from the state.
   void updateDashboard(bool connected, const state& s);
+  // The sync worker, after a pass that changed the journal: its newest
+  // entries and counts, built here, outside the lock.
+  void setJournal(const syncJournal& journal);
+  sharedJournalView journal() const;
   // Wakes the window with another message (msgPaired).
   void post(unsigned message) { poster_.post(message); }
   // The engine's token as it stands (empty: not paired, or refused), for the
@@ -59,6 +72,7 @@ class uiChannel {
   std::string statusText_ = kStartingText;
   dashboard dashboard_;
   std::string siteToken_;
+  sharedJournalView journal_ = emptyJournalView();
   uiPoster& poster_;
   std::atomic<std::uint64_t> changes_{0};
 };

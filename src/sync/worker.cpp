@@ -3,6 +3,7 @@
 #include <stop_token>
 #include <thread>
 
+#include "base/files.h"
 #include "base/guard.h"
 #include "base/log.h"
 #include "base/window_messages.h"
@@ -14,6 +15,7 @@ namespace qv {
 namespace {
 
 constexpr std::string_view kPairPrefix = "pair:";
+constexpr std::string_view kRetryPrefix = "retry:";
 
 }  // namespace
 
@@ -39,6 +41,14 @@ void runCommand(engine& e, uiChannel& ui, const std::string& command) {
     }
     startupLog().log("sync: paired");
     ui.post(msgPaired);
+  } else if (std::string_view(command).starts_with(kRetryPrefix)) {
+    if (e.retry(command.substr(kRetryPrefix.size()))) {
+      startupLog().log("sync: game put back in pending");
+      // The pass saves too, but not when it stops before the League client.
+      if (auto saved = e.persist(); !saved) ui.setStatus(saved.error().text());
+    } else {
+      startupLog().log("sync: retry refused (no such ignored or waiting game)");
+    }
   }
   e.historyTime = {};  // a requested pass scans the history deeply
   runSyncPass(e, ui);
@@ -69,8 +79,12 @@ void work(const workerSettings& settings, syncShared& shared, signal& quitSignal
     ui.setSiteToken(e.token);
     ui.updateDashboard(connected, s);
   };
+  e.journalPath = joinPath(parentPath(settings.statePath), kJournalFileName);
+  e.journalChanged = [&ui](const syncJournal& journal) { ui.setJournal(journal); };
+  e.openJournal();
 
   e.notify();
+  e.flushJournal();  // shows the journal read; writes nothing, nothing changed
   if (!loaded.Err) runSyncPass(e, ui);
 
   ticker passTicker(settings.passPeriod);

@@ -29,8 +29,10 @@ struct syncShared {
 };
 
 // UI thread only. "sync" asks for a full pass now; "pair:" + code pairs, then
-// runs a full pass; anything else counts as "sync". Never waits: with no room
-// the command is dropped and the status line says so.
+// runs a full pass; "retry:" + game id puts a game the journal shows as
+// ignored or waiting back in pending, then runs a full pass; anything else
+// counts as "sync". Never waits: with no room the command is dropped and the
+// status line says so.
 void enqueue(syncShared& shared, std::string command);
 
 // A pass runs this often without being asked.

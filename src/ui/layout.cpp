@@ -46,6 +46,7 @@ constexpr namedRect kRankingControlsOwn[] = {
 constexpr namedRect kProfileControlsOwn[] = {
     {"code field", kCodeEditBox},
     {"Leagă", kPairButtonBox},
+    {"Jurnal", kJournalLine},
     {"Schimbă contul", kChangeAccountAction},
     {"Sync", kSyncAction},
 };
@@ -56,11 +57,19 @@ constexpr namedRect kPlayerControlsOwn[] = {
     {"next", kNextArrow},
 };
 
+constexpr namedRect kJournalControlsOwn[] = {
+    {"rows", {0, kJournalRows.Top, kJournalRetryLeft, kJournalRows.Bottom}},
+    {"Reîncearcă", {kJournalRetryLeft, kJournalRows.Top, kPanelWidth, kJournalRows.Bottom}},
+    {"previous", kPreviousArrow},
+    {"next", kNextArrow},
+};
+
 constexpr auto kLiveControls = withHeader(kLiveControlsOwn);
 constexpr auto kChampionshipControls = withHeader(kChampionshipControlsOwn);
 constexpr auto kRankingControls = withHeader(kRankingControlsOwn);
 constexpr auto kProfileControls = withHeader(kProfileControlsOwn);
 constexpr auto kPlayerControls = withHeader(kPlayerControlsOwn);
+constexpr auto kJournalControls = withHeader(kJournalControlsOwn);
 
 }  // namespace
 
@@ -76,6 +85,8 @@ std::span<const namedRect> viewControls(overlayTab tab, bool collapsed) {
     default: return {};
   }
 }
+
+std::span<const namedRect> journalControls() { return kJournalControls; }
 
 std::optional<rect> webNoteArea(overlayTab tab, bool collapsed) {
   if (tab != overlayTab::profile) return std::nullopt;

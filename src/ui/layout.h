@@ -123,6 +123,17 @@ inline constexpr rect kItemRow{kItemRowLeft, kItemRowTop, kItemRowLeft + kItemRo
                                kItemRowTop + kItemSize};
 inline constexpr int kOwnedMarkTop = 117;
 
+// The Profil view's lines: the name, how the account is linked, the two
+// ratings, then the sync journal's counts with the button that opens its
+// view (a click anywhere on that line opens it). While the pairing field is
+// offered, its controls stand where the ratings and the journal would be.
+inline constexpr rect kProfileName = rectAt(kContentLeft, 54, 296, 16);
+inline constexpr rect kProfileLink = rectAt(kContentLeft, 70, 296, 16);
+inline constexpr rect kProfileRatings = rectAt(kContentLeft, 86, 296, 16);
+inline constexpr rect kJournalCounts = rectAt(kContentLeft, 102, 244, 16);
+inline constexpr rect kJournalButtonText = rectAt(258, 102, 50, 16);
+inline constexpr rect kJournalLine{0, 102, kPanelWidth, 118};
+
 // The Profil view's pairing controls (Windows' own edit and button).
 inline constexpr rect kCodeEditBox = rectAt(kContentLeft, 95, 215, 24);
 inline constexpr rect kPairButtonBox = rectAt(235, 95, 73, 24);
@@ -133,6 +144,23 @@ inline constexpr rect kWebNoteArea{8, kCodeEditBox.Bottom, 312, 134};
 inline constexpr rect kWebNoteText{kContentLeft, kWebNoteArea.Top, kContentRight, kWebNoteArea.Bottom};
 // On the collapsed strip the note is not drawn, but its status line takes the click.
 inline constexpr rect kCollapsedWebNoteArea{0, 35, kPanelWidth, kCollapsedHeight};
+
+// The sync journal's view, on Profil: five games a page in the leaderboard's
+// rows, each with the date, the champion, the outcome and, for a game that
+// can be tried again, "Reîncearcă" at its right end, which takes the click
+// on that part of the row. Columns as (x, width).
+inline constexpr int kJournalTop = kRankingTop;
+inline constexpr int kJournalPitch = kRankingPitch;
+inline constexpr rect kJournalRows{0, kJournalTop, kPanelWidth, kJournalTop + kRowsPerPage * kJournalPitch};
+struct column {
+  int X = 0;
+  int Width = 0;
+};
+inline constexpr column kJournalWhen{kContentLeft, 100};
+inline constexpr column kJournalChampion{116, 56};
+inline constexpr column kJournalOutcome{176, 68};
+inline constexpr column kJournalRetry{245, 63};
+inline constexpr int kJournalRetryLeft = 244;  // the row's part that takes "Reîncearcă"
 
 // ---- the footer ---------------------------------------------------------------------------
 
@@ -176,6 +204,8 @@ struct namedRect {
 // Every region a click acts on in the view for this tab (expanded) or on the
 // collapsed strip.
 std::span<const namedRect> viewControls(overlayTab tab, bool collapsed);
+// Every region a click acts on in the sync journal's view (expanded).
+std::span<const namedRect> journalControls();
 // Where the web interface's note takes clicks in that view; none where it
 // does not show.
 std::optional<rect> webNoteArea(overlayTab tab, bool collapsed);

@@ -15,91 +15,108 @@ bool isPairingCode(std::string_view code) {
   return true;
 }
 
-void openTab(uiState& ui, uiHost& host, overlayTab tab) {
+namespace {
+
+void leaveJournal(uiState& ui) {
+  ui.journalOpen = false;
+  ui.journalSelected.clear();
+  ui.journalHover = -1;
+}
+
+}  // namespace
+
+void openTab(uiCore& core, overlayTab tab) {
   if (tabNumber(tab) < 0 || tabNumber(tab) > tabNumber(overlayTab::profile)) return;
+  uiState& ui = core.ui();
   ui.currentTab = tab;
   ui.buildPlayer.clear();
   ui.pageIndex = 0;
   ui.historyIndex = 0;
   ui.focusedPlayer.clear();
   ui.hoveredItem.clear();
-  host.requestOverlay(false);
-  host.overlayRepaint();
+  leaveJournal(ui);
+  core.effects().requestOverlay(false);
+  core.effects().surfacesChanged();
 }
 
 namespace {
 
 // Tab 5 with this player's matches, from the first.
-void showMatchesOf(uiState& ui, uiHost& host, const std::string& name) {
+void showMatchesOf(uiCore& core, const std::string& name) {
+  uiState& ui = core.ui();
   ui.buildPlayer = name;
   ui.currentTab = overlayTab::player;
   ui.historyIndex = 0;
   ui.hoveredItem.clear();
-  host.requestOverlay(false);
-  host.overlayRepaint();
+  core.effects().requestOverlay(false);
+  core.effects().surfacesChanged();
+}
+
+// The entry for a game id among those the journal's view holds, or nullptr.
+const journalEntry* findShownGame(const journalView& view, std::string_view id) {
+  const auto it = std::ranges::find(view.Newest, id, &journalEntry::GameID);
+  return it == view.Newest.end() ? nullptr : &*it;
 }
 
 }  // namespace
 
-void openPlayer(uiState& ui, uiHost& host, const std::string& name) {
+void openPlayer(uiCore& core, const std::string& name) {
   if (name.empty()) return;
-  const sharedSnapshot shown = host.currentSnapshot();
+  const sharedSnapshot shown = core.currentSnapshot();
   const auto& players = shown->Content.Players;
   if (std::none_of(players.begin(), players.end(), [&](const boardPlayer& p) { return p.Name == name; })) return;
-  showMatchesOf(ui, host, name);
+  showMatchesOf(core, name);
 }
 
-void backToBoard(uiState& ui, uiHost& host) {
+void backToBoard(uiCore& core) {
+  uiState& ui = core.ui();
   if (ui.currentTab != overlayTab::player) return;
   ui.currentTab = overlayTab::last10;
   ui.buildPlayer.clear();
   ui.historyIndex = 0;
   ui.hoveredItem.clear();
-  host.requestOverlay(false);
-  host.overlayRepaint();
+  core.effects().requestOverlay(false);
+  core.effects().surfacesChanged();
 }
 
-void openMyHistory(uiState& ui, uiHost& host) {
+void openMyHistory(uiCore& core) {
   // The snapshot is held for as long as its dashboard is read.
-  const sharedSnapshot shown = host.currentSnapshot();
+  const sharedSnapshot shown = core.currentSnapshot();
   const dashboard& d = shown->Sync.Dashboard;
   if (d.Connected) {
-    showMatchesOf(ui, host, d.PlayerKey);
+    showMatchesOf(core, d.PlayerKey);
     return;
   }
   // Without an account: the Profil tab, with the code field.
-  ui.showPair = true;
-  openTab(ui, host, overlayTab::profile);
+  core.ui().showPair = true;
+  openTab(core, overlayTab::profile);
 }
 
-void refreshNow(uiState& /*ui*/, uiHost& host) {
-  host.requestOverlay(true);
-  host.publishWebUI();
+void refreshNow(uiCore& core) {
+  core.effects().requestOverlay(true);
+  core.effects().surfacesChanged();
 }
 
-void toggleCollapse(uiState& ui, uiHost& host) {
-  ui.collapsed = !ui.collapsed;
-  host.overlayRepaint();
+void toggleCollapse(uiCore& core) {
+  core.ui().collapsed = !core.ui().collapsed;
+  core.effects().surfacesChanged();
 }
 
-void hideWindow(uiState& /*ui*/, uiHost& host) {
-  host.hideToTray();
-  host.syncWebUI();
-}
+void hideWindow(uiCore& core) { core.effects().hideToTray(); }
 
-void dragWindow(uiState& ui, uiHost& host) {
+void dragWindow(uiCore& core) {
   // The docked overlay stays where it is.
-  if (!ui.overlayMode) host.dragWindow();
+  if (!core.ui().overlayMode) core.effects().dragWindow();
 }
 
-void setOverlayMode(uiState& /*ui*/, uiHost& host, bool on) { host.setOverlayMode(on); }
+void setOverlayMode(uiCore& core, bool on) { core.effects().setOverlayMode(on); }
 
-void setOpacity(uiState& ui, uiHost& host, int percent, bool persist) {
-  if (!ui.overlayMode) return;
-  host.setOverlayOpacity(percent, persist);
+void setOpacity(uiCore& core, int percent, bool persist) {
+  if (!core.ui().overlayMode) return;
+  core.effects().setOverlayOpacity(percent, persist);
 }
 
-void syncNow(uiState& /*ui*/, uiHost& host, const char* source) { host.enqueue("sync", source); }
+void syncNow(uiCore& core, const char* source) { core.effects().enqueue("sync", source); }
 
 pairingOutcome pairingFor(std::string_view typed) {
   const std::string code(trimSpace(typed));
@@ -109,38 +126,71 @@ pairingOutcome pairingFor(std::string_view typed) {
   return {"pair:" + code, ""};
 }
 
-bool pairWithCode(uiState& /*ui*/, uiHost& host, std::string_view typed, const char* source) {
+bool pairWithCode(uiCore& core, std::string_view typed, const char* source) {
   pairingOutcome outcome = pairingFor(typed);
   if (outcome.Command.empty()) {
-    host.setStatus(std::move(outcome.Status));
+    core.effects().setStatus(std::move(outcome.Status));
     return false;
   }
-  host.enqueue(outcome.Command, source);
+  core.effects().enqueue(outcome.Command, source);
   return true;
 }
 
-void openPairingField(uiState& ui, uiHost& host) {
-  ui.showPair = true;
-  host.overlayRepaint();
-  host.focusPairingField();
+void openPairingField(uiCore& core) {
+  core.ui().showPair = true;
+  leaveJournal(core.ui());
+  core.effects().surfacesChanged();
+  core.effects().focusPairingField();
 }
 
-void cancelPairing(uiState& ui, uiHost& host) {
-  ui.showPair = false;
-  host.overlayRepaint();
+void cancelPairing(uiCore& core) {
+  core.ui().showPair = false;
+  core.effects().surfacesChanged();
 }
 
-void askRandom(uiState& ui, uiHost& host) {
-  if (ui.currentTab == overlayTab::championship) host.startRandom();
+void askRandom(uiCore& core) {
+  if (core.ui().currentTab == overlayTab::championship) core.effects().startRandom();
 }
 
-void dismissRandom(uiState& /*ui*/, uiHost& host) {
-  host.dismissRandom();
-  host.overlayRepaint();
+void dismissRandom(uiCore& core) {
+  core.effects().dismissRandom();
+  core.effects().surfacesChanged();
 }
 
-void openSite(uiState& /*ui*/, uiHost& host) { host.launchSite(); }
+void openJournal(uiCore& core) {
+  uiState& ui = core.ui();
+  if (!core.currentSnapshot()->Sync.Dashboard.Connected) {
+    // Without an account, as "Istoricul meu": the Profil tab with the code field.
+    ui.showPair = true;
+    openTab(core, overlayTab::profile);
+    return;
+  }
+  const bool elsewhere = ui.currentTab != overlayTab::profile;
+  ui.currentTab = overlayTab::profile;
+  ui.buildPlayer.clear();
+  ui.pageIndex = 0;
+  ui.hoveredItem.clear();
+  leaveJournal(ui);
+  ui.journalOpen = true;
+  if (elsewhere) core.effects().requestOverlay(false);
+  core.effects().surfacesChanged();
+}
 
-void openLicenses(uiState& /*ui*/, uiHost& host) { host.showLicenses(); }
+bool retryGame(uiCore& core, std::string_view gameID, const char* source) {
+  if (gameID.empty()) return false;
+  {
+    // The journal as the user sees it now: a game that left it, or that was
+    // sent meanwhile, is not asked for.
+    const sharedSnapshot shown = core.currentSnapshot();
+    const journalEntry* entry = findShownGame(*shown->Sync.Journal, gameID);
+    if (entry == nullptr || !(entry->Outcome == kOutcomeIgnored || entry->Outcome == kOutcomeWaiting)) return false;
+  }
+  core.effects().enqueue("retry:" + std::string(gameID), source);
+  return true;
+}
+
+void openSite(uiCore& core) { core.effects().launchSite(); }
+
+void openLicenses(uiCore& core) { core.effects().showLicenses(); }
 
 }  // namespace qv

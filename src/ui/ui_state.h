@@ -35,6 +35,10 @@ struct uiState {
   int recommendationIndex = 0;    // recommended build shown
   std::string focusedPlayer;      // live player whose detail is shown; empty = none
   std::string hoveredItem;        // item name under the pointer, shown by the footer
+  // The sync journal's view on Profil (paged by pageIndex).
+  bool journalOpen = false;
+  std::string journalSelected;    // the game id of the row clicked last; empty = none
+  int journalHover = -1;          // the row under the pointer on the page shown; -1 = none
 };
 
 // A length at 96 DPI on this screen (integer division, as every layout uses).

@@ -9,7 +9,7 @@ namespace qv {
 
 class win32WindowOps final : public windowOps {
  public:
-  void attach(HWND window) { window_ = window; }
+  void setWindow(HWND window) { window_ = window; }
   HWND window() const { return window_; }
 
   void setExStyle(std::uint32_t style) override;

@@ -19,8 +19,6 @@ class webPage {
   virtual void message(const std::string& text) = 0;
   // AcceleratorKeyCallback: true when the key was handled for the page.
   virtual bool key(unsigned virtualKey) = 0;
-  // msgWebAction: the queued actions, in order (handleWebAction).
-  virtual void handleActions() = 0;
   // Sends the current state when it changed (publishWebUI).
   virtual void publish() = 0;
   // Forgets the last state sent, so the next page gets the whole state.

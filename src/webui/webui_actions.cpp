@@ -102,7 +102,8 @@ void webActionQueue::offer(webAction action) {
 }
 
 bool webActionQueue::withinBurst(const std::string& action) {
-  static constexpr std::string_view kOutside[] = {"site", "licenses", "overlay", "opacity", "sync", "pair", "random"};
+  static constexpr std::string_view kOutside[] = {"site", "licenses", "overlay", "opacity", "sync", "pair", "random",
+                                                 "retryGame"};
   if (std::find(std::begin(kOutside), std::end(kOutside), action) == std::end(kOutside)) return true;
   const auto now = now_();
   auto& times = taken_[action];
@@ -143,7 +144,7 @@ std::optional<overlayTab> tabValue(const std::string& text) {
 }
 
 void opacityAction(const webActionCall& c, bool persist) {
-  if (const auto percent = decimalInteger(c.Text)) setOpacity(c.UI, c.Host, *percent, persist);
+  if (const auto percent = decimalInteger(c.Text)) setOpacity(c.Core, *percent, persist);
 }
 
 // The page has each row's name as it was published, cut when long: the row
@@ -152,12 +153,12 @@ void opacityAction(const webActionCall& c, bool persist) {
 void openShownPlayer(const webActionCall& c) {
   std::string name = c.Text;
   {
-    const sharedSnapshot shown = c.Host.currentSnapshot();
+    const sharedSnapshot shown = c.Core.currentSnapshot();
     const auto& players = shown->Content.Players;
     const auto row = std::ranges::find_if(players, [&](const boardPlayer& p) { return webName(p.Name) == c.Text; });
     if (row != players.end()) name = row->Name;
   }
-  openPlayer(c.UI, c.Host, name);
+  openPlayer(c.Core, name);
 }
 
 }  // namespace
@@ -166,41 +167,47 @@ const std::map<std::string, webActionHandler, std::less<>>& webActionTable() {
   static const std::map<std::string, webActionHandler, std::less<>> table{
       {"tab",
        [](const webActionCall& c) {
-         if (const auto tab = tabValue(c.Text)) openTab(c.UI, c.Host, *tab);
+         if (const auto tab = tabValue(c.Text)) openTab(c.Core, *tab);
        }},
       {"player", openShownPlayer},
-      {"back", [](const webActionCall& c) { backToBoard(c.UI, c.Host); }},
-      {"myHistory", [](const webActionCall& c) { openMyHistory(c.UI, c.Host); }},
-      {"refresh", [](const webActionCall& c) { refreshNow(c.UI, c.Host); }},
-      {"collapse", [](const webActionCall& c) { toggleCollapse(c.UI, c.Host); }},
-      {"hide", [](const webActionCall& c) { hideWindow(c.UI, c.Host); }},
-      {"drag", [](const webActionCall& c) { dragWindow(c.UI, c.Host); }},
+      {"back", [](const webActionCall& c) { backToBoard(c.Core); }},
+      {"myHistory", [](const webActionCall& c) { openMyHistory(c.Core); }},
+      {"journal", [](const webActionCall& c) { openJournal(c.Core); }},
+      {"retryGame",
+       [](const webActionCall& c) {
+         // The game's id as published; retryGame takes only one the journal shown holds.
+         if (c.Value && c.Value->is_string()) retryGame(c.Core, c.Text, "page");
+       }},
+      {"refresh", [](const webActionCall& c) { refreshNow(c.Core); }},
+      {"collapse", [](const webActionCall& c) { toggleCollapse(c.Core); }},
+      {"hide", [](const webActionCall& c) { hideWindow(c.Core); }},
+      {"drag", [](const webActionCall& c) { dragWindow(c.Core); }},
       {"overlay",
        [](const webActionCall& c) {
-         if (c.Value && c.Value->is_boolean()) setOverlayMode(c.UI, c.Host, c.Value->get<bool>());
+         if (c.Value && c.Value->is_boolean()) setOverlayMode(c.Core, c.Value->get<bool>());
        }},
       {"opacity", [](const webActionCall& c) { opacityAction(c, true); }},
       {"opacityPreview", [](const webActionCall& c) { opacityAction(c, false); }},
-      {"sync", [](const webActionCall& c) { syncNow(c.UI, c.Host, "page"); }},
+      {"sync", [](const webActionCall& c) { syncNow(c.Core, "page"); }},
       {"pair",
        [](const webActionCall& c) {
          // The page checks the code first; one that is not a code anyway is
          // refused here as the panel refuses it.
-         if (!c.Text.empty()) pairWithCode(c.UI, c.Host, c.Text, "page");
+         if (!c.Text.empty()) pairWithCode(c.Core, c.Text, "page");
        }},
-      {"cancelPair", [](const webActionCall& c) { cancelPairing(c.UI, c.Host); }},
-      {"changeAccount", [](const webActionCall& c) { openPairingField(c.UI, c.Host); }},
-      {"random", [](const webActionCall& c) { askRandom(c.UI, c.Host); }},
-      {"dismissRandom", [](const webActionCall& c) { dismissRandom(c.UI, c.Host); }},
-      {"site", [](const webActionCall& c) { openSite(c.UI, c.Host); }},
-      {"licenses", [](const webActionCall& c) { openLicenses(c.UI, c.Host); }},
+      {"cancelPair", [](const webActionCall& c) { cancelPairing(c.Core); }},
+      {"changeAccount", [](const webActionCall& c) { openPairingField(c.Core); }},
+      {"random", [](const webActionCall& c) { askRandom(c.Core); }},
+      {"dismissRandom", [](const webActionCall& c) { dismissRandom(c.Core); }},
+      {"site", [](const webActionCall& c) { openSite(c.Core); }},
+      {"licenses", [](const webActionCall& c) { openLicenses(c.Core); }},
       {"ready",
        [](const webActionCall& c) {
-         if (c.UI.webStarting && c.Lifecycle != nullptr && c.Lifecycle->hasController()) c.Lifecycle->goLive();
+         if (c.Core.ui().webStarting && c.Lifecycle != nullptr && c.Lifecycle->hasController()) c.Lifecycle->goLive();
        }},
       {"uiError",
        [](const webActionCall& c) {
-         if (!c.UI.webStarting || c.Lifecycle == nullptr) return;
+         if (!c.Core.ui().webStarting || c.Lifecycle == nullptr) return;
          const jsonValue report = c.Value.value_or(jsonValue());
          c.Lifecycle->failWebUI("script", stringPrintf(kScriptFailedFormat, reportNumber(report, "line"),
                                                        reportNumber(report, "column")));
@@ -209,19 +216,18 @@ const std::map<std::string, webActionHandler, std::less<>>& webActionTable() {
   return table;
 }
 
-void handleWebAction(uiState& ui, uiHost& host, webLifecycle* lifecycle, std::string_view action,
-                     std::string_view value) {
-  if (ui.shuttingDown) return;
+void handleWebAction(uiCore& core, webLifecycle* lifecycle, std::string_view action, std::string_view value) {
+  if (core.ui().shuttingDown) return;
   const auto& table = webActionTable();
   const auto it = table.find(action);
   if (it == table.end()) return;
   const std::optional<jsonValue> parsed = parsedValue(value);
   const std::string text = valueText(parsed);
-  it->second(webActionCall{ui, host, lifecycle, parsed, text});
+  it->second(webActionCall{core, lifecycle, parsed, text});
 }
 
-void handleWebActions(webActionQueue& queue, uiState& ui, uiHost& host, webLifecycle* lifecycle) {
-  while (auto action = queue.next()) handleWebAction(ui, host, lifecycle, action->Action, action->Value);
+void handleWebActions(webActionQueue& queue, uiCore& core, webLifecycle* lifecycle) {
+  while (auto action = queue.next()) handleWebAction(core, lifecycle, action->Action, action->Value);
 }
 
 }  // namespace qv

@@ -20,6 +20,7 @@
 #include "base/window_messages.h"
 #include "base/json.h"
 #include "ui/ui_actions.h"
+#include "ui/ui_core.h"
 #include "ui/ui_state.h"
 
 namespace qv {
@@ -88,23 +89,21 @@ class webActionQueue {
   boundedQueue<webAction> queue_{kWebActionRoom};
 };
 
-// What only the browser host knows: its controller, going live, failing an
-// attempt, and fitting the web view to the window.
+// What only the browser host knows: its controller, going live and failing
+// an attempt.
 class webLifecycle {
  public:
   virtual ~webLifecycle() = default;
   virtual bool hasController() = 0;
   virtual void goLive() = 0;
   virtual void failWebUI(const std::string& stage, const std::string& error) = 0;
-  virtual void syncWebUI() = 0;
 };
 
 // The page's actions by name, each ending in the UI core's action (or, for
 // the start-up ones, in the lifecycle). The argument is the page's JSON
 // value, parsed; text is that value when it is a JSON string, else empty.
 struct webActionCall {
-  uiState& UI;
-  uiHost& Host;
+  uiCore& Core;
   webLifecycle* Lifecycle;  // nothing before the host exists
   const std::optional<jsonValue>& Value;
   const std::string& Text;
@@ -114,10 +113,10 @@ const std::map<std::string, webActionHandler, std::less<>>& webActionTable();
 
 // UI thread: carries out one action. Unknown names and actions whose
 // condition fails are ignored without a trace.
-void handleWebAction(uiState& ui, uiHost& host, webLifecycle* lifecycle, std::string_view action,
+void handleWebAction(uiCore& core, webLifecycle* lifecycle, std::string_view action,
                      std::string_view value);
 
 // UI thread, on msgWebAction: every action queued by now, in order.
-void handleWebActions(webActionQueue& queue, uiState& ui, uiHost& host, webLifecycle* lifecycle);
+void handleWebActions(webActionQueue& queue, uiCore& core, webLifecycle* lifecycle);
 
 }  // namespace qv

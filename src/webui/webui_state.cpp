@@ -1,8 +1,12 @@
 #include "webui/webui_state.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "base/saturating.h"
 #include "base/text.h"
+#include "overlay/assets.h"
+#include "overlay/overlay_feed.h"
 #include "ui/text_caps.h"
 
 namespace qv {
@@ -13,12 +17,55 @@ std::string fmtScore(std::int64_t order, std::int64_t chaos) {
 
 std::int64_t opacityPercent(int alpha) { return (static_cast<std::int64_t>(alpha) * 100 + 127) / 255; }
 
+std::string championImageKey(const livePlayer& player) {
+  if (player.championKey() == "monkeyking") return "MonkeyKing";
+  constexpr std::string_view kRawPrefix = "game_character_displayname_";
+  std::string_view from = player.Champion;
+  if (std::string_view(player.RawChampion).starts_with(kRawPrefix)) {
+    from = std::string_view(player.RawChampion).substr(kRawPrefix.size());
+  }
+  std::string key;
+  for (const char c : from) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += c;
+  }
+  return key;
+}
+
+std::string itemLabel(const std::map<std::string, std::string>& names, std::int64_t id) {
+  if (auto it = names.find(std::to_string(id)); it != names.end() && !it->second.empty()) return it->second;
+  return stringPrintf("Obiect #%lld", static_cast<long long>(id));
+}
+
 namespace {
 
 std::vector<webPlayerRow> webRows(const std::vector<boardPlayer>& players, overlayTab tab) {
   std::vector<webPlayerRow> rows;
-  for (auto& r : boardRows(players, tab)) rows.push_back({r.Champion, r.Games, r.Name, r.Rating, r.Wins});
+  for (auto& r : boardRows(players, tab)) {
+    rows.push_back({r.Champion, r.Games, r.Name, r.Rating, wholePercent(r.Wins, r.Games), r.Wins});
+  }
   return rows;
+}
+
+// Named for every item slot either face shows (the first kItemSlots of each
+// list); an empty slot (0 or less) has no name.
+std::map<std::string, std::string> itemLabels(const overlayContent& c, const std::map<std::string, std::string>& names) {
+  std::map<std::string, std::string> labels;
+  const auto take = [&](std::int64_t id) {
+    if (id > 0) labels.try_emplace(std::to_string(id), itemLabel(names, id));
+  };
+  const auto takeAll = [&](const std::vector<std::int64_t>& ids) {
+    for (std::size_t i = 0; i < std::min(ids.size(), kItemSlots); ++i) take(ids[i]);
+  };
+  if (c.Game) {
+    for (const auto& p : c.Game->Players) {
+      for (std::size_t i = 0; i < std::min(p.Items.size(), kItemSlots); ++i) take(p.Items[i].ID);
+    }
+  }
+  for (const auto& b : c.Builds) takeAll(b.Items);
+  if (c.Recommendations) {
+    for (const auto& b : c.Recommendations->Builds) takeAll(b.Items);
+  }
+  return labels;
 }
 
 std::optional<webProfile> ownFigures(const std::vector<boardPlayer>& players, const dashboard& d) {
@@ -94,6 +141,11 @@ void clipTexts(webState& w) {
     w.Estimates = std::move(cut);
   }
   for (auto& [id, name] : w.ItemNames) clip(name, kNameCap);
+  for (auto& [id, name] : w.ItemLabels) clip(name, kNameCap);
+  for (auto& p : w.LivePlayers) {
+    clip(p.Name, kNameCap);
+    clip(p.ChampionImage, kNameCap);
+  }
 }
 
 }  // namespace
@@ -124,6 +176,9 @@ webState buildWebState(const uiState& ui, const surfaceSnapshot& s) {
   w.Loaded = !c.Key.empty();
   w.Failed = c.Failed;
   w.HasData = c.At != wallTime{};
+  // The failure's wording does not depend on the time; the rest of the
+  // freshness line ("acum N min") does, and the page does not show it.
+  if (c.Failed) w.OfflineLine = overlayFreshness(c, ui.currentTab, wallTime{});
   w.Players = webRows(c.Players, ui.currentTab);
   w.Profile = ownFigures(c.Players, d);
   w.Series = c.Series;
@@ -139,6 +194,7 @@ webState buildWebState(const uiState& ui, const surfaceSnapshot& s) {
     const teamKills kills = killsBySide(game);
     w.GameScore = fmtScore(kills.Order, kills.Chaos);
     if (const livePlayer* me = game.activePlayer()) w.ActiveName = me->name();
+    for (const auto& p : game.Players) w.LivePlayers.push_back({championImageKey(p), p.name()});
     for (const auto& p : game.Players) {
       // A later player with the same display name replaces an earlier one.
       if (auto estimate = estimateLiveRating(&game, &p)) w.Estimates.insert_or_assign(p.name(), *estimate);
@@ -147,8 +203,19 @@ webState buildWebState(const uiState& ui, const surfaceSnapshot& s) {
   w.SeriesMatches = seriesMatchesGame(c.Series ? &*c.Series : nullptr, c.Game ? &*c.Game : nullptr, d.PlayerKey,
                                       d.Owner);
   w.Opacity = opacityPercent(ui.overlayAlpha);
-  w.AssetVersion = s.AssetVersion;
+  // Never empty: the page builds no address of its own choosing.
+  w.AssetVersion = s.AssetVersion.empty() ? kBuiltInAssetVersion : s.AssetVersion;
   w.ItemNames = s.ItemNames;
+  w.ItemLabels = itemLabels(c, s.ItemNames);
+  const journalView& journal = *s.Sync.Journal;
+  // Cut as the panel draws them (journalRows).
+  for (journalRow& row : journalRows(journal)) {
+    w.Journal.push_back({row.CanRetry, std::move(row.Champion), std::move(row.GameID), std::move(row.Outcome),
+                         std::move(row.Reason), std::string(toneName(row.Tone)), std::move(row.When)});
+  }
+  w.JournalCounts = {journal.Ignored, journal.Uploaded, journal.Waiting};
+  w.JournalLine = journalCountsLine(journal);
+  w.JournalOpen = journalShown(ui, d);
   clipTexts(w);
   return w;
 }
@@ -194,11 +261,12 @@ std::string webUpdateScript(const std::string& stateText) {
   return script;
 }
 
-bool webPublisher::publishWebUI(const uiState& ui, uiHost& host) {
+bool webPublisher::publishWebUI(uiCore& core) {
+  const uiState& ui = core.ui();
   if (!ui.webActive || ui.shuttingDown || !ui.surfaceVisible) return false;
-  const sharedSnapshot shown = host.takeSnapshot();
-  viewKey view{shown->Generation, ui.currentTab, ui.overlayMode, ui.collapsed, ui.showPair, ui.overlayAlpha,
-               ui.buildPlayer};
+  const sharedSnapshot shown = core.takeSnapshot();
+  viewKey view{shown->Generation, ui.currentTab, ui.overlayMode, ui.collapsed, ui.showPair, ui.journalOpen,
+               ui.overlayAlpha, ui.buildPlayer};
   // The state this would build is the one built last time.
   if (lastView_ && *lastView_ == view) return false;
   lastView_ = std::move(view);

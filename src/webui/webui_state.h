@@ -23,8 +23,9 @@
 #include "overlay/overlay_data.h"
 #include "ui/ui_state.h"
 #include "sync/ui_channel.h"
+#include "ui/journal_rows.h"
 #include "ui/snapshot.h"
-#include "ui/ui_actions.h"
+#include "ui/ui_core.h"
 #include "ui/view_rules.h"
 
 namespace qv {
@@ -36,11 +37,25 @@ struct webPlayerRow {
   std::int64_t Games = 0;
   std::string Name;
   double Rating = 0;
+  // The win rate as the panel shows it (wholePercent, cut: 2 of 3 -> 66): the page shows this
+  // number, never its own division.
+  std::int64_t WinRate = 0;
   std::int64_t Wins = 0;
   static constexpr auto jsonFields() {
     return std::tuple{jsonField("champion", &webPlayerRow::Champion), jsonField("games", &webPlayerRow::Games),
                       jsonField("name", &webPlayerRow::Name), jsonField("rating", &webPlayerRow::Rating),
-                      jsonField("wins", &webPlayerRow::Wins)};
+                      jsonField("winRate", &webPlayerRow::WinRate), jsonField("wins", &webPlayerRow::Wins)};
+  }
+};
+
+// What the page shows of a live player that the program decides: one per
+// player of the game, in the game's order. Keys in sorted order.
+struct webLivePlayer {
+  std::string ChampionImage;  // championImageKey: empty for no picture
+  std::string Name;           // the display name (livePlayer::name)
+  static constexpr auto jsonFields() {
+    return std::tuple{jsonField("championImage", &webLivePlayer::ChampionImage),
+                      jsonField("name", &webLivePlayer::Name)};
   }
 };
 
@@ -55,7 +70,36 @@ struct webProfile {
   }
 };
 
-// The state object. It stands for a map, so its 33 keys are declared in
+// A game of the sync journal as the page shows it, in the words and colour
+// the panel shows it with (journalRows). Keys in sorted order.
+struct webJournalRow {
+  bool CanRetry = false;  // "Reîncearcă" offered
+  std::string Champion;
+  std::string ID;         // what "retryGame" sends back
+  std::string Outcome;    // "trimis", "în așteptare", "ignorat"
+  std::string Reason;     // shown under the row
+  std::string Tone;       // the outcome's colour class: "sent", "waiting", "ignored"
+  std::string When;       // the date and time played, as the program words it
+  static constexpr auto jsonFields() {
+    return std::tuple{jsonField("canRetry", &webJournalRow::CanRetry), jsonField("champion", &webJournalRow::Champion),
+                      jsonField("id", &webJournalRow::ID),             jsonField("outcome", &webJournalRow::Outcome),
+                      jsonField("reason", &webJournalRow::Reason),     jsonField("tone", &webJournalRow::Tone),
+                      jsonField("when", &webJournalRow::When)};
+  }
+};
+
+// How many games of each outcome the whole journal holds.
+struct webJournalCounts {
+  std::int64_t Ignored = 0;
+  std::int64_t Sent = 0;
+  std::int64_t Waiting = 0;
+  static constexpr auto jsonFields() {
+    return std::tuple{jsonField("ignored", &webJournalCounts::Ignored), jsonField("sent", &webJournalCounts::Sent),
+                      jsonField("waiting", &webJournalCounts::Waiting)};
+  }
+};
+
+// The state object. It stands for a map, so its 40 keys are declared in
 // sorted (byte) order; the nested site and game records keep their own order.
 struct webState {
   std::string ActiveName;
@@ -74,8 +118,22 @@ struct webState {
   std::string GameNote;
   std::string GameScore;
   bool HasData = false;
+  // The text for every item id the state shows (game, builds, recommended
+  // builds), as the panel names it: the catalogue's name, else "Obiect #id".
+  std::map<std::string, std::string> ItemLabels;
   std::map<std::string, std::string> ItemNames;
+  // The sync journal: its newest games (at most kJournalShown), the counts,
+  // Profil's line of them ("12 trimise · 2 ignorate · 1 în așteptare", or
+  // the sentence for an empty journal), and whether Profil shows its view.
+  std::vector<webJournalRow> Journal;
+  webJournalCounts JournalCounts;
+  std::string JournalLine;
+  bool JournalOpen = false;
+  std::vector<webLivePlayer> LivePlayers;
   bool Loaded = false;
+  // The failed content's line as the panel's freshness line words it (kept
+  // data or none); empty while the content has not failed.
+  std::string OfflineLine;
   std::int64_t Opacity = 0;
   bool Overlay = false;
   // The names of the board row and the championship player that are the
@@ -113,8 +171,15 @@ struct webState {
                       jsonField("gameNote", &webState::GameNote),
                       jsonField("gameScore", &webState::GameScore),
                       jsonField("hasData", &webState::HasData),
+                      jsonField("itemLabels", &webState::ItemLabels),
                       jsonField("itemNames", &webState::ItemNames),
+                      jsonField("journal", &webState::Journal),
+                      jsonField("journalCounts", &webState::JournalCounts),
+                      jsonField("journalLine", &webState::JournalLine),
+                      jsonField("journalOpen", &webState::JournalOpen),
+                      jsonField("livePlayers", &webState::LivePlayers),
                       jsonField("loaded", &webState::Loaded),
+                      jsonField("offlineLine", &webState::OfflineLine),
                       jsonField("opacity", &webState::Opacity),
                       jsonField("overlay", &webState::Overlay),
                       jsonField("ownNames", &webState::OwnNames),
@@ -140,6 +205,16 @@ std::string fmtScore(std::int64_t order, std::int64_t chaos);
 
 // The overlay opacity in percent, rounded: 229 -> 90, 255 -> 100, 128 -> 50.
 std::int64_t opacityPercent(int alpha);
+
+// A live player's picture on Data Dragon: the raw champion name without its
+// prefix, else the champion name, in ASCII letters and digits with their
+// case (the image names are case-sensitive); Wukong's pictures are filed
+// under MonkeyKing, as his build key is.
+std::string championImageKey(const livePlayer& player);
+
+// An item's text: the catalogue's name, else "Obiect #<id>", as
+// overlayAssets::overlayItemName gives it to the panel.
+std::string itemLabel(const std::map<std::string, std::string>& names, std::int64_t id);
 
 webState buildWebState(const uiState& ui, const surfaceSnapshot& s);
 
@@ -168,7 +243,7 @@ class webPublisher {
   // Nothing unless the page is live, the window shown and the program not
   // shutting down; then a new snapshot is taken. True when a new state was
   // sent.
-  bool publishWebUI(const uiState& ui, uiHost& host);
+  bool publishWebUI(uiCore& core);
 
   // A new page must receive the full state once.
   void forgetLastState() {
@@ -188,6 +263,7 @@ class webPublisher {
     bool Overlay = false;
     bool Collapsed = false;
     bool ShowPair = false;
+    bool JournalOpen = false;
     int Alpha = 0;
     std::string BuildPlayer;
     bool operator==(const viewKey&) const = default;

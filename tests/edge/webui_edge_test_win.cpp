@@ -1,5 +1,5 @@
-// The web interface as the program joins it (the panel's web parts: the
-// lifecycle, the page's actions and state through the bridge) over the real
+// The web interface as the program composes it (the web face: the
+// lifecycle, the page's actions and state) over the real
 // Chromium host, with scripted WebView2 objects underneath: the whole
 // start-up to the live page with its logo and first state, and the stage
 // each failure of the host ends in.
@@ -47,20 +47,18 @@ struct scriptedRuntime final : webRuntime {
 };
 
 // The WebView2 side: made before the rig and gone after it, since the hosts
-// the parts keep hold its objects.
+// the web face keeps hold its objects.
 struct chromiumSide {
   fakeSdk sdk;
-  scriptedRuntime runtime{sdk};
-  bool ctrl = false;
+  scriptedRuntime chromium{sdk};
 };
 
-struct edgeRig : chromiumSide, test::uiRig<webParts> {
-  edgeRig() {
+struct edgeRig : chromiumSide, test::uiRig {
+  edgeRig() : uiRig("https://127.0.0.1:1", "", &chromium) {
     test::unexpectedCalls().clear();
     resetStartupLog();
     EXPECT_TRUE(startupLog().attachPath(dir.file("startup.log")));
-    parts.attachWeb(app, runtime, {dir.file("WebView2"), "https://download", "PNG"},
-                    {[] { return std::string(kDocument); }, [this] { return ctrl; }});
+    document = kDocument;
     ui().mainWindow = kWindow;
     ui().surfaceVisible = true;
     ui().currentTab = overlayTab::profile;
@@ -70,8 +68,8 @@ struct edgeRig : chromiumSide, test::uiRig<webParts> {
     EXPECT_EQ(test::unexpectedCalls(), std::vector<std::string>{});
   }
 
-  webUI& web() { return *parts.web(); }
-  void environmentArrives(HRESULT r = S_OK) { runtime.envHandler->Invoke(r, &sdk.environment); }
+  webUI& web() { return uiRig::web().lifecycle(); }
+  void environmentArrives(HRESULT r = S_OK) { chromium.envHandler->Invoke(r, &sdk.environment); }
   void controllerArrives(HRESULT r = S_OK) { sdk.environment.controllerHandler->Invoke(r, &sdk.controller); }
   bool navigate(const std::string& uri, UINT64 id) {
     test::fakeStartingArgs args;
@@ -174,12 +172,12 @@ TEST(WebUIOverChromium, FromStartToLive) {
   ASSERT_FALSE(r.sdk.log.calls.empty());
   EXPECT_EQ(r.sdk.log.calls.front(), R"(ExecuteScript window.quarvelinLogo("data:image/png;base64,UE5H"))");
   EXPECT_EQ(r.sdk.log.count("ExecuteScript"), 2) << ::testing::PrintToString(r.sdk.log.calls);
-  const std::string& state = r.parts.bridge()->publisher().lastWebState();
+  const std::string& state = r.uiRig::web().publisher().lastWebState();
   EXPECT_NE(state.find(R"("tab":4)"), std::string::npos);
   EXPECT_EQ(r.sdk.log.calls.back(), "ExecuteScript " + webUpdateScript(state));
   EXPECT_EQ(r.sdk.log.last("put_IsVisible"), "put_IsVisible 1");
   // The document is fixed now: not even a fresh submission's URI could replace it.
-  EXPECT_FALSE(r.runtime.hosts[0]->chromium().doc.pending);
+  EXPECT_FALSE(r.chromium.hosts[0]->chromium().doc.pending);
   EXPECT_FALSE(r.navigate("data:text/html,<p>other</p>", 4));
   // A second "ready" changes nothing.
   r.say(uri, R"({"action":"ready"})");
@@ -261,7 +259,7 @@ TEST(WebUIOverChromium, EachFailureEndsInItsStage) {
   const std::vector<row> rows = {
       {"environment request refused",
        [](edgeRig& r) {
-         r.runtime.createEnvironment = static_cast<HRESULT>(0x80070002);
+         r.chromium.createEnvironment = static_cast<HRESULT>(0x80070002);
          r.web().startWebUI();
        },
        "CSS startup failed at controller: CreateEnvironment: HRESULT 0x80070002"},
@@ -342,7 +340,7 @@ TEST(WebUIOverChromium, EachFailureEndsInItsStage) {
     EXPECT_FALSE(r.ui().webStarting);
     r.dispatch();
     EXPECT_EQ(r.web().retiredHosts(), 1u);
-    EXPECT_TRUE(r.runtime.hosts[0]->chromium().closed);
+    EXPECT_TRUE(r.chromium.hosts[0]->chromium().closed);
     EXPECT_EQ(r.sdk.controller.refs, 1u);
     EXPECT_EQ(r.sdk.view.refs, 1u);
   }
@@ -372,7 +370,7 @@ TEST(WebUIOverChromium, AControllerAfterTheTimeoutIsClosedAtOnce) {
   EXPECT_TRUE(r.poster.pending().empty());
   // A retry makes a new host.
   EXPECT_TRUE(r.web().clickFallback(40, 126));
-  EXPECT_EQ(r.runtime.hosts.size(), 2u);
+  EXPECT_EQ(r.chromium.hosts.size(), 2u);
   EXPECT_TRUE(r.ui().webStarting);
 }
 

@@ -7,6 +7,8 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { Browser, act } = require('./harness.cjs');
+// The rules both faces check, in the table the program's tests read too.
+const SHARED = require('../data/shared_rules.json');
 
 let browser;
 const views = {};
@@ -102,44 +104,37 @@ test('the pairing form posts the trimmed code, which the program queues', async 
   assert.equal(await v.page.inputValue('#pairCode'), '');
 });
 
-test('the pairing form checks the trimmed code: a good one is sent, any other stays with a line that says why', async () => {
+test('the pairing form checks the code by the program\'s table: a good one is sent trimmed, any other stays with a line that says why', async () => {
   const HINT = 'Codul are 12–14 caractere: cifre, A–F și cratime.';
-  const cases = [
-    // [what the user enters, the code sent or null]
-    ['A7A0-0000-0001', 'A7A0-0000-0001'],                  // good
-    [' \tA7A0-0000-0001  ', 'A7A0-0000-0001'],             // padded: trimmed before any length rule
-    ['b0d0-00-00001', 'b0d0-00-00001'],                     // 13, lower case
-    ['A7A0-0000', null],                                    // too short
-    ['A7G0-0000-0001', null],                               // a letter beyond F
-    ['A7A0 0000 0001', null],                               // a space inside
-    ['A7A0-0000-00012', null],                              // 15 characters
-    ['DEMO-ANA-1', null],
-  ];
-  for (const [typed, sent] of cases) {
+  assert.ok(SHARED.pairingCodes.length >= 10);
+  for (const { code: typed, valid, sent, why } of SHARED.pairingCodes) {
     const r = await roundTrip('unpaired', async (v) => {
       await v.page.fill('#pairCode', typed);
       await v.page.press('#pairCode', 'Enter');
     });
     const error = r.v.page.locator('#pairErr');
-    if (sent) {
-      assert.deepEqual(r.posted, [{ action: 'pair', value: sent }], typed);
-      assert.deepEqual(r.result.commands, [`pair:${sent}`], typed);
-      assert.equal(await r.v.page.inputValue('#pairCode'), '', typed);
-      assert.equal(await error.isVisible(), false, typed);
-    } else {
-      assert.deepEqual(r.posted, [], typed);
-      assert.equal(await r.v.page.inputValue('#pairCode'), typed, typed);
-      assert.equal(await error.isVisible(), true, typed);
-      assert.equal(await error.innerText(), HINT);
-      assert.equal(await r.v.page.getAttribute('#pairCode', 'aria-invalid'), 'true');
-      // The program refuses the same code, so the page holds back nothing it would take.
-      const code = typed.trim();
-      assert.deepEqual(act('unpaired', [JSON.stringify({ action: 'pair', value: code })]).commands, [], typed);
-      // A state arriving meanwhile keeps the code and the line.
-      await r.v.situation('unpaired');
-      assert.equal(await r.v.page.inputValue('#pairCode'), typed);
-      assert.equal(await error.isVisible(), true);
+    if (valid) {
+      assert.deepEqual(r.posted, [{ action: 'pair', value: sent }], why);
+      assert.deepEqual(r.result.commands, [`pair:${sent}`], why);
+      assert.equal(await r.v.page.inputValue('#pairCode'), '', why);
+      assert.equal(await error.isVisible(), false, why);
+      continue;
     }
+    assert.deepEqual(r.posted, [], why);
+    assert.equal(await r.v.page.inputValue('#pairCode'), typed, why);
+    // The program refuses what was typed, so the page holds back nothing it would take.
+    assert.deepEqual(act('unpaired', [JSON.stringify({ action: 'pair', value: typed })]).commands, [], why);
+    if (typed === '') {
+      assert.equal(await error.isVisible(), false, why);  // a blank field says nothing
+      continue;
+    }
+    assert.equal(await error.isVisible(), true, why);
+    assert.equal(await error.innerText(), HINT);
+    assert.equal(await r.v.page.getAttribute('#pairCode', 'aria-invalid'), 'true');
+    // A state arriving meanwhile keeps the code and the line.
+    await r.v.situation('unpaired');
+    assert.equal(await r.v.page.inputValue('#pairCode'), typed);
+    assert.equal(await error.isVisible(), true);
   }
 
   // Correcting the code takes the line away; a blank field sends nothing and says nothing.
@@ -182,6 +177,33 @@ test('profile buttons: cancel, change account, my history, licences', async () =
   assert.match(shellOpen(r.result)[0], /Quarvelin-Licenses\.txt$/);
 });
 
+test('journal: opened from Profil, Reîncearcă sends the game, the program queues only a game it holds', async () => {
+  let r = await roundTrip('profile', (v) => v.click('#main [data-action=journal]'));
+  assert.deepEqual(r.posted, [{ action: 'journal', value: '' }]);
+  assert.equal(r.result.ui.journalOpen, true);
+  assert.equal(r.result.ui.tab, 4);
+  await r.v.update(r.result.state);
+  await r.v.settle();
+  assert.equal(await r.v.count('#main .jrow'), 7);
+
+  r = await roundTrip('journal', (v) => v.click('#main .jrow:nth-child(1) [data-action=retryGame]'));
+  assert.deepEqual(r.posted, [{ action: 'retryGame', value: '7411002' }]);
+  assert.deepEqual(r.result.commands, ['retry:7411002']);
+
+  // An id the journal does not hold is refused.
+  r = await roundTrip('journal', async (v) => {
+    await v.page.evaluate(() => { document.querySelector('#main .jrow:nth-child(1) [data-action=retryGame]').dataset.value = '123'; });
+    await v.click('#main .jrow:nth-child(1) [data-action=retryGame]');
+  });
+  assert.deepEqual(r.posted, [{ action: 'retryGame', value: '123' }]);
+  assert.deepEqual(r.result.commands, []);
+
+  r = await roundTrip('journal', (v) => v.click('#foot [data-action=tab]'));
+  assert.deepEqual(r.posted, [{ action: 'tab', value: '4' }]);
+  assert.equal(r.result.ui.journalOpen, false);
+  assert.equal(r.result.ui.tab, 4);
+});
+
 test('my history without an account opens the pairing form', async () => {
   const r = await roundTrip('unpaired', (v) => v.click('#foot [data-action=myHistory]'));
   assert.deepEqual(r.posted, [{ action: 'myHistory', value: '' }]);
@@ -201,7 +223,7 @@ test('footer: sync and the site', async () => {
 test('Random: start, disabled while it runs, dismiss keeps the line only while busy', async () => {
   let r = await roundTrip('championship', (v) => v.click('#foot [data-action=random]'));
   assert.deepEqual(r.posted, [{ action: 'random', value: '' }]);
-  assert.deepEqual(r.result.random, ['startRandom']);
+  assert.deepEqual(r.result.random, { busy: true, message: 'Generez echipele din camera vocală configurată…' });
   assert.equal(r.result.state.randomBusy, true);
   await r.v.update(r.result.state);
   assert.equal(await r.v.page.locator('#foot [data-action=random]').isDisabled(), true);
@@ -213,11 +235,12 @@ test('Random: start, disabled while it runs, dismiss keeps the line only while b
   assert.deepEqual(r.posted, [{ action: 'dismissRandom', value: '' }]);
   assert.equal(r.result.sent, 0);  // nothing changed, nothing sent
   assert.equal(r.result.state.randomMessage, 'Generez echipele din camera vocală configurată…');
-  assert.deepEqual(r.result.random, ['dismissRandom']);
+  assert.deepEqual(r.result.random, { busy: true, message: 'Generez echipele din camera vocală configurată…' });
 
   r = await roundTrip('random-result', (v) => v.click('#main [data-action=dismissRandom]'));
   assert.deepEqual(r.posted, [{ action: 'dismissRandom', value: '' }]);
   assert.equal(r.result.state.randomMessage, '');
+  assert.deepEqual(r.result.random, { busy: false, message: '' });
   await r.v.update(r.result.state);
   assert.equal(await r.v.count('#main .scoreline'), 1);
 });
@@ -312,6 +335,33 @@ test('the opacity slider by keyboard stores each step', async () => {
   assert.deepEqual(r.posted, [{ action: 'opacity', value: '80' }]);
   assert.equal(r.result.ui.overlayAlpha, 204);
   assert.equal(r.result.state.opacity, 80);
+});
+
+test('the opacity slider offers exactly the percents the program takes, by the shared table', async () => {
+  assert.ok(SHARED.opacity.length >= 6);
+  const v = views.overlay;
+  await v.page.keyboard.press('Escape');
+  await v.situation('overlay');
+  await v.click('#opBtn');
+  for (const { percent, valid } of SHARED.opacity) {
+    await v.clearPosted();
+    // Set as a drag would leave it, then let go.
+    await v.page.locator('#opRange').evaluate((range, p) => {
+      range.value = String(p);
+      range.dispatchEvent(new Event('input', { bubbles: true }));
+      range.dispatchEvent(new Event('change', { bubbles: true }));
+    }, percent);
+    const stores = (await v.actions()).filter((a) => a.action === 'opacity');
+    assert.equal(stores.length, 1, `${percent}`);
+    assert.equal(stores[0].value === String(percent), valid, `${percent}: the slider gave ${stores[0].value}`);
+    // What the slider gives, the program takes.
+    const given = act('overlay', [JSON.stringify(stores[0])]);
+    assert.equal(given.state.opacity, Number(stores[0].value), `${percent}`);
+    // And the program takes the percent itself exactly when the table says so.
+    const asked = act('overlay', [JSON.stringify({ action: 'opacity', value: String(percent) })]);
+    assert.equal(asked.state.opacity === percent, valid, `${percent}`);
+  }
+  await v.page.keyboard.press('Escape');
 });
 
 test('buttons handled inside the page post nothing', async () => {

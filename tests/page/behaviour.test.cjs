@@ -222,11 +222,33 @@ test('the collapsed line follows series, game and owner', async () => {
   assert.equal(await v.text('#cline'), 'Quarvelin · League of Legends');
 });
 
+// The program cuts what a peer sends (names at 256 bytes, messages at 1024);
+// the page's own caps (in UTF-16 units, never fewer than the bytes) must
+// never cut any further.
+test('texts the program cut arrive whole on the page', async () => {
+  const s = clone(stateOf('long-texts'));
+  assert.equal(s.series.id.length, 256);
+  assert.equal(s.status.length, 1024);
+  s.collapsed = true;
+  await v.update(s);
+  assert.equal(await v.page.getAttribute('#cline', 'title'), `BO3 #${s.series.id} · 1–0`);
+  s.collapsed = false;
+  s.tab = 4;
+  await v.update(s);
+  assert.equal(await v.page.getAttribute('#foot .fl', 'title'), s.status);
+  s.tab = 2;
+  await v.update(s);
+  await v.settle();
+  assert.deepEqual(await v.page.locator('#main .brow').evaluateAll((rows) => rows.slice(0, 2).map((r) => r.dataset.value)),
+    [s.players[0].name, s.players[1].name]);
+});
+
 test('numbers: missing ratings, no games, the clock', async () => {
   const s = stateOf('last10');
   s.players[0].rating = null;
   s.players[1].games = 0;
   s.players[1].wins = 0;
+  s.players[1].winRate = 0;  // as the program publishes a row without games
   await v.update(s);
   await v.settle();  // the board opens where it was left: rows above it come after the first frame
   assert.equal(await v.text('#main .brow:nth-child(1) .rt'), '—');
@@ -238,6 +260,69 @@ test('numbers: missing ratings, no games, the clock', async () => {
   live.game.gameData.gameTime = 3725.2;
   await v.update(live);
   assert.equal(await v.text('#main .clock b'), '62:05');
+});
+
+// The program decides what both faces show of these; the page shows its
+// decision even where the rest of the state would suggest another.
+test('the page shows the program\'s win rate, names, pictures, item texts and offline line', async () => {
+  const board = stateOf('last10');
+  assert.deepEqual([board.players[0].wins, board.players[0].games, board.players[0].winRate], [8, 10, 80]);
+  board.players[0].winRate = 12;
+  delete board.players[1].winRate;
+  await v.update(board);
+  await v.settle();
+  assert.equal(await v.text('#main .brow:nth-child(1) .wr'), '12%');
+  assert.equal(await v.text('#main .brow:nth-child(2) .wr'), '0%');  // none published: none reckoned
+
+  const live = stateOf('live');
+  live.livePlayers[2] = { championImage: 'Custom1', name: 'Altcineva' };
+  live.itemLabels['3089'] = 'Eticheta programului';
+  delete live.itemLabels['3020'];
+  await v.update(live);
+  await v.click('#main [data-action=gameview][data-value=score]');
+  await v.settle();
+  const row = v.page.locator('#main .lrow').nth(2);
+  assert.deepEqual(await row.locator('span').allInnerTexts(), ['Altcineva', 'Thresh', '0/4/13']);
+  assert.equal(await row.locator('img').getAttribute('src'), `${DDRAGON}/cdn/16.21.1/img/champion/Custom1.png`);
+  await row.click();
+  assert.equal(await v.text('#main .pline .nm'), 'Altcineva');
+  assert.equal(await v.text('#main .phead .cn'), 'Thresh');
+  await v.click('#foot [data-action=backGame]');
+  await v.click('#main [data-action=gameview][data-value=me]');
+  assert.deepEqual(await v.page.locator('#main .items .cell').evaluateAll((els) => els.map((e) => e.title)),
+    ['Eticheta programului', '', 'Shadowflame', 'Void Staff', 'Needlessly Large Rod', '']);
+  await v.click('#main [data-action=gameview][data-value=build]');
+
+  // A failure is worded by the program, not by the failed flag.
+  const failed = clone(stateOf('live'));
+  failed.failed = true;
+  failed.offlineLine = 'Linia programului';
+  await v.update(failed);
+  assert.equal(await footLabel(v), 'Linia programului');
+  failed.offlineLine = '';
+  await v.update(failed);
+  assert.equal(await footLabel(v), 'Build 1/3 · BO3 1–0');
+  assert.deepEqual(v.errors, []);
+});
+
+test('without the program\'s asset version the page asks for no image at all', async () => {
+  const p = await browser.open({ size: 'normal' });
+  try {
+    const s = stateOf('last10');
+    delete s.assetVersion;
+    await p.update(s);
+    await p.settle();
+    assert.equal(await p.count('#main img'), 0);
+    assert.deepEqual(p.images, []);
+    s.assetVersion = '16.22.1';
+    await p.update(s);
+    await p.settle();
+    assert.ok(p.images.length > 0);
+    assert.ok(p.images.every((u) => u.startsWith(`${DDRAGON}/cdn/16.22.1/img/`)), p.images.join());
+    assert.deepEqual(p.errors, []);
+  } finally {
+    await p.close();
+  }
 });
 
 test('images: only plain ids, the state\'s version, failures hidden', async () => {

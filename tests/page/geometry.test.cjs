@@ -7,7 +7,8 @@
 //     (which is shown only then);
 //   - every text fits its box, or is cut with an ellipsis (or, for the few
 //     texts that wrap, a clamp); numbers (ranks, ratings, scores) always fit.
-// Each case is saved as a picture in screenshots/views/ for a person to look at.
+// Each case is saved as a picture in screenshots/views/ for a person to look at
+// (the sync journal's view: views/<state>-journal-<size>.png).
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -197,6 +198,9 @@ function nulls() {
   s.status = { text: 'x' };
   s.gameScore = null;
   s.randomMessage = ['not', 'a', 'text'];
+  s.journal = [null, 5, { id: 7, when: null, champion: {}, outcome: ['x'], tone: 'x" onclick="y', reason: 12, canRetry: 'yes' },
+    ...s.journal.slice(0, 3)];
+  s.journalLine = null;
   return s;
 }
 function emptyLists() {
@@ -209,6 +213,7 @@ function emptyLists() {
   s.recommendations.builds = [];
   s.builds = [];
   s.profile = null;
+  s.journal = [];
   return s;
 }
 function tenPlayers() {
@@ -247,6 +252,9 @@ const VIEWS = [
   { name: 'profile', tab: 4, set: { connected: true, showPair: false } },
   { name: 'unpaired', tab: 4, set: { connected: false, showPair: true }, badCode: true },
   { name: 'pairing-open', tab: 4, set: { connected: true, showPair: true }, badCode: true },
+  { name: 'journal', tab: 4, set: { connected: true, showPair: false, journalOpen: true } },
+  { name: 'journal-empty', tab: 4,
+    set: { connected: true, showPair: false, journalOpen: true, journal: [], journalLine: 'Niciun joc găsit încă.' } },
   { name: 'history', tab: 5 },
   { name: 'loading', tab: 3, set: { loaded: false } },
 ];

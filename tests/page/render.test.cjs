@@ -12,6 +12,8 @@ const SILVER = 'rgb(168, 180, 192)';
 const BRONZE = 'rgb(172, 146, 125)';
 const GREEN = 'rgb(141, 182, 161)';
 const LOSS = 'rgb(185, 149, 149)';
+const AMBER = 'rgb(210, 164, 90)';
+const MUTED = 'rgb(127, 138, 148)';
 
 let browser;
 const views = {};
@@ -74,10 +76,52 @@ test('pairing open: the form with a way back', () => show('pairing-open', BOTH, 
 test('profile: the figures and the account buttons', () => show('profile', BOTH, async (v) => {
   assert.deepEqual(await v.texts('#main .fig span'), ['Last 10', 'Overall']);
   assert.deepEqual(await v.texts('#main .fig b'), ['7.86', '7.40']);
-  assert.deepEqual(await v.texts('#main .acts button'), ['Istoricul meu', 'Schimbă contul', 'Licențe']);
+  assert.deepEqual(await v.texts('#main .acts button'), ['Istoricul meu', 'Jurnal', 'Schimbă contul', 'Licențe']);
+  // The journal's counts in the program's words.
+  assert.equal(await v.text('#main .jline'), '3 trimise · 2 ignorate · 2 în așteptare');
   assert.equal(await v.count('#pairCode'), 0);
   assert.equal(await v.page.getAttribute('#main .pimg', 'src'), `${DDRAGON}/cdn/16.21.1/img/champion/Ahri.png`);
   assert.equal(await footLabel(v), 'Sincronizat · 128 meciuri');
+}));
+
+test('journal: each game with its date, champion and outcome, the reason under it, Reîncearcă where it applies',
+  () => show('journal', BOTH, async (v) => {
+    assert.equal(await v.text('#tabs .tab.on'), 'Profil');
+    assert.equal(await v.count('#main .jrow'), 7);
+    const row = (i, part) => v.text(`#main .jrow:nth-child(${i + 1}) ${part}`);
+    assert.equal(await row(0, '.jw'), '09.10.2025 10:00');
+    assert.equal(await row(0, '.jc'), 'Ahri');
+    assert.equal(await row(0, '.o-waiting'), 'în așteptare');
+    assert.equal(await colour(v, '#main .o-waiting'), AMBER);
+    assert.equal(await colour(v, '#main .o-sent'), GREEN);
+    assert.equal(await colour(v, '#main .o-ignored'), MUTED);
+    assert.equal(await row(0, '.jr'), 'Meciul este în desfășurare; îl verific după ce se termină.');
+    assert.equal(await row(1, '.o-sent'), 'trimis');
+    assert.equal(await row(1, '.jr'), 'Trimis pe site.');
+    assert.equal(await row(2, '.o-ignored'), 'ignorat');
+    assert.equal(await row(5, '.jw'), '—');  // a game not read yet
+    // The reason stands under its row's line, across the whole row.
+    const boxes = await v.page.evaluate(() => {
+      const r = document.querySelector('#main .jrow');
+      const b = (sel) => r.querySelector(sel).getBoundingClientRect();
+      return { line: b('.jw').bottom, reason: b('.jr').top, left: b('.jr').left, start: b('.jw').left, row: r.getBoundingClientRect().bottom };
+    });
+    assert.ok(boxes.reason >= boxes.line - 0.5, JSON.stringify(boxes));
+    assert.ok(boxes.reason < boxes.row, JSON.stringify(boxes));
+    assert.equal(boxes.left, boxes.start);
+    // "Reîncearcă" on the waiting and the ignored games, never on a sent one.
+    const retry = await v.page.$$eval('#main .jrow', (rows) => rows.map((r) => {
+      const b = r.querySelector('[data-action=retryGame]');
+      return b.checkVisibility() ? `${b.textContent} ${b.dataset.value}` : '';
+    }));
+    assert.deepEqual(retry, ['Reîncearcă 7411002', '', 'Reîncearcă 7410533', '', 'Reîncearcă 7410399',
+      'Reîncearcă 7410120', '']);
+    assert.equal(await footLabel(v), 'Jurnal de sincronizare');
+    assert.deepEqual(await footButtons(v), ['‹ Profil']);
+  }));
+
+test('journal: an empty one says so', () => show('journal-empty', BOTH, async (v) => {
+  assert.deepEqual(await emptyView(v), ['Niciun joc găsit încă.', 'Jocurile găsite la sync apar aici.']);
 }));
 
 test('last 10: ranked rows, medals, the user\'s row', () => show('last10', ['normal'], async (v) => {
@@ -104,6 +148,8 @@ test('overall: all-time figures, players under 10 games left out', () => show('o
   const rows = v.page.locator('#main .brow');
   assert.equal(await rows.count(), 11);
   assert.deepEqual(await rows.nth(0).locator('span').allInnerTexts(), ['1', 'dana', '59%', '7.51']);
+  // 39 wins in 64 games: 60.9 %, cut as the panel cuts it.
+  assert.deepEqual(await rows.nth(2).locator('span').allInnerTexts(), ['3', 'bogdan', '60%', '7.12']);
   assert.equal(await footLabel(v), 'Ultimele 100 / jucător');
   assert.equal(await v.text('#foot .fr'), '11 jucători');
 }));
@@ -182,6 +228,27 @@ test('live game: Build, Scor and Eu', () => show('live', BOTH, async (v, s, size
   assert.equal(await v.count('#main .items .cell img'), 5);  // item 0 is an empty slot
   assert.equal(await v.text('#main .meta .note'), 'KDA/KP live · restul statisticilor după sync');
   await v.shot(`live-me-${size}`);
+  await v.click('#main [data-action=gameview][data-value=build]');
+}));
+
+// Where the page once had rules of its own: a player known only by a summoner
+// name with its tag, Wukong known only by that name, an item the catalogue
+// lacks. The page shows the program's words.
+test('live game: names, pictures and item texts as the program gives them', () => show('live-decided', BOTH, async (v, s) => {
+  assert.equal(s.game.allPlayers[1].summonerName, 'Bogdan#EUNE');
+  await v.click('#main [data-action=gameview][data-value=score]');
+  await v.settle();
+  const row = v.page.locator('#main .lrow').nth(1);
+  assert.deepEqual(await row.locator('span').allInnerTexts(), ['Bogdan', 'Wukong', '8/3/4']);
+  assert.equal(await row.getAttribute('data-value'), 'Bogdan');
+  assert.equal(await row.locator('img').getAttribute('src'), `${DDRAGON}/cdn/16.21.1/img/champion/MonkeyKing.png`);
+  await row.click();
+  assert.equal(await v.text('#main .pline .nm'), 'Bogdan');
+  const cells = v.page.locator('#main .items .cell');
+  assert.equal(await cells.count(), 5);
+  assert.deepEqual(await cells.evaluateAll((els) => els.map((e) => e.title)),
+    ['Infinity Edge', "Berserker's Greaves", 'Rapid Firecannon', 'B. F. Sword', 'Obiect #3074']);
+  await v.click('#foot [data-action=backGame]');
   await v.click('#main [data-action=gameview][data-value=build]');
 }));
 
@@ -267,13 +334,16 @@ test('loading, offline with old data, unreachable', async () => {
   await show('loading', ['normal'], async (v) => {
     assert.deepEqual(await emptyView(v), ['Se încarcă…', 'Datele apar automat.']);
   });
-  await show('offline', ['normal'], async (v) => {
+  // The footer words a failure as the program's freshness line does: old data kept, or none.
+  await show('offline', ['normal'], async (v, s) => {
     assert.equal(await v.count('#main .brow'), 12);
+    assert.equal(s.offlineLine, 'Offline · date păstrate');
     assert.equal(await footLabel(v), 'Offline · date păstrate');
   });
-  await show('unreachable', ['normal'], async (v) => {
+  await show('unreachable', ['normal'], async (v, s) => {
     assert.deepEqual(await emptyView(v), ['Conexiune indisponibilă', 'Apasă refresh pentru a reîncerca.']);
-    assert.equal(await footLabel(v), 'Offline · date păstrate');
+    assert.equal(s.offlineLine, 'Conexiune indisponibilă');
+    assert.equal(await footLabel(v), 'Conexiune indisponibilă');
   });
 });
 

@@ -154,6 +154,8 @@ test('a live player named like what every object inherits has only an estimate o
       player.riotIdGameName = name;
       player.riotId = `${name}#EUNE`;
       player.summonerName = name;
+      // The page shows the name the program gives the player.
+      s.livePlayers[s.livePlayers.length - 1].name = name;
       s.activeName = name;
       const others = Object.entries(s.estimates).filter(([k]) => k !== '__proto__' && k !== name);
       assert.ok(others.length > 0, 'the other players keep theirs');

@@ -152,6 +152,35 @@ std::map<std::string, std::string> itemNames() {
           {"6671", "Galeforce"},          {"6692", "Eclipse"}};
 }
 
+// Seven games: sent, set aside and waiting, newest first, one not read yet.
+syncJournal journal() {
+  const auto game = [](const char* id, std::string_view outcome, const char* reason, const char* champion, bool win,
+                       std::int64_t played) {
+    journalEntry e;
+    e.GameID = id;
+    e.Outcome = std::string(outcome);
+    e.Reason = reason;
+    e.Champion = champion;
+    e.Win = win;
+    e.PlayedAt = played;
+    e.At = played + 2400;
+    return e;
+  };
+  syncJournal j;
+  j.Games = {
+      game("7411002", kOutcomeWaiting, kLiveGameText, "Ahri", false, 1'760'004'000),
+      game("7410876", kOutcomeUploaded, "", "Jinx", true, 1'760'000'400),
+      game("7410533", kOutcomeIgnored, "Nu e joc al comunității: 3 jucători din afara listei (Zed#EUW, Mara, Tibi).",
+           "Lux", false, 1'759'990'000),
+      game("7410400", kOutcomeUploaded, "", "Thresh", true, 1'759'980'000),
+      game("7410399", kOutcomeIgnored, "Nu e joc personalizat (mod CLASSIC, coadă 420).", "Lee Sin", true,
+           1'759'970'000),
+      game("7410120", kOutcomeWaiting, kGameNotFoundText, "", false, 0),
+      game("7409987", kOutcomeUploaded, "", "Kai'Sa", false, 1'759'900'000),
+  };
+  return j;
+}
+
 state account() {
   state s;
   s.Owner = "ana";
@@ -171,6 +200,7 @@ situation base(std::string name, std::string about, overlayTab tab) {
   s.Status = "Sincronizat · 128 meciuri";
   s.Content.At = kLoadedAt;
   s.ItemNames = itemNames();
+  s.Journal = journal();
   return s;
 }
 
@@ -194,6 +224,26 @@ std::vector<situation> situations() {
   situation profile = base("profile", "paired, the Profil tab with the user's figures", overlayTab::profile);
   profile.Content.Players = board();
   all.push_back(profile);
+
+  situation journalOpen = base("journal", "paired, the sync journal opened from Profil", overlayTab::profile);
+  journalOpen.UI.journalOpen = true;
+  journalOpen.Content.Players = board();
+  all.push_back(journalOpen);
+
+  situation journalEmpty = base("journal-empty", "the sync journal before any game was found", overlayTab::profile);
+  journalEmpty.UI.journalOpen = true;
+  journalEmpty.Journal = {};
+  all.push_back(journalEmpty);
+
+  // Fifty games, the most the program publishes.
+  situation journalFull = base("journal-full", "a sync journal of fifty games and more", overlayTab::profile);
+  journalFull.UI.journalOpen = true;
+  for (int i = 0; i < 60; ++i) {
+    journalEntry e = journalFull.Journal.Games[static_cast<std::size_t>(i % 7)];
+    e.GameID = std::to_string(7300000 + i);
+    journalFull.Journal.Games.push_back(e);
+  }
+  all.push_back(journalFull);
 
   situation last10 = base("last10", "the last-10 leaderboard with the user's row", overlayTab::last10);
   last10.Content.Players = board();
@@ -235,6 +285,21 @@ std::vector<situation> situations() {
   live.Content.Series = series();
   live.Content.Recommendations = recommendations();
   all.push_back(live);
+
+  // Where only the program's words will do: a player known only by his
+  // summoner name and its tag, Wukong known only by that name, an item the
+  // catalogue lacks.
+  situation decided = base("live-decided", "a game whose names, pictures and item texts the program decides",
+                           overlayTab::live);
+  decided.Content.Game = tenPlayerGame();
+  livePlayer& bogdan = decided.Content.Game->Players[1];
+  bogdan.RiotName.clear();
+  bogdan.RiotID.clear();
+  bogdan.Name = "Bogdan#EUNE";
+  bogdan.Champion = "Wukong";
+  bogdan.RawChampion.clear();
+  bogdan.Items.push_back({3074, ""});
+  all.push_back(decided);
 
   situation noGame = base("live-empty", "no game running", overlayTab::live);
   noGame.Content.Series = series();
@@ -320,6 +385,12 @@ std::vector<situation> situations() {
   longTexts.Content.Builds = ::qv::test::history();
   longTexts.Content.Builds[0].Champion = huge("Jinx");
   for (auto& [id, name] : longTexts.ItemNames) name = huge(name);
+  for (auto& e : longTexts.Journal.Games) {
+    e.GameID = huge(e.GameID);
+    e.Champion = huge(e.Champion);
+    e.Reason = huge(e.Reason);
+  }
+  longTexts.Journal.Games[1].Champion = accented;
   all.push_back(longTexts);
 
   // A board of 1,234 players: four-digit ranks.

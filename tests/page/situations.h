@@ -10,13 +10,14 @@
 #include "overlay/overlay_data.h"
 #include "ui/ui_state.h"
 #include "sync/state.h"
+#include "sync/sync_journal.h"
 
 namespace qv::test {
 
 struct situation {
   std::string Name;
   std::string About;
-  uiState UI;               // tab, buildPlayer, showPair, collapsed, overlay mode, opacity
+  uiState UI;               // tab, buildPlayer, showPair, journalOpen, collapsed, overlay mode, opacity
   bool Connected = false;
   state Account;            // Owner, RiotName, Discord as the dashboard takes them
   std::string Status;
@@ -25,6 +26,7 @@ struct situation {
   bool RandomBusy = false;
   std::string RandomMessage;
   std::map<std::string, std::string> ItemNames;
+  syncJournal Journal;      // what the worker found and did with each game
 };
 
 // Every situation, by name.

@@ -1,6 +1,7 @@
-// The program's end of the page tests, built from the real publishing and
-// action code: the controller, the window modes, the overlay feed and the
-// web bridge, with a recording window and shell and no network.
+// The program's end of the page tests, built from the real composition: the
+// controller with the UI core, the window modes, the overlay feed and the
+// web face over a scripted browser, with a recording window and shell and no
+// network.
 //
 //   webui_tool list                      the situations, one per line
 //   webui_tool state <situation>         the state text the page would receive
@@ -17,22 +18,27 @@
 //                                        script the host was asked to run
 //
 // A situation name may carry variants: "last10+overlay", "live+starting".
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
 
 #include "base/files.h"
 #include "base/json.h"
+#include "base/log.h"
 #include "base/window_messages.h"
+#include "overlay/ddragon_data.h"
 #include "page/situations.h"
+#include "random/random.h"
 #include "support/ui_rig.h"
 #include "webui/fake_web_host.h"
-#include "webui/webui_bridge.h"
 
 namespace qv::test {
 namespace {
@@ -48,163 +54,121 @@ const std::string kLogoPng(
     "\xbc\xbd\x16\x00\x05\x78\x02\x40\x1f\xa9\xc0\x3c\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
     72);
 
-// The host's side of start-up, as far as the page can see it.
-class toolLifecycle : public webLifecycle {
- public:
-  explicit toolLifecycle(uiState& ui) : ui_(ui) {}
-  std::vector<std::string> calls;
-  bool hasController() override { return true; }
-  void goLive() override {
-    calls.push_back("goLive");
-    ui_.webStarting = false;
-    ui_.webActive = true;
-  }
-  void failWebUI(const std::string& stage, const std::string& error) override {
-    calls.push_back("failWebUI " + stage + ": " + error);
-    ui_.webStarting = false;
-  }
-  void syncWebUI() override { calls.push_back("syncWebUI"); }
-
- private:
-  uiState& ui_;
-};
-
-// The real parts; only Random (which would ask the site) and the item
-// names (which come from Data Dragon) are the situation's.
-class toolParts : public bridgedOver<webParts> {
- public:
-  using bridgedOver<webParts>::bridgedOver;
-  situation* where = nullptr;
-  std::vector<std::string> randomCalls;
-  std::uint64_t randomChanges = 0;
-
-  sharedSnapshot takeSnapshot() override {
-    auto s = std::make_shared<surfaceSnapshot>(*bridgedOver<webParts>::takeSnapshot());
-    s->RandomBusy = where->RandomBusy;
-    s->RandomMessage = where->RandomMessage;
-    s->ItemNames = where->ItemNames;
-    // Random here is the situation's: its changes count as the program's own.
-    s->Generation = (s->Generation & 0xFFFFFFFFu) | (randomChanges << 32);
-    keepSnapshot(s);
-    return s;
-  }
-  void startRandom() override {
-    randomCalls.push_back("startRandom");
-    if (where->RandomBusy) return;
-    ++randomChanges;
-    where->RandomBusy = true;
-    where->RandomMessage = kRandomWorkingText;
-  }
-  void dismissRandom() override {
-    randomCalls.push_back("dismissRandom");
-    if (where->RandomBusy) return;
-    where->RandomMessage.clear();
-    ++randomChanges;
-  }
-};
-
+// The program as the page sees it: the real parts, the page live (or
+// starting) on the scripted browser. There is no site and no Data Dragon:
+// the Random task's request is scripted (the situation's line, then a
+// request that stays in flight) and the item catalogue arrives as the
+// situation's names.
 class program {
  public:
-  // page: the document of the web interface (host), or empty for the bridge alone.
-  explicit program(situation s, std::string page = {}) : where_(std::move(s)), rig_("https://site.example") {
+  // page: the document of the web interface (host), or empty for a page made
+  // live at once.
+  explicit program(situation s, std::string page = {}) : where_(std::move(s)), rig_("https://site.example", "", nullptr, kLogoPng) {
     rig_.now = kNow;
-    rig_.parts.where = &where_;
+    resetStartupLog();
+    (void)startupLog().attachPath(rig_.dir.file("startup.log"));
     hosted_ = !page.empty();
-    if (hosted_) {
-      rig_.parts.attachWeb(rig_.app, runtime_, {rig_.dir.file("WebView2"), "https://download.example/", kLogoPng},
-                           {[page] { return readFile(page).value_or(""); }, [] { return false; }});
-    }
-    lifecycle_ = std::make_unique<toolLifecycle>(rig_.ui());
-    bridge_ = std::make_unique<webBridge>(rig_.ui(), rig_.parts, rig_.poster);
-    bridge_->attachLifecycle(lifecycle_.get());
-    bridge_->publisher().setEval([this](const std::string& script) { scripts_.push_back(script); });
-    if (!hosted_) {
-      rig_.parts.bridge = bridge_.get();
-      rig_.parts.lifecycle = lifecycle_.get();
-    }
+    if (hosted_) rig_.document = readFile(page).value_or("");
 
     uiState& ui = rig_.ui();
     const uiState& want = where_.UI;
     ui.mainWindow = fakeWindow::kMain;
     ui.surfaceVisible = true;
     ui.trayReady = true;
-    // A hosted page starts from the beginning: its lifecycle sets the flags.
-    ui.webActive = !hosted_ && !want.webStarting;
-    ui.webStarting = !hosted_ && want.webStarting;
     ui.currentTab = want.currentTab;
     ui.buildPlayer = want.buildPlayer;
     ui.showPair = want.showPair;
+    ui.journalOpen = want.journalOpen;
     ui.collapsed = want.collapsed;
     ui.overlayMode = want.overlayMode;
     ui.overlayAlpha = want.overlayAlpha;
     rig_.sync.ui.setStatus(where_.Status);
     rig_.sync.ui.updateDashboard(where_.Connected, where_.Account);
+    rig_.sync.ui.setJournal(where_.Journal);
 
     // The feed publishes the situation's content through its own path: the
     // loader answers the request from its cache.
-    rig_.parts.requestOverlay(false);
-    const overlayRequest request = rig_.parts.feed().currentRequest();
+    rig_.app.requestOverlay(false);
+    const overlayRequest request = rig_.tasks().feed().currentRequest();
     loader_.Now = [] { return kNow; };
     if (where_.Loaded) {
       overlayContent c = where_.Content;
       c.Key = request.key();
       loader_.Cache[c.Key] = c;
       loader_.Attempts[c.Key] = kNow;
-      rig_.parts.feed().turn(std::stop_token{}, loader_, rig_.poster);
+      rig_.tasks().feed().turn(std::stop_token{}, loader_, rig_.poster);
     }
-    dispatch();
+    if (!where_.ItemNames.empty()) {
+      itemCatalogue catalogue;
+      for (const auto& [id, name] : where_.ItemNames) catalogue.Data[id].Name = name;
+      rig_.tasks().assets().storeItemNames(catalogue);
+    }
+    startRandom();
+    // A hosted page starts from the beginning: its lifecycle sets the flags.
+    if (!hosted_) {
+      if (want.webStarting) {
+        rig_.toReadyHook();
+      } else {
+        rig_.toLive();
+      }
+    }
+    rig_.dispatch();
+    // The dashboard's arrival picks the tab and closes the pairing field as
+    // it does at start-up; the situation's own view stands.
+    ui.currentTab = want.currentTab;
+    ui.showPair = want.showPair;
+    ui.journalOpen = want.journalOpen;
     rig_.win.clear();
     rig_.shell.clear();
-    lifecycle_->calls.clear();
+    // What the page holds from here is what the tool hands it.
+    rig_.web().publisher().forgetLastState();
   }
-
-  // The window procedure's part for every message posted so far.
-  void dispatch() {
-    if (hosted_) rig_.dispatch();
+  ~program() {
+    {
+      std::lock_guard lock(randomMutex_);
+      ended_ = true;
+    }
+    randomWake_.notify_all();
+    rig_.tasks().random().join();
+    resetStartupLog();
   }
 
   // The web interface started over the scripted host, to the page's ready
   // hook, then the page's messages: the document the host was given and the
   // scripts it ran, in order.
   std::string host(const std::vector<std::string>& messages) {
-    rig_.send(msgStartWeb);
-    if (runtime_.hosts.empty()) return "{}";
-    fakeHost& h = *runtime_.hosts.back();
-    h.ready();
-    dispatch();  // the settings and the document
-    h.completed();
-    dispatch();  // the ready hook
+    fakeHost& h = rig_.toReadyHook();
     for (const auto& m : messages) {
       h.message(m);
-      dispatch();
+      rig_.dispatch();
     }
     jsonValue out = jsonValue::object();
     out["document"] = h.document;
-    out["scripts"] = jsonValue::array();
-    for (const auto& c : hostCalls_.calls) {
-      if (c.rfind("eval ", 0) == 0) out["scripts"].push_back(c.substr(5));
-    }
+    out["scripts"] = rig_.scripts();
     out["webActive"] = rig_.ui().webActive;
-    out["fallback"] = rig_.parts.web()->webFallback();
+    out["fallback"] = rig_.web().lifecycle().webFallback();
     return *encodeJson(out);
   }
 
   // The state text the page receives now, or nothing when none is sent.
   std::optional<std::string> publish() {
-    const std::size_t before = scripts_.size();
-    bridge_->publishWebUI();
-    if (scripts_.size() == before) return std::nullopt;
-    return bridge_->publisher().lastWebState();
+    const std::size_t before = rig_.states().size();
+    rig_.web().publish();
+    if (rig_.states().size() == before) return std::nullopt;
+    return rig_.web().publisher().lastWebState();
   }
-  // From here on, report() counts the states sent.
+  // From here on, report() counts the states sent and what the lifecycle did.
   std::string mark() {
     publish();
-    sentBefore_ = scripts_.size();
-    return bridge_->publisher().lastWebState();
+    sentBefore_ = rig_.states().size();
+    hostCallsBefore_ = rig_.hostCalls.calls.size();
+    wasLive_ = rig_.ui().webActive;
+    logBefore_ = readFile(rig_.dir.file("startup.log")).value_or("").size();
+    return rig_.web().publisher().lastWebState();
   }
-  void message(const std::string& text) { bridge_->actions().onWebMessage(text, rig_.ui().webStarting); }
-  bool key(unsigned vk, bool ctrl) { return bridge_->actions().onWebKey(vk, ctrl); }
-  void drain() { bridge_->drainWebActions(); }
+  void message(const std::string& text) { rig_.web().actions().onWebMessage(text, rig_.ui().webStarting); }
+  bool key(unsigned vk, bool ctrl) { return rig_.web().actions().onWebKey(vk, ctrl); }
+  void drain() { rig_.web().handleActions(); }
 
   // What the actions did, as one JSON object.
   std::string report(const std::string& before) {
@@ -213,8 +177,9 @@ class program {
     out["ui"] = {{"tab", ui.currentTab},           {"buildPlayer", ui.buildPlayer}, {"pageIndex", ui.pageIndex},
                  {"showPair", ui.showPair},        {"collapsed", ui.collapsed},     {"overlayMode", ui.overlayMode},
                  {"overlayAlpha", ui.overlayAlpha}, {"surfaceVisible", ui.surfaceVisible},
-                 {"webActive", ui.webActive},      {"webStarting", ui.webStarting}};
-    const overlayRequest r = rig_.parts.feed().currentRequest();
+                 {"webActive", ui.webActive},      {"webStarting", ui.webStarting},
+                 {"journalOpen", ui.journalOpen}};
+    const overlayRequest r = rig_.tasks().feed().currentRequest();
     out["request"] = {{"key", r.key()}, {"force", r.Force}};
     out["commands"] = jsonValue::array();
     for (const auto& c : rig_.queued()) out["commands"].push_back(c);
@@ -228,33 +193,82 @@ class program {
         out["window"].push_back(c);
       }
     }
-    out["lifecycle"] = lifecycle_->calls;
-    out["random"] = rig_.parts.randomCalls;
+    out["lifecycle"] = lifecycle();
+    const auto [busy, line] = rig_.tasks().random().randomSnapshot();
+    out["random"] = {{"busy", busy}, {"message", line}};
     out["appearance"] = readFile(rig_.dir.file("appearance.json")).value_or("");
-    out["queued"] = bridge_->actions().size();
+    out["queued"] = rig_.web().actions().size();
     out["wakes"] = rig_.poster.count(msgWebAction);
     // What the page holds now: the last state sent, during the actions or
     // by the repaint that follows them.
     publish();
-    const std::string& now = bridge_->publisher().lastWebState();
-    out["sent"] = scripts_.size() - sentBefore_;
+    const std::string& now = rig_.web().publisher().lastWebState();
+    out["sent"] = rig_.states().size() - sentBefore_;
     out["state"] = now.empty() ? jsonValue() : *parseJson(now);
     out["stateChanged"] = before != now;
     return *encodeJson(out);
   }
 
  private:
+  // What the lifecycle did since mark(): going live, a failed attempt (as
+  // the log says it), and each fitting of the web view.
+  std::vector<std::string> lifecycle() {
+    std::vector<std::string> done;
+    if (!wasLive_ && rig_.ui().webActive) done.push_back("goLive");
+    const std::string log = readFile(rig_.dir.file("startup.log")).value_or("").substr(logBefore_);
+    constexpr std::string_view kFailed = "CSS startup failed at ";
+    for (auto at = log.find(kFailed); at != std::string::npos; at = log.find(kFailed, at + 1)) {
+      const auto end = log.find('\n', at);
+      std::string line = log.substr(at + kFailed.size(), end - at - kFailed.size());
+      const auto colon = line.find(": ");
+      if (colon != std::string::npos) done.push_back("failWebUI " + line);
+    }
+    // Going live fits the web view as part of it.
+    if (done.empty() || done.front() != "goLive") {
+      for (std::size_t i = hostCallsBefore_; i < rig_.hostCalls.calls.size(); ++i) {
+        if (rig_.hostCalls.calls[i] == "resize") done.push_back("syncWebUI");
+      }
+    }
+    return done;
+  }
+
+  // The situation's Random state, reached the way the program reaches it:
+  // a press whose request answers with the situation's line, or one still in
+  // flight. Presses after that stay in flight until the tool ends.
+  void startRandom() {
+    rig_.tasks().random().setRequest([this](std::stop_token ctx, const std::string&) {
+      std::unique_lock lock(randomMutex_);
+      if (scripted_) {
+        randomOutcome answered = std::move(*scripted_);
+        scripted_.reset();
+        return answered;
+      }
+      randomWake_.wait(lock, ctx, [this] { return ended_; });
+      return randomOutcome{.Reply = {}, .Err = error(errRandomFailed)};
+    });
+    if (where_.RandomBusy) {
+      rig_.tasks().random().start("token");
+    } else if (!where_.RandomMessage.empty()) {
+      // A reply the site did not post: its text is the line, as it stands.
+      scripted_ = randomOutcome{};
+      scripted_->Reply.Error = where_.RandomMessage;
+      rig_.tasks().random().start("token");
+      rig_.tasks().random().join();
+    }
+  }
+
   situation where_;
+  std::mutex randomMutex_;
+  std::condition_variable_any randomWake_;
+  std::optional<randomOutcome> scripted_;
+  bool ended_ = false;
   overlayLoader loader_{"https://127.0.0.1:1"};
-  std::vector<std::string> scripts_;
   std::size_t sentBefore_ = 0;
-  callLog hostCalls_;
-  fakeRuntime runtime_{hostCalls_};
+  std::size_t hostCallsBefore_ = 0;
+  std::size_t logBefore_ = 0;
+  bool wasLive_ = false;
   bool hosted_ = false;
-  // After the runtime, so the web interface ends before the hosts it holds.
-  uiRig<toolParts> rig_;
-  std::unique_ptr<toolLifecycle> lifecycle_;
-  std::unique_ptr<webBridge> bridge_;
+  uiRig rig_;
 };
 
 int usage() {

@@ -334,9 +334,9 @@ TEST(Profile, LinkStateRatingsAndFooterFollowThePairingState) {
     scene.edit().Sync.Dashboard = c.Dashboard;
     scene.edit().Sync.StatusText = "Pornesc aplicația…";
     const auto dc = test::paint(ui, scene);
-    EXPECT_THAT(dc.lines(), Contains("text \"" + c.Title + "\" (12, 58, 296, 16) left #D3B77D small")) << c.Name;
-    EXPECT_THAT(dc.lines(), Contains("text \"" + c.Link + "\" (12, 77, 296, 16) left #969DAF small")) << c.Name;
-    const auto ratings = test::textsAtY(dc, 100);
+    EXPECT_THAT(dc.lines(), Contains("text \"" + c.Title + "\" (12, 54, 296, 16) left #D3B77D small")) << c.Name;
+    EXPECT_THAT(dc.lines(), Contains("text \"" + c.Link + "\" (12, 70, 296, 16) left #969DAF small")) << c.Name;
+    const auto ratings = test::textsAtY(dc, 86);
     if (c.Ratings.empty()) {
       EXPECT_THAT(ratings, IsEmpty()) << c.Name;
     } else {

@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <vector>
 
 #include "panel/button.h"
@@ -16,6 +18,9 @@
 #include "panel/scene.h"
 #include "panel/test_png.h"
 #include "panel/theme_win.h"
+#include "base/text.h"
+#include "ui/journal_rows.h"
+#include "ui/layout.h"
 #include "support/dib_surface_win.h"
 
 namespace qv {
@@ -76,7 +81,106 @@ TEST_P(PanelGdi, ExpandedPanelThroughThePaintPath) {
 
 INSTANTIATE_TEST_SUITE_P(Dpi, PanelGdi, testing::Values(96, 144));
 
-// The Random message is left to DrawTextW to wrap: a long one reaches a
+// The sync journal's view through the paint path: each outcome drawn in its
+// own colour, the row under the pointer marked and its reason in the hint
+// line. The picture is kept as panel_journal_<dpi>.png beside the test.
+TEST_P(PanelGdi, TheJournalViewThroughThePaintPath) {
+  const int dpi = GetParam();
+  const auto s = [dpi](int v) { return scaled(v, dpi); };
+  theme look = initTheme(dpi);
+  uiState ui;
+  ui.uiScale = dpi;
+  ui.currentTab = overlayTab::profile;
+  ui.showPair = false;
+  ui.journalOpen = true;
+  ui.journalHover = 2;
+  panelScene scene;
+  scene.edit().Content = test::loaded();
+  scene.edit().Sync.Dashboard = {"Ana", "ana", "ana.lol", true};
+  auto view = std::make_shared<journalView>();
+  const auto entry = [](const char* id, std::string_view outcome, const char* reason, const char* champion) {
+    journalEntry e;
+    e.GameID = id;
+    e.Outcome = std::string(outcome);
+    e.Reason = reason;
+    e.Champion = champion;
+    e.PlayedAt = 1'760'004'000;
+    return e;
+  };
+  view->Newest = {entry("1", kOutcomeWaiting, "Meciul este în desfășurare.", "Ahri"),
+                  entry("2", kOutcomeUploaded, "", "Jinx"),
+                  entry("3", kOutcomeIgnored, "Nu e joc al comunității: Zed#EUW.", "Lux"),
+                  entry("4", kOutcomeUploaded, "", "Thresh"), entry("5", kOutcomeUploaded, "", "Kai'Sa"),
+                  entry("6", kOutcomeIgnored, "Nu e joc personalizat.", "Garen")};
+  scene.edit().Sync.Journal = view;
+
+  dibSurface target(s(320), s(154));
+  paintInto(target.dc(), target.width(), target.height(), look, [&](canvas& dc) {
+    painter p(dc, dpi);
+    drawOverlay(p, ui, scene);
+  });
+  // Pixels of exactly this colour inside the box (x, y, w, h) in units.
+  const auto pixels = [&](std::uint32_t colour, int x, int y, int w, int h) {
+    int n = 0;
+    for (int py = s(y); py < s(y + h); ++py) {
+      for (int px = s(x); px < s(x + w); ++px) n += target.at(px, py) == colour ? 1 : 0;
+    }
+    return n;
+  };
+  EXPECT_GT(pixels(palette.JournalWaiting, kJournalOutcome.X, kJournalTop, kJournalOutcome.Width, kJournalPitch), 0);
+  EXPECT_GT(pixels(palette.JournalSent, kJournalOutcome.X, kJournalTop + 16, kJournalOutcome.Width, kJournalPitch), 0);
+  EXPECT_EQ(pixels(palette.JournalWaiting, kJournalOutcome.X, kJournalTop + 16, kJournalOutcome.Width, kJournalPitch), 0);
+  EXPECT_GT(pixels(palette.Accent, kJournalRetry.X, kJournalTop, kJournalRetry.Width, kJournalPitch), 0);
+  EXPECT_EQ(pixels(palette.Accent, kJournalRetry.X, kJournalTop + 16, kJournalRetry.Width, kJournalPitch), 0);
+  EXPECT_EQ(target.at(s(9), s(kJournalTop + 32) + 1), palette.RowMark);  // the row under the pointer
+  EXPECT_EQ(target.at(s(9), s(kJournalTop) + 1), palette.Panel);
+  EXPECT_EQ(target.at(s(10), s(136)), palette.Strip);                   // the hint line over the footer
+
+  std::vector<test::rgba> rgba;
+  for (int y = 0; y < target.height(); ++y) {
+    for (int x = 0; x < target.width(); ++x) {
+      const std::uint32_t c = target.at(x, y);
+      rgba.push_back({red(c), green(c), blue(c), 255});
+    }
+  }
+  std::ofstream("panel_journal_" + std::to_string(dpi) + ".png", std::ios::binary)
+      << test::encodePng(target.width(), target.height(), rgba);
+  destroyTheme(look);
+}
+
+// The sync journal's widest texts, measured with the theme's own small font,
+// fit the columns the layout gives them at 96 and 144 DPI (a longer one would
+// end in an ellipsis): the date, the outcome words, "Reîncearcă", Profil's
+// counts line and its button.
+TEST_P(PanelGdi, TheJournalsTextsFitTheirColumns) {
+  const int dpi = GetParam();
+  theme look = initTheme(dpi);
+  dibSurface target(8, 8);
+  ASSERT_NE(target.dc(), nullptr);
+  const HGDIOBJ old = SelectObject(target.dc(), look.fontSmall.get());
+  const auto width = [&](const std::string& text) {
+    const std::wstring w = wide(text).value_or(L"");
+    RECT r{0, 0, 0, 0};
+    DrawTextW(target.dc(), w.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    return static_cast<int>(r.right - r.left);
+  };
+  struct fitCase {
+    std::string Text;
+    int Units;
+  };
+  for (const fitCase& c : {fitCase{"28.08.2088 08:08", kJournalWhen.Width}, {"în așteptare", kJournalOutcome.Width},
+                           {"ignorat", kJournalOutcome.Width},
+                           {"trimis", kJournalOutcome.Width},
+                           {kRetryLabel, kJournalRetry.Width},
+                           {"188 trimise · 12 ignorate · 10 în așteptare", kJournalCounts.width()},
+                           {std::string(kJournalButton) + " ›", kJournalButtonText.width()}}) {
+    EXPECT_LE(width(c.Text), scaled(c.Units, dpi)) << c.Text << " at " << dpi;
+  }
+  SelectObject(target.dc(), old);
+  destroyTheme(look);
+}
+
+// The Random message is left to DrawTextW to wrap// The Random message is left to DrawTextW to wrap: a long one reaches a
 // second line inside its box.
 TEST(PanelGdiText, ALongRandomMessageWraps) {
   theme look = initTheme(96);

@@ -5,11 +5,12 @@
 // between writing its request file and the site's answer.
 //
 // After every kill the files must load (never damaged, never a ".tmp" left
-// alone) and nothing the state calls done may be missing at the site; at the
-// end of each round every eligible game is at the site exactly once with its
-// expected record, the ineligible ones are ignored and only the games that
-// cannot be sent are still pending. Random's retries carry the one id and
-// make one championship.
+// alone) and nothing the state calls done may be missing at the site; the
+// sync journal, when there is one, is a whole one (old or new) that never
+// shows more than state.json holds. At the end of each round every eligible
+// game is at the site exactly once with its expected record, the ineligible
+// ones are ignored and only the games that cannot be sent are still pending.
+// Random's retries carry the one id and make one championship.
 //
 // Short mode (ctest): one round of a few kills each. QV_RELIABILITY=full:
 // 1,000 kills of each. QV_KILL_LOOPS and QV_RANDOM_KILL_LOOPS set them.
@@ -29,6 +30,7 @@
 #include "support/prerequisite.h"
 #include "sync/engine.h"
 #include "sync/state.h"
+#include "sync/sync_journal.h"
 #include "sync_fixture.h"
 #include "league_env.h"
 
@@ -57,7 +59,7 @@ struct syncFigures {
   long loops = 0;               // kills of a running worker
   long killsInReplacement = 0;  // a new ".tmp" beside state.json after the kill
   long gamesLost = 0;           // done but not at the site, or eligible and missing at the end
-  long damagedFiles = 0;
+  long damagedFiles = 0;         // state.json or the journal
   long duplicates = 0;          // uploads the site answered "existing"
   long changedRecords = 0;      // uploads the site answered "updated"
 };
@@ -141,6 +143,36 @@ class KillLoops : public test::SiteTest {
       }
       if (loaded.State.Pending.contains(id)) ADD_FAILURE() << "game " << id << " both done and pending";
     }
+    checkJournal(f, loaded.State, false);
+  }
+
+  // The journal is a whole file (or none yet) and shows no game uploaded or
+  // ignored that state.json does not hold so: state.json is written first.
+  void checkJournal(syncFigures& f, const state& s, bool required) {
+    const std::string path = joinPath(folder_, kJournalFileName);
+    if (test::stampOf(path + kJournalDamagedSuffix).exists) {
+      ++f.damagedFiles;
+      ADD_FAILURE() << "a journal was set aside as damaged";
+    }
+    auto bytes = readFile(path);
+    if (!bytes) {
+      if (required) ADD_FAILURE() << "no journal after a run that was not killed";
+      return;
+    }
+    const auto journal = journalFromBytes(*bytes);
+    if (!journal) {
+      ++f.damagedFiles;
+      ADD_FAILURE() << "sync-journal.json after a kill: " << *bytes;
+      return;
+    }
+    for (const auto& e : journal->Games) {
+      const bool ahead = (e.Outcome == kOutcomeUploaded && !s.Done.contains(e.GameID)) ||
+                         (e.Outcome == kOutcomeIgnored && !s.Ignored.contains(e.GameID));
+      if (ahead) {
+        ++f.damagedFiles;
+        ADD_FAILURE() << "the journal shows " << e.GameID << " " << e.Outcome << " before state.json does";
+      }
+    }
   }
 
   // At the end of a round: the whole history accounted for.
@@ -163,6 +195,7 @@ class KillLoops : public test::SiteTest {
     EXPECT_EQ(keysOf(s.Ignored), setOf(expected_["ignored"]));
     EXPECT_EQ(keysOf(s.Pending), setOf(expected_["pending"])) << "only games that cannot be sent may wait";
     EXPECT_EQ(s.Total, static_cast<std::int64_t>(s.Receipts.size()));
+    checkJournal(f, s, true);
 
     std::map<std::string, int> verdicts;
     std::istringstream log(test::readWholeFile(uploadsPath_).value_or(""));

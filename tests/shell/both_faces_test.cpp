@@ -11,6 +11,7 @@
 
 #include "overlay/loader_env.h"
 #include "panel/scene.h"
+#include "sync/sync_journal.h"
 #include "support/ui_rig.h"
 #include "ui/layout.h"
 
@@ -36,6 +37,7 @@ struct coreState {
   std::string Status;
   bool RandomBusy = false;
   std::string RandomLine;
+  bool JournalOpen = false;
   bool operator==(const coreState&) const = default;
 };
 
@@ -45,41 +47,35 @@ std::ostream& operator<<(std::ostream& out, const coreState& s) {
       << s.Collapsed << ", overlay " << s.OverlayMode << ", alpha " << s.OverlayAlpha << ", request '" << s.Request
       << "', commands [";
   for (const auto& c : s.Commands) out << c << ";";
-  return out << "], status '" << s.Status << "', random " << s.RandomBusy << " '" << s.RandomLine << "'";
+  return out << "], status '" << s.Status << "', random " << s.RandomBusy << " '" << s.RandomLine << "', journal "
+             << s.JournalOpen;
 }
 
 // Publishes content for whatever the feed asks now, as a load from the
-// loader's cache would, and lets the window repaint (what the user then
-// points at).
-template <class Parts>
-void showContent(test::uiRig<Parts>& rig, overlayContent content) {
-  rig.parts.requestOverlay(false);
-  overlayLoader loader = test::siteOnlyLoader("https://127.0.0.1:1");
-  loader.Now = [&rig] { return rig.now; };
-  content.Key = rig.parts.feed().currentRequest().key();
-  content.At = rig.now;
-  loader.Cache[content.Key] = content;
-  loader.Attempts[content.Key] = rig.now;
-  rig.parts.feed().turn(std::stop_token{}, loader, rig.poster);
+// loader's cache would, and lets the window repaint and the page update
+// (what the user then points at).
+void showContent(test::uiRig& rig, overlayContent content) {
+  rig.arrive(std::move(content));
   rig.dispatch();
-  rig.parts.takeSnapshot();
+  rig.core().takeSnapshot();
 }
 
 class BothFacesTest : public testing::Test {
  protected:
   void SetUp() override {
-    bridge = std::make_unique<webBridge>(page.ui(), page.parts, page.poster);
-    page.parts.bridge = bridge.get();
     for (auto* ui : {&panel.ui(), &page.ui()}) {
       ui->mainWindow = test::fakeWindow::kMain;
       ui->surfaceVisible = true;
       ui->trayReady = true;
       ui->currentTab = overlayTab::last10;
     }
-    page.ui().webActive = true;
+    // The page goes live as the browser brings it up.
+    page.toLive();
+    ASSERT_TRUE(page.ui().webActive);
   }
 
-  static coreState coreOf(uiState& ui, overlayParts& parts, syncShared& sync, std::vector<std::string>& commands) {
+  static coreState coreOf(test::uiRig& rig, std::vector<std::string>& commands) {
+    uiState& ui = rig.ui();
     coreState s;
     s.Tab = tabNumber(ui.currentTab);
     s.BuildPlayer = ui.buildPlayer;
@@ -90,15 +86,16 @@ class BothFacesTest : public testing::Test {
     s.Collapsed = ui.collapsed;
     s.OverlayMode = ui.overlayMode;
     s.OverlayAlpha = ui.overlayAlpha;
-    s.Request = parts.feed().currentRequest().key();
-    while (auto c = sync.commandQueue.tryReceive()) commands.push_back(*c);
+    s.Request = rig.tasks().feed().currentRequest().key();
+    while (auto c = rig.sync.commandQueue.tryReceive()) commands.push_back(*c);
     s.Commands = commands;
-    s.Status = sync.ui.statusText();
-    std::tie(s.RandomBusy, s.RandomLine) = parts.random().randomSnapshot();
+    s.Status = rig.sync.ui.statusText();
+    std::tie(s.RandomBusy, s.RandomLine) = rig.tasks().random().randomSnapshot();
+    s.JournalOpen = ui.journalOpen;
     return s;
   }
-  coreState panelState() { return coreOf(panel.ui(), panel.parts, panel.sync, panelCommands); }
-  coreState pageState() { return coreOf(page.ui(), page.parts, page.sync, pageCommands); }
+  coreState panelState() { return coreOf(panel, panelCommands); }
+  coreState pageState() { return coreOf(page, pageCommands); }
 
   // The panel: a left click (press and release) at a point of the layout.
   void click(point p) {
@@ -106,15 +103,15 @@ class BothFacesTest : public testing::Test {
     panel.send(wmLButtonUp, 0, test::packPoint(p.X, p.Y));
   }
   void wheelForward() { panel.send(wmMouseWheel, static_cast<std::uintptr_t>(static_cast<std::uint16_t>(-120)) << 16); }
-  // The page: a message as the page posts it.
+  // The page: a message as the browser hands it over, carried out when the
+  // window takes the message it posts.
   void post(const std::string& message) {
-    bridge->actions().onWebMessage(message, page.ui().webStarting);
-    bridge->drainWebActions();
+    page.runtime.hosts.back()->message(message);
+    page.dispatch();
   }
 
-  test::uiRig<panelParts> panel;
-  test::uiRig<test::bridgedParts> page;
-  std::unique_ptr<webBridge> bridge;
+  test::uiRig panel;
+  test::uiRig page;
   std::vector<std::string> panelCommands, pageCommands;
 };
 
@@ -211,6 +208,53 @@ TEST_F(BothFacesTest, TheSameInputLeavesTheCoreInTheSameState) {
   EXPECT_TRUE(panel.ui().showPair);
   EXPECT_FALSE(panel.ui().overlayMode);
   EXPECT_EQ(panel.ui().overlayAlpha, alphaFromPercent(75));
+}
+
+// The sync journal from Profil: opened, a game tried again, a sent one
+// refused, left by a tab; the worker is asked the same on either face.
+TEST_F(BothFacesTest, TheJournalOpensAndRetriesTheSameFromEitherFace) {
+  syncJournal journal;
+  for (int i = 0; i < 3; ++i) {
+    journalEntry e;
+    e.GameID = std::to_string(7000 + i);
+    e.Outcome = std::string(i == 1 ? kOutcomeUploaded : i == 0 ? kOutcomeIgnored : kOutcomeWaiting);
+    e.Reason = i == 1 ? "" : "Nu e joc al comunității.";
+    journal.Games.push_back(e);
+  }
+  for (test::uiRig* rig : {&panel, &page}) {
+    rig->sync.ui.setJournal(journal);
+    rig->connect("ana.discord");
+    rig->dispatch();
+    rig->core().takeSnapshot();
+  }
+  // Row i of the journal's first page, at its "Reîncearcă" end.
+  const auto retryAt = [](int row) { return point{kJournalRetryLeft + 20, kJournalTop + row * kJournalPitch + 4}; };
+
+  struct step {
+    const char* Name;
+    std::function<void()> Panel;
+    std::string Page;
+  };
+  const std::vector<step> steps = {
+      {"the Profil tab", [&] { click({(tabEdges[4] + tabEdges[5]) / 2, 40}); }, R"({"action":"tab","value":"4"})"},
+      {"the journal", [&] { click(centre(kJournalLine)); }, R"({"action":"journal"})"},
+      {"an ignored game tried again", [&] { click(retryAt(0)); }, R"({"action":"retryGame","value":"7000"})"},
+      {"a sent game is not", [&] { click(retryAt(1)); }, R"({"action":"retryGame","value":"7001"})"},
+      {"a waiting game tried again", [&] { click(retryAt(2)); }, R"({"action":"retryGame","value":"7002"})"},
+      {"a tab leaves the journal", [&] { click({(tabEdges[0] + tabEdges[1]) / 2, 40}); },
+       R"({"action":"tab","value":"0"})"},
+  };
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.Name);
+    s.Panel();
+    post(s.Page);
+    panel.core().takeSnapshot();
+    page.core().takeSnapshot();
+    EXPECT_EQ(panelState(), pageState());
+    if (std::string_view(s.Name) == "the journal") EXPECT_TRUE(panel.ui().journalOpen);
+  }
+  EXPECT_EQ(panelCommands, (std::vector<std::string>{"retry:7000", "retry:7002"}));
+  EXPECT_FALSE(panel.ui().journalOpen);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "base/window_messages.h"
+#include "panel/scene.h"
 #include "shell/tray.h"
 #include "support/ui_rig.h"
+#include "ui/layout.h"
 
 namespace qv {
 namespace {
@@ -16,7 +18,10 @@ namespace {
 using test::fakeWindow;
 using test::packPoint;
 
-class ControllerTest : public testing::Test, public test::uiRig<test::fakeParts> {
+// A point inside a layout rectangle: its centre.
+point centre(const rect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+
+class ControllerTest : public testing::Test, public test::uiRig {
  protected:
   ControllerTest() : uiRig("https://site.example") {
     ui().mainWindow = fakeWindow::kMain;
@@ -130,7 +135,9 @@ TEST_F(ControllerTest, AnUnpairedStartOpensTheProfilePageWithTheField) {
   EXPECT_EQ(shell.last("moveControl 101"), "moveControl 101 235 95 73 24");
   EXPECT_EQ(shell.last("showControl 100"), "showControl 100 4");
   EXPECT_EQ(shell.last("showControl 101"), "showControl 101 4");
-  EXPECT_EQ(parts.count("requestOverlay"), 1);
+  // The feed is asked for the Profil tab's data, for the surface on show.
+  EXPECT_EQ(tasks().feed().currentRequest().Tab, overlayTab::profile);
+  EXPECT_TRUE(tasks().feed().currentRequest().Visible);
   EXPECT_EQ(win.last("invalidate"), "invalidate");
 }
 
@@ -196,12 +203,15 @@ TEST_F(ControllerTest, ControlsAt144Dpi) {
 // ---- window procedure table ----------------------------------------------------
 
 TEST_F(ControllerTest, DestroyShutsDownInOrder) {
-  ui().webActive = true;
+  toLive();
+  ASSERT_TRUE(ui().webActive);
+  win.clear();
+  shell.clear();
   EXPECT_EQ(send(wmDestroy), 0);
   EXPECT_TRUE(ui().shuttingDown);
   EXPECT_FALSE(ui().webActive);
   EXPECT_TRUE(quit.closed());
-  EXPECT_EQ(parts.count("closeWebHost"), 1);
+  EXPECT_TRUE(runtime.hosts[0]->closed);
   EXPECT_EQ(win.calls, (std::vector<std::string>{"unregisterHotKey 1", "unregisterHotKey 2"}));
   EXPECT_EQ(shell.calls, (std::vector<std::string>{"removeTrayIcon", "postQuitMessage 0"}));
 }
@@ -306,38 +316,65 @@ TEST_F(ControllerTest, SysCommands) {
 }
 
 TEST_F(ControllerTest, Timers) {
+  // The web interface's start-up limit ends the attempt under way.
+  send(msgStartWeb);
+  win.clear();
   EXPECT_EQ(send(wmTimer, webStartTimer), 0);
+  EXPECT_FALSE(ui().webStarting);
+  EXPECT_EQ(web().lifecycle().webFallback(), failureNote("controller"));
+  EXPECT_EQ(win.last("killTimer"), "killTimer 74");
+  // The header's feedback with no refresh to show: the timer rests, the panel repaints.
+  win.clear();
   EXPECT_EQ(send(wmTimer, headerFeedbackTimer), 0);
+  EXPECT_EQ(win.calls, (std::vector<std::string>{"killTimer 73", "invalidate"}));
+  win.clear();
   EXPECT_EQ(send(wmTimer, 75), std::nullopt);
-  EXPECT_EQ(parts.calls, (std::vector<std::string>{"timeoutWebUI", "tickHeaderFeedback"}));
+  EXPECT_TRUE(win.calls.empty());
 }
 
 TEST_F(ControllerTest, PointerPositionsArriveIn96DpiUnits) {
   ui().uiScale = 144;
-  send(wmMouseMove, 0, packPoint(300, 45));
-  send(wmLButtonDown, 0, packPoint(-3, 2));
-  send(wmLButtonUp, 0, packPoint(149, 149));
-  EXPECT_EQ(parts.calls, (std::vector<std::string>{"moveHeaderPointer 200 30", "overlayMouse 200 30",
-                                                   "pressHeader -2 1", "overlayClick 99 99"}));
+  // Device pixels at 144 DPI for a point of the layout.
+  const auto device = [](point p) { return packPoint(p.X * 3 / 2, p.Y * 3 / 2); };
+  send(wmMouseMove, 0, device(centre(headerButton(1))));
+  EXPECT_EQ(panel().header().Hover, 1);
+  send(wmLButtonDown, 0, packPoint(-3, 2));  // (-2, 1): outside every button
+  EXPECT_EQ(panel().header().Pressed, -1);
+  send(wmLButtonDown, 0, device(centre(headerButton(2))));
+  EXPECT_EQ(panel().header().Pressed, 2);
+  send(wmLButtonUp, 0, device(centre(headerButton(2))));
+  EXPECT_TRUE(ui().collapsed);
 }
 
 TEST_F(ControllerTest, WheelDownGoesForward) {
+  ui().surfaceVisible = true;
+  ui().currentTab = overlayTab::last10;
+  overlayContent board;
+  board.Players = test::players(11);  // three pages of rows
+  ASSERT_TRUE(arrive(board));
   send(wmMouseWheel, static_cast<std::uintptr_t>(static_cast<std::uint16_t>(-120)) << 16);
+  EXPECT_EQ(ui().pageIndex, 1);
   send(wmMouseWheel, 0);
+  EXPECT_EQ(ui().pageIndex, 2);
   send(wmMouseWheel, static_cast<std::uintptr_t>(120) << 16);
-  EXPECT_EQ(parts.calls, (std::vector<std::string>{"overlayNavigate 1", "overlayNavigate 1", "overlayNavigate -1"}));
+  EXPECT_EQ(ui().pageIndex, 1);
 }
 
 TEST_F(ControllerTest, CaptureAndLeave) {
+  send(wmLButtonDown, 0, packPoint(centre(headerButton(2)).X, centre(headerButton(2)).Y));
+  ASSERT_EQ(panel().header().Pressed, 2);
+  win.clear();
   EXPECT_EQ(send(wmCaptureChanged), 0);
-  EXPECT_EQ(parts.count("releaseHeaderPress"), 1);
-  EXPECT_EQ(parts.count("publishWebState"), 1);
+  EXPECT_EQ(panel().header().Pressed, -1);
   EXPECT_EQ(win.count("invalidate"), 1);
   EXPECT_EQ(send(wmMouseLeave), 0);  // nothing hovered: no repaint
   EXPECT_EQ(win.count("invalidate"), 1);
-  parts.hovered = true;
+  send(wmMouseMove, 0, packPoint(centre(headerButton(1)).X, centre(headerButton(1)).Y));
+  ASSERT_EQ(panel().header().Hover, 1);
+  win.clear();
   send(wmMouseLeave);
-  EXPECT_EQ(win.count("invalidate"), 2);
+  EXPECT_EQ(panel().header().Hover, -1);
+  EXPECT_EQ(win.count("invalidate"), 1);
 }
 
 TEST_F(ControllerTest, HotkeysToggleAndSync) {
@@ -353,7 +390,7 @@ TEST_F(ControllerTest, HotkeysToggleAndSync) {
 }
 
 TEST(ControllerThreadMessages, AHotkeyThatThrowsIsLoggedAndTheLoopGoesOn) {
-  test::uiRig<test::fakeParts> rig("https://site.example");
+  test::uiRig rig("https://site.example");
   resetStartupLog();
   ASSERT_TRUE(startupLog().attachPath(rig.dir.file("startup.log")));
   rig.ui().mainWindow = fakeWindow::kMain;
@@ -409,19 +446,28 @@ TEST_F(ControllerTest, PrivateMessages) {
   EXPECT_EQ(send(msgActivate), 0);
   EXPECT_TRUE(ui().surfaceVisible);
   EXPECT_EQ(win.last("showWindow"), "showWindow 9");
+  EXPECT_TRUE(tasks().feed().currentRequest().Visible);  // the feed follows the surface
 
+  const int invalidated = win.count("invalidate");
   EXPECT_EQ(send(msgLoadLogo), 0);
-  EXPECT_EQ(send(msgStartWeb), 0);
-  EXPECT_EQ(send(msgWebAction), 0);
-  EXPECT_EQ(send(msgLoadWeb), 0);
-  EXPECT_EQ(send(msgDisposeWeb), 0);
+  EXPECT_EQ(win.count("invalidate"), invalidated + 1);
   EXPECT_EQ(send(msgWebReady), 0);  // not starting: no script
-  ui().webStarting = true;
-  send(msgWebReady);
+  EXPECT_EQ(hostCalls.count("eval"), 0);
+  EXPECT_EQ(send(msgStartWeb), 0);
+  ASSERT_EQ(runtime.hosts.size(), 1u);
+  EXPECT_TRUE(ui().webStarting);
+  EXPECT_EQ(send(msgLoadWeb), 0);
+  EXPECT_EQ(hostCalls.count("navigate"), 1);
+  EXPECT_EQ(send(msgDisposeWeb), 0);  // an attempt is under way: nothing to dispose of
+  EXPECT_FALSE(runtime.hosts[0]->closed);
+  EXPECT_EQ(send(msgWebReady), 0);
+  EXPECT_EQ(hostCalls.calls.back(), std::string("eval ") + kReadyScript);
+  runtime.hosts[0]->message(R"({"action":"collapse"})");
+  EXPECT_EQ(send(msgWebAction), 0);
+  EXPECT_TRUE(ui().collapsed);
   ui().shuttingDown = true;
   send(msgWebReady);
-  EXPECT_EQ(parts.calls, (std::vector<std::string>{"syncWebUI", "requestOverlay", "loadLogo", "startWebUI", "handleWebActions",
-                                                   "loadWebUI", "disposeFailedWebUI", "webReady"}));
+  EXPECT_EQ(hostCalls.count("eval"), 1);
 }
 
 TEST_F(ControllerTest, OverlayChangesRepaintOnlyAVisibleSurface) {
@@ -433,11 +479,13 @@ TEST_F(ControllerTest, OverlayChangesRepaintOnlyAVisibleSurface) {
 }
 
 TEST_F(ControllerTest, RandomDoneRefreshesTheChampionshipPage) {
+  ui().surfaceVisible = true;
   send(msgRandomDone);
-  EXPECT_EQ(parts.count("requestOverlay force"), 0);
+  EXPECT_FALSE(tasks().feed().currentRequest().Force);
   ui().currentTab = overlayTab::championship;
   send(msgRandomDone);
-  EXPECT_EQ(parts.count("requestOverlay force"), 1);
+  EXPECT_TRUE(tasks().feed().currentRequest().Force);
+  EXPECT_EQ(tasks().feed().currentRequest().Tab, overlayTab::championship);
   EXPECT_EQ(win.count("invalidate"), 2);
 }
 
@@ -490,7 +538,7 @@ TEST_F(ControllerTest, LicencesAreRewrittenAndOpenedEachTime) {
 }
 
 TEST_F(ControllerTest, LicencesThatCannotBeWrittenSaySo) {
-  test::uiRig<test::fakeParts> missing("", "no/such/folder");
+  test::uiRig missing("", "no/such/folder");
   missing.app.showLicenses();
   EXPECT_EQ(missing.sync.ui.statusText(), kLicensesFailedText);
   EXPECT_EQ(missing.shell.count("shellOpen"), 0);

@@ -1,5 +1,5 @@
-// Recording fakes for the shell seam and the surface's other parts, and a
-// poster that counts what the sync channel would post to the window.
+// A recording fake for the shell seam, and a poster that counts what the
+// sync channel would post to the window.
 #pragma once
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 
 #include "shell/shell_ops.h"
 #include "support/call_log.h"
-#include "shell/surface_parts.h"
 #include "sync/ui_channel.h"
 
 namespace qv::test {
@@ -89,45 +88,6 @@ class fakeShell : public shellOps, public callLog {
   }
   void shellOpen(const std::string& target) override { calls.push_back("shellOpen " + target); }
   std::string licenseNotices() override { return notices; }
-};
-
-class fakeParts : public surfaceParts {
- public:
-  std::vector<std::string> calls;
-  bool hovered = false;
-
-  int count(const std::string& name) const { return static_cast<int>(std::count(calls.begin(), calls.end(), name)); }
-
-  void requestOverlay(bool force) override { calls.push_back(force ? "requestOverlay force" : "requestOverlay"); }
-  void stopOverlayFeed() override { calls.push_back("stopOverlayFeed"); }
-  void loadLogo() override { calls.push_back("loadLogo"); }
-  void tickHeaderFeedback() override { calls.push_back("tickHeaderFeedback"); }
-  void moveHeaderPointer(int x, int y) override { calls.push_back(at("moveHeaderPointer", x, y)); }
-  void overlayMouse(int x, int y) override { calls.push_back(at("overlayMouse", x, y)); }
-  void pressHeader(int x, int y) override { calls.push_back(at("pressHeader", x, y)); }
-  void overlayClick(int x, int y) override { calls.push_back(at("overlayClick", x, y)); }
-  void overlayNavigate(int step) override { calls.push_back("overlayNavigate " + std::to_string(step)); }
-  void releaseHeaderPress() override { calls.push_back("releaseHeaderPress"); }
-  bool clearHeaderHover() override {
-    calls.push_back("clearHeaderHover");
-    const bool was = hovered;
-    hovered = false;
-    return was;
-  }
-  void startWebUI() override { calls.push_back("startWebUI"); }
-  void timeoutWebUI() override { calls.push_back("timeoutWebUI"); }
-  void loadWebUI() override { calls.push_back("loadWebUI"); }
-  void disposeFailedWebUI() override { calls.push_back("disposeFailedWebUI"); }
-  void webReady() override { calls.push_back("webReady"); }
-  void handleWebActions() override { calls.push_back("handleWebActions"); }
-  void closeWebHost() override { calls.push_back("closeWebHost"); }
-  void syncWebUI() override { calls.push_back("syncWebUI"); }
-  void publishWebState() override { calls.push_back("publishWebState"); }
-
- private:
-  static std::string at(const char* name, int x, int y) {
-    return std::string(name) + " " + std::to_string(x) + " " + std::to_string(y);
-  }
 };
 
 }  // namespace qv::test

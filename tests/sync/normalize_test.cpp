@@ -228,6 +228,97 @@ INSTANTIATE_TEST_SUITE_P(
              &errChampionsMissing}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What decided each game, beside the decision itself (which stays the one
+// normalize gives without a reading), and the user's side of the game.
+struct causeCase {
+  const char* name;
+  std::function<void(jsonValue&, remoteConfig&)> change;
+  gameCause cause;
+  std::vector<std::string> outsiders = {};
+  const char* champion = "Annie";  // Ana's, winning
+  bool win = true;
+  timePoint now = kNow;
+};
+
+void PrintTo(const causeCase& c, std::ostream* os) { *os << c.name; }
+
+class NormalizeCauses : public ::testing::TestWithParam<causeCase> {};
+
+TEST_P(NormalizeCauses, TellWhatDecided) {
+  const causeCase& c = GetParam();
+  jsonValue g = customGame();
+  remoteConfig config = roster();
+  c.change(g, config);
+  gameReading reading;
+  reading.Outsiders = {"left over"};  // a reading is filled afresh
+  auto judged = normalize(g, kChampions, config, c.now, reading);
+  auto plain = normalize(g, kChampions, config, c.now);
+  ASSERT_EQ(judged.has_value(), plain.has_value());
+  if (judged) {
+    EXPECT_EQ(*judged, *plain);
+  } else {
+    EXPECT_EQ(judged.error().kind(), plain.error().kind());
+  }
+  EXPECT_EQ(reading.Cause, c.cause);
+  EXPECT_EQ(reading.Outsiders, c.outsiders);
+  EXPECT_EQ(reading.Champion, c.champion);
+  EXPECT_EQ(reading.Win, c.win);
+  EXPECT_EQ(reading.PlayedAt, kCreated / 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NormalizeCauses,
+    ::testing::Values(
+        causeCase{"Counted", [](jsonValue&, remoteConfig&) {}, gameCause::counted},
+        causeCase{"RankedIsReadAllTheSame",
+                  [](jsonValue& g, remoteConfig&) { g["gameType"] = "MATCHED_GAME"; }, gameCause::notCustom},
+        causeCase{"IdZero", [](jsonValue& g, remoteConfig&) { g["gameId"] = 0; }, gameCause::badHeader},
+        causeCase{"LongerThan240Minutes", [](jsonValue& g, remoteConfig&) { g["gameDuration"] = 14401; },
+                  gameCause::badHeader, {}, "Annie", true, kNow + 5h},
+        causeCase{"NotOver", [](jsonValue&, remoteConfig&) {}, gameCause::notOver, {}, "Annie", true,
+                  kEnd - 61s},
+        causeCase{"OneParticipant", [](jsonValue& g, remoteConfig&) { g["participants"].erase(1); },
+                  gameCause::playerCount},
+        causeCase{"PlayerWithoutAName",
+                  [](jsonValue& g, remoteConfig&) { g["participantIdentities"][1]["player"] = {{"gameName", ""}}; },
+                  gameCause::nameless},
+        causeCase{"EveryOutsiderNamed",
+                  [](jsonValue& g, remoteConfig&) {
+                    g["participantIdentities"][1]["player"]["gameName"] = "Stranger";
+                    g["participants"].push_back(g["participants"][1]);
+                    g["participants"][2]["participantId"] = 3;
+                    g["participants"].push_back(g["participants"][1]);
+                    g["participants"][3]["participantId"] = 4;  // no identity, no name: not named
+                    g["participantIdentities"].push_back({{"participantId", 3}, {"player", {{"gameName", "Zed"}}}});
+                  },
+                  gameCause::outsiders, {"Stranger", "Zed"}},
+        causeCase{"UserUnderAnAliasBesideAnOutsider",
+                  [](jsonValue& g, remoteConfig&) {
+                    g["participantIdentities"][0]["player"]["gameName"] = "ani";
+                    g["participantIdentities"][1]["player"]["gameName"] = "Stranger";
+                  },
+                  gameCause::outsiders, {"Stranger"}},
+        causeCase{"UserAbsent", [](jsonValue&, remoteConfig& c) { c.Owner = "Cezar"; }, gameCause::ownerAbsent, {},
+                  "", false},
+        causeCase{"TwoPlayersOneRosterName",
+                  [](jsonValue& g, remoteConfig&) { g["participantIdentities"][1]["player"]["gameName"] = "ANI"; },
+                  gameCause::duplicateName},
+        causeCase{"ResultMissing", [](jsonValue& g, remoteConfig&) { setStat(g, 1, "win", nullptr); },
+                  gameCause::teamsOrResults},
+        causeCase{"BothTeamsWon", [](jsonValue& g, remoteConfig&) { setStat(g, 1, "win", true); },
+                  gameCause::teamsOrResults},
+        causeCase{"UserLostWithAChampionByName",
+                  [](jsonValue& g, remoteConfig&) {
+                    setStat(g, 0, "win", false);
+                    setStat(g, 1, "win", true);
+                    g["participants"][0]["championId"] = 99;
+                    g["participants"][0]["championName"] = "Zac";
+                  },
+                  gameCause::counted, {}, "Zac", false},
+        causeCase{"ChampionUnknown", [](jsonValue& g, remoteConfig&) { g["participants"][1]["championId"] = 99; },
+                  gameCause::championsMissing}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Normalize, AliasWithTagBecomesTheRosterName) {
   jsonValue g = customGame();
   g["participantIdentities"][0]["player"] = {{"gameName", "ANI"}, {"tagLine", "T1"}};

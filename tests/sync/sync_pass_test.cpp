@@ -3,6 +3,8 @@
 // done. The League client and the site are the simulators.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "base/files.h"
@@ -17,6 +19,7 @@ namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
+using test::keysOf;
 
 const timePoint kStart = fromUnixSeconds(1772913600);  // 2026-03-07 20:00 UTC
 const std::string kGames = "/lol-match-history/v1/games/";
@@ -323,6 +326,81 @@ TEST_F(SyncPass, APassThatChangesNothingDoesNotRewriteTheState) {
   ASSERT_FALSE(read.Err);
   EXPECT_EQ(read.State.Done, e.state.Done);
   EXPECT_TRUE(read.State.Done.contains("2"));
+}
+
+// The journal is a window on the pass, never part of it: one that cannot be
+// written is logged once and skipped, and the games go exactly as they would
+// without it; it is written again once it can be.
+TEST_F(SyncPass, AJournalThatCannotBeWrittenCostsNoGame) {
+  seedLeague(jsonValue::array({game(7, "Zed"), game(2), game(1)}));
+  e.journalPath = dir.file("Tessomardel/sync-journal.json");
+  ASSERT_TRUE(createPrivateDirs(e.journalPath));  // a folder in its place: every write fails
+  const std::string logPath = dir.file("startup.log");
+  resetStartupLog();
+  ASSERT_TRUE(startupLog().attachPath(logPath));
+
+  pass();
+  EXPECT_EQ(keysOf(e.state.Done), (std::set<std::string>{"1", "2"}));
+  EXPECT_EQ(keysOf(e.state.Ignored), std::set<std::string>{"7"});
+  EXPECT_EQ(statuses.back(), kUpToDateText);
+  seedLeague(jsonValue::array({game(3), game(7, "Zed"), game(2), game(1)}));
+  clock += 30s;
+  pass();
+  EXPECT_EQ(keysOf(e.state.Done), (std::set<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(loadState(statePath).State, e.state);
+
+  std::filesystem::remove(e.journalPath);
+  clock += 30s;
+  pass();  // nothing new: what was kept in memory is written now
+  resetStartupLog();
+  const std::string log = test::readWholeFile(logPath).value_or("");
+  std::size_t lines = 0;
+  for (auto at = log.find("sync journal not written"); at != std::string::npos;
+       at = log.find("sync journal not written", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 1u) << log;  // once, not on every pass
+  auto journal = journalFromBytes(readFile(e.journalPath).value_or(""));
+  ASSERT_TRUE(journal);
+  std::vector<std::string> order;
+  for (const auto& entry : journal->Games) order.push_back(entry.GameID + " " + entry.Outcome);
+  EXPECT_EQ(order, (std::vector<std::string>{"3 uploaded", "7 ignored", "2 uploaded", "1 uploaded"}));
+}
+
+// Written once at the end of a pass, and only when an entry changed: a game
+// that answers 404 again, or nothing new at all, leaves the file alone.
+TEST_F(SyncPass, TheJournalIsWrittenOnlyWhenAnEntryChanged) {
+  seedLeague(jsonValue::array({game(2), game(1)}), jsonValue::array({2}));
+  e.journalPath = dir.file("Tessomardel/sync-journal.json");
+  int told = 0;
+  e.journalChanged = [&](const syncJournal&) { ++told; };
+  pass();
+  EXPECT_EQ(told, 1);
+  auto journal = journalFromBytes(readFile(e.journalPath).value_or(""));
+  ASSERT_TRUE(journal);
+  ASSERT_EQ(journal->Games.size(), 2u);
+  EXPECT_EQ(journal->Games[0].Reason, kGameNotFoundText);
+  EXPECT_EQ(journal->Games[0].At, unixSeconds(kStart));
+
+  ASSERT_TRUE(writeFileAtomic(e.journalPath, "marker"));
+  for (int i = 0; i < 2; ++i) {
+    clock += 30s;
+    e.historyTime = {};
+    pass();
+  }
+  EXPECT_EQ(test::readWholeFile(e.journalPath), "marker");
+  EXPECT_EQ(told, 1);
+  EXPECT_GT(e.state.Pending["2"], unixSeconds(kStart));  // it was tried again
+
+  seedLeague(jsonValue::array({game(2), game(1)}));
+  clock += 30s;
+  pass();
+  EXPECT_EQ(told, 2);
+  journal = journalFromBytes(readFile(e.journalPath).value_or(""));
+  ASSERT_TRUE(journal);
+  EXPECT_EQ(journal->Games[0].GameID, "2");
+  EXPECT_EQ(journal->Games[0].Outcome, kOutcomeUploaded);
+  EXPECT_EQ(journal->Games[0].At, unixSeconds(clock));
 }
 
 }  // namespace

@@ -103,6 +103,41 @@ TEST(Layout, RegionsThatShareALineDoNotOverlap) {
   EXPECT_TRUE(kRandomAction.contains({kRandomText.Left, kRandomText.Top}));
 }
 
+// The sync journal's view: its regions inside the panel and apart, its rows
+// above the footer, its columns left to right inside the text margins, and
+// "Reîncearcă" drawn inside the part of the row that takes it.
+TEST(Layout, TheJournalsRegionsAndColumns) {
+  const auto controls = journalControls();
+  ASSERT_GE(controls.size(), 4u);
+  for (const namedRect& control : controls) {
+    EXPECT_GT(control.Area.width(), 0) << control.Name;
+    EXPECT_GE(control.Area.Left, 0) << control.Name;
+    EXPECT_LE(control.Area.Right, kPanelWidth) << control.Name;
+    EXPECT_LE(control.Area.Bottom, kExpandedHeight) << control.Name;
+  }
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    for (std::size_t j = i + 1; j < controls.size(); ++j) {
+      if (controls[i].Name == "tabs" || controls[j].Name == "tabs") continue;
+      if (controls[i].Name == "caption" || controls[j].Name == "caption") continue;
+      EXPECT_FALSE(intersects(controls[i].Area, controls[j].Area)) << controls[i].Name << " / " << controls[j].Name;
+    }
+  }
+  EXPECT_GE(kJournalRows.Top, kTabStrip.Bottom);
+  EXPECT_LE(kJournalRows.Bottom, kFooterTop);
+  const column columns[] = {kJournalWhen, kJournalChampion, kJournalOutcome, kJournalRetry};
+  EXPECT_GE(columns[0].X, kContentLeft);
+  for (std::size_t i = 1; i < std::size(columns); ++i) {
+    EXPECT_GE(columns[i].X, columns[i - 1].X + columns[i - 1].Width) << i;
+  }
+  EXPECT_LE(kJournalRetry.X + kJournalRetry.Width, kContentRight);
+  EXPECT_GE(kJournalRetry.X, kJournalRetryLeft);
+  // Profil's journal line: the counts left of the button, above the web note.
+  EXPECT_LE(kJournalCounts.Right, kJournalButtonText.Left);
+  EXPECT_TRUE(kJournalLine.contains({kJournalButtonText.Left, kJournalButtonText.Top}));
+  EXPECT_LE(kJournalLine.Bottom, kWebNoteArea.Top);
+  EXPECT_GE(kJournalLine.Top, kProfileRatings.Bottom);
+}
+
 TEST(Layout, IntersectsIsHalfOpen) {
   const rect a{0, 0, 10, 10};
   EXPECT_TRUE(intersects(a, rect{9, 9, 20, 20}));

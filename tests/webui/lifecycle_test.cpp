@@ -41,7 +41,6 @@ struct recordingPage final : webPage {
     keys.push_back(vk);
     return vk == 0x74;
   }
-  void handleActions() override {}
   void publish() override { ++published; }
   void forgetPublished() override { ++forgotten; }
 };

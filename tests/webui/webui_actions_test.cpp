@@ -12,7 +12,7 @@
 #include "base/log.h"
 #include "support/temp_folder.h"
 #include "support/call_log.h"
-#include "support/recording_ui_host.h"
+#include "support/recording_core.h"
 
 namespace qv {
 namespace {
@@ -22,8 +22,8 @@ struct countingPoster : uiPoster {
   void post(unsigned message) override { posted.push_back(message); }
 };
 
-// A host that records what an action asked for, and a lifecycle that does.
-class recordingHost : public test::recordingUiHost, public webLifecycle {
+// A core that records what an action asked for, and a lifecycle that does.
+class recordingHost : public test::recordingCore, public webLifecycle {
  public:
   bool controller = true;
 
@@ -32,7 +32,6 @@ class recordingHost : public test::recordingUiHost, public webLifecycle {
   void failWebUI(const std::string& stage, const std::string& error) override {
     calls.push_back("failWebUI " + stage + ": " + error);
   }
-  void syncWebUI() override { calls.push_back("syncWebUI"); }
 };
 
 // ---- decoding ----------------------------------------------------------------
@@ -62,23 +61,6 @@ TEST(WebActionDecode, KeysIgnoreCaseAndTheLaterDuplicateWins) {
       {"null", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(decodeWebAction(c.text), c.want) << c.text;
-}
-
-TEST(WebActionDecode, PairingCodeShape) {
-  struct actionCase {
-    const char* code;
-    bool ok;
-  } cases[] = {
-      {"A7A0-0000-0001", true},   // 14
-      {"a7a0-00ff-0001", true},
-      {"0123456789ab", true},     // 12
-      {"0123456789a", false},     // 11
-      {"A7A0-0000-00011", false}, // 15
-      {"A7A0 0000-0001", false},  // a space
-      {"A7A0-0000-000g", false},  // beyond f
-      {"", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(isPairingCode(c.code), c.ok) << c.code;
 }
 
 // ---- the queue and the keys ---------------------------------------------------------
@@ -130,8 +112,8 @@ TEST(WebActionQueue, QueuedActionsAreHandledInOrder) {
   queue.onWebMessage(R"({"action":"collapse"})", false);
   queue.onWebMessage(R"({"action":"tab","value":"1"})", false);
   recordingHost host;
-  uiState ui;
-  handleWebActions(queue, ui, host, &host);
+  uiState& ui = host.ui();
+  handleWebActions(queue, host.core, &host);
   EXPECT_EQ(ui.currentTab, overlayTab::championship);
   EXPECT_TRUE(ui.collapsed);
   EXPECT_EQ(queue.size(), 0u);
@@ -237,9 +219,9 @@ TEST(WebActionQueue, RefreshKeysNeverReachThePage) {
 
 class HandleWebAction : public testing::Test {
  protected:
-  void act(std::string_view action, std::string_view value = "") { handleWebAction(ui, host, &host, action, value); }
-  uiState ui;
+  void act(std::string_view action, std::string_view value = "") { handleWebAction(host.core, &host, action, value); }
   recordingHost host;
+  uiState& ui = host.ui();
 };
 
 TEST_F(HandleWebAction, TabTakesOneDigitStringOnly) {
@@ -255,7 +237,7 @@ TEST_F(HandleWebAction, TabTakesOneDigitStringOnly) {
   EXPECT_EQ(ui.currentTab, overlayTab::overall);
   EXPECT_EQ(ui.buildPlayer, "");
   EXPECT_EQ(ui.pageIndex, 0);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"requestOverlay", "overlayRepaint"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"requestOverlay", "surfacesChanged"}));
   act("Tab", R"("1")");  // names are exact
   EXPECT_EQ(ui.currentTab, overlayTab::overall);
 }
@@ -273,7 +255,7 @@ TEST_F(HandleWebAction, PlayerMustBeOnTheCurrentContent) {
   act("player", R"("Bogdan#EUNE")");
   EXPECT_EQ(ui.currentTab, overlayTab::player);
   EXPECT_EQ(ui.buildPlayer, "Bogdan#EUNE");
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"requestOverlay", "overlayRepaint"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"requestOverlay", "surfacesChanged"}));
 }
 
 // The page is given long names cut (webName) and posts a row's name as it
@@ -321,13 +303,41 @@ TEST_F(HandleWebAction, MyHistoryOpensPairingWithoutAnAccount) {
   EXPECT_EQ(ui.currentTab, overlayTab::profile);
   EXPECT_TRUE(ui.showPair);
   host.board() = {"Ana", "ana.discord", "ana", true};
+  host.core.takeSnapshot();  // what the faces show from now on
   ui.showPair = false;
   act("myHistory");
   EXPECT_EQ(ui.currentTab, overlayTab::player);
   EXPECT_EQ(ui.buildPlayer, "ana.discord");
   EXPECT_FALSE(ui.showPair);
   EXPECT_EQ(host.count("requestOverlay"), 2);
-  EXPECT_EQ(host.count("overlayRepaint"), 2);
+  EXPECT_EQ(host.count("surfacesChanged"), 2);
+}
+
+// "journal" opens the view on Profil; "retryGame" queues the worker's
+// command only for a game id (as text) the journal shown holds, ignored or
+// waiting.
+TEST_F(HandleWebAction, JournalAndRetryGameOnlyForAGameItHolds) {
+  host.board() = {"Ana", "ana.discord", "ana", true};
+  ui.showPair = false;
+  act("journal");
+  EXPECT_EQ(ui.currentTab, overlayTab::profile);
+  EXPECT_TRUE(ui.journalOpen);
+  auto view = std::make_shared<journalView>();
+  for (const auto& [id, outcome] : {std::pair{"7411002", kOutcomeWaiting}, {"7410876", kOutcomeUploaded}}) {
+    journalEntry e;
+    e.GameID = id;
+    e.Outcome = std::string(outcome);
+    view->Newest.push_back(e);
+  }
+  host.shown.Sync.Journal = view;
+  host.core.takeSnapshot();  // what the faces show from now on
+  for (const char* refused : {R"("9999")", R"("7410876")", "7411002", R"("")", "", R"(["7411002"])"}) {
+    act("retryGame", refused);
+    EXPECT_EQ(host.count("enqueue"), 0) << refused;
+  }
+  act("retryGame", R"("7411002")");
+  EXPECT_EQ(host.last("enqueue"), "enqueue retry:7411002");
+  EXPECT_EQ(host.count("enqueue"), 1);
 }
 
 TEST_F(HandleWebAction, PairCodesOfTheRightShapeAreQueuedUnchanged) {
@@ -368,7 +378,7 @@ TEST_F(HandleWebAction, RandomOnlyOnTheChampionshipTab) {
   ui.currentTab = overlayTab::championship;
   act("random");
   act("dismissRandom");
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"startRandom", "dismissRandom", "overlayRepaint"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"startRandom", "dismissRandom", "surfacesChanged"}));
 }
 
 TEST_F(HandleWebAction, TheRestOfTheTable) {
@@ -377,8 +387,8 @@ TEST_F(HandleWebAction, TheRestOfTheTable) {
     const char* value;
     std::vector<std::string> calls;
   } cases[] = {
-      {"refresh", "", {"requestOverlay force", "publishWebUI"}},
-      {"hide", "", {"hideToTray", "syncWebUI"}},
+      {"refresh", "", {"requestOverlay force", "surfacesChanged"}},
+      {"hide", "", {"hideToTray"}},
       {"drag", "", {"dragWindow"}},
       {"overlay", "true", {"setOverlayMode on"}},
       {"overlay", "false", {"setOverlayMode off"}},
@@ -386,8 +396,8 @@ TEST_F(HandleWebAction, TheRestOfTheTable) {
       {"sync", R"("ignored")", {"enqueue sync"}},
       {"site", "", {"launchSite"}},
       {"licenses", "", {"showLicenses"}},
-      {"cancelPair", "", {"overlayRepaint"}},
-      {"changeAccount", "", {"overlayRepaint", "focusPairingField"}},
+      {"cancelPair", "", {"surfacesChanged"}},
+      {"changeAccount", "", {"surfacesChanged", "focusPairingField"}},
       {"opacityPanel", "", {}},
       {"gameview", R"("me")", {}},
       {"", "", {}},

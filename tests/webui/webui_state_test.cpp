@@ -6,9 +6,15 @@
 
 #include <cmath>
 #include <limits>
+#include <regex>
 
-#include "support/recording_ui_host.h"
+#include "base/saturating.h"
+#include "overlay/assets.h"
+#include "overlay/overlay_feed.h"
+#include "support/recording_core.h"
 #include "support/web_state_script.h"
+#include "ui/journal_rows.h"
+#include "ui/text_caps.h"
 
 namespace qv {
 namespace {
@@ -41,7 +47,7 @@ livePlayer live(std::string riotName, std::string team, int k, int d, int a) {
 }
 
 // A fixed source: what the snapshots would give.
-class fixedSource : public test::recordingUiHost {
+class fixedSource : public test::recordingCore {
  public:
   surfaceSnapshot& s = shown;
   const int& taken = snapshotsTaken;
@@ -76,17 +82,21 @@ jsonValue parsed(const std::string& text) {
   return j.value_or(jsonValue());
 }
 
-TEST(WebState, ThirtyThreeKeysInSortedOrder) {
+TEST(WebState, FortyKeysInSortedOrder) {
   const std::string text = written(liveUi(), loaded());
   // The order as written, not as a parser would sort it.
   std::vector<std::string> keys;
   const auto ordered = nlohmann::ordered_json::parse(text);
   for (const auto& [k, v] : ordered.items()) keys.push_back(k);
-  EXPECT_EQ(keys.size(), 33u);
+  EXPECT_EQ(keys.size(), 40u);
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
   EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
   EXPECT_EQ(text.find('\n'), std::string::npos);
-  EXPECT_EQ(text.find(' '), std::string::npos);
+  // Compact: no space between the tokens (texts, such as the journal's
+  // line, hold their own).
+  const std::string tokens = std::regex_replace(text, std::regex(R"("([^"\\]|\\.)*")"), "\"\"");
+  EXPECT_EQ(tokens.find(' '), std::string::npos) << tokens;
+  EXPECT_NE(text.find(R"("journalLine":"Niciun joc găsit încă.")"), std::string::npos) << text;
   EXPECT_EQ(text.front(), '{');
   // compact is always true; the rest of a fresh state.
   const jsonValue j = parsed(text);
@@ -114,16 +124,16 @@ TEST(WebState, RowsCarryTheFiguresOfTheTab) {
                        row("bogdan", 8.125, 5.5, 10, 7, 12, 5, "Jinx", "Vayne")};
   uiState ui = liveUi();
   const std::string last10Rows =
-      R"("players":[{"champion":"Jinx","games":10,"name":"bogdan","rating":8.125,"wins":7},)"
-      R"({"champion":"Ahri","games":10,"name":"ana.discord","rating":7.5,"wins":6}])";
+      R"("players":[{"champion":"Jinx","games":10,"name":"bogdan","rating":8.125,"winRate":70,"wins":7},)"
+      R"({"champion":"Ahri","games":10,"name":"ana.discord","rating":7.5,"winRate":60,"wins":6}])";
   for (int tab : {0, 1, 2, 4, 5}) {
     ui.currentTab = static_cast<overlayTab>(tab);
     EXPECT_NE(written(ui, s).find(last10Rows), std::string::npos) << "tab " << tab;
   }
   ui.currentTab = overlayTab::overall;
   EXPECT_NE(written(ui, s).find(
-                R"("players":[{"champion":"Lux","games":40,"name":"ana.discord","rating":6.25,"wins":22},)"
-                R"({"champion":"Vayne","games":12,"name":"bogdan","rating":5.5,"wins":5}])"),
+                R"("players":[{"champion":"Lux","games":40,"name":"ana.discord","rating":6.25,"winRate":55,"wins":22},)"
+                R"({"champion":"Vayne","games":12,"name":"bogdan","rating":5.5,"winRate":41,"wins":5}])"),
             std::string::npos)
       << written(ui, s);
 }
@@ -319,6 +329,159 @@ TEST(WebState, OpacityRoundsToPercent) {
   }
 }
 
+// What the page shows of the live players is the program's: each player's
+// display name and picture, in the game's order.
+TEST(WebState, LivePlayersCarryTheProgramsNameAndPicture) {
+  struct playerCase {
+    const char* about;
+    std::string riotName, riotId, summoner, champion, raw;
+    std::string name, image;
+  };
+  const std::vector<playerCase> cases = {
+      {"the game name first", "Ana", "Ana#EUNE", "Ana#EUNE", "Ahri", "game_character_displayname_Ahri", "Ana", "Ahri"},
+      {"a game name with a tag is cut too", "Bob#X", "", "", "Jinx", "", "Bob", "Jinx"},
+      {"the Riot id without its tag", "", "Cez#EUNE", "other", "Thresh", "", "Cez", "Thresh"},
+      {"the summoner name without its tag", "", "", "Dan#EUW", "Lux", "", "Dan", "Lux"},
+      {"a Riot id that is only a tag names nobody", "", "#EUNE", "Eva", "Zed", "", "", "Zed"},
+      {"no name: the champion", "", "", "", "Garen", "", "Garen", "Garen"},
+      {"Wukong by his name", "Fane", "", "", "Wukong", "", "Fane", "MonkeyKing"},
+      {"Wukong by his raw name", "Gelu", "", "", "Wukong", "game_character_displayname_MonkeyKing", "Gelu",
+       "MonkeyKing"},
+      {"the raw name keeps Data Dragon's spelling", "Hia", "", "", "Kai'Sa", "game_character_displayname_Kaisa", "Hia",
+       "Kaisa"},
+      {"a name with a space and a dot loses them", "Ion", "", "", "Dr. Mundo", "", "Ion", "DrMundo"},
+      {"a raw name without the prefix is not used", "Jan", "", "", "Lee Sin", "LeeSinX", "Jan", "LeeSin"},
+      {"nothing to picture", "Kim", "", "", "", "", "Kim", ""},
+  };
+  surfaceSnapshot s = loaded();
+  s.Content.Key = "0";
+  liveGame g;
+  for (const auto& c : cases) {
+    livePlayer p;
+    p.RiotName = c.riotName;
+    p.RiotID = c.riotId;
+    p.Name = c.summoner;
+    p.Champion = c.champion;
+    p.RawChampion = c.raw;
+    p.Team = "ORDER";
+    g.Players.push_back(p);
+  }
+  s.Content.Game = g;
+  const jsonValue j = parsed(written(liveUi(), s));
+  ASSERT_EQ(j["livePlayers"].size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(j["livePlayers"][i], (jsonValue{{"championImage", cases[i].image}, {"name", cases[i].name}}))
+        << cases[i].about;
+    EXPECT_EQ(cases[i].name, s.Content.Game->Players[i].name()) << cases[i].about;
+  }
+  // The game's own records are published as they came.
+  EXPECT_EQ(j["game"]["allPlayers"][1]["riotIdGameName"], "Bob#X");
+
+  // No game, no players.
+  EXPECT_EQ(parsed(written(liveUi(), loaded()))["livePlayers"], jsonValue::array());
+}
+
+TEST(WebState, ItemLabelsNameEveryItemShownAsThePanelDoes) {
+  surfaceSnapshot s = loaded();
+  s.ItemNames = {{"3089", "Rabadon's Deathcap"}, {"3020", ""}, {"1001", "Boots"}};
+  liveGame g;
+  livePlayer p = live("Ana", "ORDER", 1, 1, 1);
+  for (std::int64_t id : {3089, 3074, 0, -4, 3020}) p.Items.push_back({id, ""});
+  g.Players = {p};
+  s.Content.Game = g;
+  historyBuild b;
+  b.Items = {1001, 1, 2, 3, 4, 5, 6, 7777};  // the eighth slot is shown by neither face
+  s.Content.Builds = {b};
+  buildRecommendations r;
+  r.Builds = {{{6655, 0}, 1, 1, "dana"}};
+  s.Content.Recommendations = r;
+  const jsonValue j = parsed(written(liveUi(), s));
+  const jsonValue want = {{"1", "Obiect #1"},       {"1001", "Boots"},         {"2", "Obiect #2"},
+                          {"3", "Obiect #3"},       {"3020", "Obiect #3020"},  {"3074", "Obiect #3074"},
+                          {"3089", "Rabadon's Deathcap"}, {"4", "Obiect #4"}, {"5", "Obiect #5"},
+                          {"6", "Obiect #6"},       {"6655", "Obiect #6655"}};
+  EXPECT_EQ(j["itemLabels"], want);
+  // The catalogue itself still goes as it is.
+  EXPECT_EQ(j["itemNames"].size(), 3u);
+  // The panel's words for an item the catalogue lacks.
+  EXPECT_EQ(itemLabel({}, 3074), overlayAssets().overlayItemName(3074));
+  EXPECT_EQ(parsed(written(liveUi(), loaded()))["itemLabels"], jsonValue::object());
+}
+
+TEST(WebState, TheAssetVersionIsAlwaysTheProgramsOwn) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", kBuiltInAssetVersion},  // the version list not read yet
+      {"15.1.1", "15.1.1"},
+  };
+  for (const auto& [known, published] : cases) {
+    surfaceSnapshot s = loaded();
+    s.AssetVersion = known;
+    EXPECT_EQ(parsed(written(liveUi(), s))["assetVersion"], published) << known;
+  }
+  EXPECT_EQ(std::string(kBuiltInAssetVersion), "16.21.1");
+}
+
+// The panel's freshness line when the content failed: whether data was kept
+// decides the words; the tab and the time do not (the panel's line is the
+// same at any time, and the snapshot carries none).
+TEST(WebState, TheOfflineLineIsThePanelsFailureWording) {
+  struct failCase {
+    const char* about;
+    bool failed;
+    wallTime at;
+    std::string line;
+  };
+  const failCase cases[] = {
+      {"loaded", false, wallTime{} + 1000s, ""},
+      {"failed, older data kept", true, wallTime{} + 1000s, "Offline · date păstrate"},
+      {"failed, nothing ever loaded", true, wallTime{}, "Conexiune indisponibilă"},
+      {"never loaded, not failed", false, wallTime{}, ""},
+  };
+  for (const auto& c : cases) {
+    for (int tab : {0, 1, 2, 3, 4, 5}) {
+      for (const wallTime now : {wallTime{} + 1010s, wallTime{} + 50'000s}) {
+        surfaceSnapshot s = loaded();
+        s.Content.Failed = c.failed;
+        s.Content.At = c.at;
+        uiState ui = liveUi();
+        ui.currentTab = static_cast<overlayTab>(tab);
+        EXPECT_EQ(parsed(written(ui, s))["offlineLine"], c.line) << c.about << ", tab " << tab;
+        if (c.failed) {
+          EXPECT_EQ(c.line, overlayFreshness(s.Content, ui.currentTab, now)) << c.about;
+        }
+      }
+    }
+  }
+}
+
+TEST(WebState, TheWinRateIsCutToAWholePercentAsThePanelShowsIt) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  struct rateCase {
+    std::int64_t wins, games, rate;
+  };
+  const rateCase cases[] = {
+      {2, 3, 66},  // cut, not rounded
+      {1, 3, 33},         {8, 10, 80},        {10, 10, 100},     {0, 10, 0},
+      {0, 0, 0},          {5, 0, 0},          {3, -1, 0},        {-1, 3, -33},  // no games, odd figures
+      {kMax, kMax, 100},  {kMax - 1, kMax, 99}, {kMax / 3, kMax, 33},             // huge: exact, no overflow
+      {kMax, 1, kMax},    {kMax / 50, 1, kMax}, {kMin, 1, kMin},  {kMin, kMax, -100},  // held at the ends
+  };
+  for (const auto& c : cases) EXPECT_EQ(wholePercent(c.wins, c.games), c.rate) << c.wins << " / " << c.games;
+
+  // Each row carries it, from the figures of the tab.
+  surfaceSnapshot s = loaded();
+  boardPlayer huge = row("ana", 7, 7, 3, 2, 0, 0, "Ahri", "Ahri");
+  huge.Games100 = kMax;
+  huge.Wins100 = kMax - 1;
+  s.Content.Players = {huge};
+  uiState ui = liveUi();
+  ui.currentTab = overlayTab::last10;
+  EXPECT_EQ(parsed(written(ui, s))["players"][0]["winRate"], 66);
+  ui.currentTab = overlayTab::overall;
+  EXPECT_EQ(parsed(written(ui, s))["players"][0]["winRate"], 99);
+}
+
 TEST(WebState, TextsAreEscapedForThePage) {
   surfaceSnapshot s = loaded();
   s.Content.Players = {row("<img src=x onerror=alert(1)>&co", 5, 5, 10, 5, 10, 5, "Ahri", "Ahri")};
@@ -373,6 +536,7 @@ TEST(WebState, TextsFromOutsideAreCutOnACharacterBoundary) {
   // so the page still finds the user's player and estimate.
   EXPECT_EQ(j["game"]["allPlayers"][0]["riotIdGameName"], cut);
   EXPECT_EQ(j["activeName"], cut);
+  EXPECT_EQ(j["livePlayers"][0]["name"], cut);
   EXPECT_TRUE(j["estimates"].contains(cut)) << text.substr(0, 400);
   EXPECT_EQ(j["game"]["activePlayer"]["riotId"], cut);
 
@@ -465,26 +629,98 @@ TEST(WebPublisher, TheUpdateScriptQuotesAnyTextSoTheLiteralEndsWhereItShould) {
   }
 }
 
+// The sync journal: the newest games as the panel shows them (date, outcome
+// word, colour class, reason, whether it can be tried again), the counts and
+// Profil's line, and whether Profil shows the view.
+TEST(WebState, TheJournalAsThePanelShowsIt) {
+  surfaceSnapshot s = loaded();
+  auto view = std::make_shared<journalView>();
+  journalEntry waiting;
+  waiting.GameID = "7411002";
+  waiting.Outcome = std::string(kOutcomeWaiting);
+  waiting.Reason = "Meciul este în desfășurare.";
+  waiting.Champion = "Ahri";
+  waiting.PlayedAt = 1'760'004'000;
+  journalEntry sent;
+  sent.GameID = "7410876";
+  sent.Outcome = std::string(kOutcomeUploaded);
+  sent.Champion = std::string(kNameCap + 9, 'J');
+  journalEntry ignored;
+  ignored.GameID = "7410533";
+  ignored.Outcome = std::string(kOutcomeIgnored);
+  ignored.Reason = std::string(kMessageCap + 100, 'r');
+  view->Newest = {waiting, sent, ignored};
+  view->Uploaded = 12;
+  view->Ignored = 2;
+  view->Waiting = 1;
+  s.Sync.Journal = view;
+  uiState ui = liveUi();
+  ui.currentTab = overlayTab::profile;
+  ui.showPair = false;
+  jsonValue j = parsed(written(ui, s));
+  EXPECT_EQ(j["journalCounts"], parsed(R"({"ignored":2,"sent":12,"waiting":1})"));
+  EXPECT_EQ(j["journalLine"], "12 trimise · 2 ignorate · 1 în așteptare");
+  EXPECT_EQ(j["journalOpen"], false);
+  ASSERT_EQ(j["journal"].size(), 3u);
+  const std::vector<journalRow> rows = journalRows(*view);
+  EXPECT_EQ(j["journal"][0], parsed(R"({"canRetry":true,"champion":"Ahri","id":"7411002","outcome":"în așteptare",)"
+                                    R"("reason":"Meciul este în desfășurare.","tone":"waiting","when":")" +
+                                    rows[0].When + R"("})"));
+  EXPECT_EQ(j["journal"][1]["outcome"], "trimis");
+  EXPECT_EQ(j["journal"][1]["tone"], "sent");
+  EXPECT_EQ(j["journal"][1]["canRetry"], false);
+  EXPECT_EQ(j["journal"][1]["when"], "—");
+  EXPECT_EQ(j["journal"][1]["champion"], std::string(kNameCap, 'J'));  // cut as the panel draws it
+  EXPECT_EQ(j["journal"][2]["tone"], "ignored");
+  EXPECT_EQ(j["journal"][2]["reason"].get<std::string>().size(), kMessageCap);
+
+  ui.journalOpen = true;
+  EXPECT_EQ(parsed(written(ui, s))["journalOpen"], true);
+  ui.showPair = true;  // the pairing field has Profil
+  EXPECT_EQ(parsed(written(ui, s))["journalOpen"], false);
+
+  s.Sync.Journal = emptyJournalView();
+  j = parsed(written(ui, s));
+  EXPECT_EQ(j["journal"], jsonValue::array());
+  EXPECT_EQ(j["journalLine"], "Niciun joc găsit încă.");
+}
+
+TEST(WebPublisher, OpeningTheJournalSendsANewState) {
+  std::vector<std::string> sent;
+  webPublisher publisher([&](const std::string& script) { sent.push_back(script); });
+  fixedSource source;
+  source.s = loaded();
+  uiState& ui = source.ui();
+  ui = liveUi();
+  ui.currentTab = overlayTab::profile;
+  ui.showPair = false;
+  ASSERT_TRUE(publisher.publishWebUI(source.core));
+  ui.journalOpen = true;  // the same snapshot
+  EXPECT_TRUE(publisher.publishWebUI(source.core));
+  EXPECT_EQ(parsed(publisher.lastWebState())["journalOpen"], true);
+}
+
 TEST(WebPublisher, UnchangedStateIsSentOnce) {
   std::vector<std::string> sent;
   webPublisher publisher([&](const std::string& script) { sent.push_back(script); });
   fixedSource source;
   source.s = loaded();
-  uiState ui = liveUi();
-  EXPECT_TRUE(publisher.publishWebUI(ui, source));
-  EXPECT_FALSE(publisher.publishWebUI(ui, source));
+  uiState& ui = source.ui();
+  ui = liveUi();
+  EXPECT_TRUE(publisher.publishWebUI(source.core));
+  EXPECT_FALSE(publisher.publishWebUI(source.core));
   ASSERT_EQ(sent.size(), 1u);
   // The state travels as a string the page parses: the literal is the text.
   EXPECT_EQ(test::stateInScript(sent[0]), publisher.lastWebState()) << sent[0];
   EXPECT_EQ(publisher.lastWebState(), written(ui, source.s));
 
   ui.currentTab = overlayTab::overall;
-  EXPECT_TRUE(publisher.publishWebUI(ui, source));
+  EXPECT_TRUE(publisher.publishWebUI(source.core));
   EXPECT_EQ(sent.size(), 2u);
 
   // A new page gets the full state again.
   publisher.forgetLastState();
-  EXPECT_TRUE(publisher.publishWebUI(ui, source));
+  EXPECT_TRUE(publisher.publishWebUI(source.core));
   EXPECT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[2], sent[1]);
 }
@@ -497,11 +733,11 @@ TEST(WebPublisher, NothingIsBuiltUnlessLiveShownAndRunning) {
     int sent = 0;
     webPublisher publisher([&](const std::string&) { ++sent; });
     fixedSource source;
-    uiState ui;
+    uiState& ui = source.ui();
     ui.webActive = c.active;
     ui.surfaceVisible = c.visible;
     ui.shuttingDown = c.shutting;
-    EXPECT_FALSE(publisher.publishWebUI(ui, source));
+    EXPECT_FALSE(publisher.publishWebUI(source.core));
     EXPECT_EQ(sent, 0);
     EXPECT_EQ(source.taken, 0);
   }
@@ -512,10 +748,11 @@ TEST(WebPublisher, AStateThatCannotBeWrittenIsNotSent) {
   webPublisher publisher([&](const std::string&) { ++sent; });
   fixedSource source;
   source.s = loaded();
-  ASSERT_TRUE(publisher.publishWebUI(liveUi(), source));
+  source.ui() = liveUi();
+  ASSERT_TRUE(publisher.publishWebUI(source.core));
   const std::string before = publisher.lastWebState();
   source.s.Content.Players = {row("x", std::numeric_limits<double>::quiet_NaN(), 1, 1, 1, 1, 1, "A", "A")};
-  EXPECT_FALSE(publisher.publishWebUI(liveUi(), source));
+  EXPECT_FALSE(publisher.publishWebUI(source.core));
   EXPECT_EQ(sent, 1);
   EXPECT_EQ(publisher.lastWebState(), before);
 }

@@ -55,6 +55,75 @@ records the program must make of them are kept in `arrivals.json`
 (QV_SIM_<LABEL>_ARRIVALS): {game id: record}.
 
 Misbehaviour goes through the rules file of simbase.py, as for the site.
+
+The custom lobby
+----------------
+
+With the option clients=N one simulator plays N League clients on N
+machines that share one lobby (the lobby lives in the simulator, so there is
+nothing to keep in step). They all answer on the one port and are told apart
+by their lockfile's password: client 0 is the one above (its lockfile where
+the program looks, the summoner of the seed's "summoner"); client i of 1..N-1
+has the password "<password>-i" and its lockfile in
+QV_SIM_<LABEL>_CLIENTS/<i>/lockfile. Every request, of every client, is
+logged as a line "<client> <METHOD> <path>[?query]" ("-" for a request
+without a client's password) in QV_SIM_<LABEL>_REQUESTS.
+
+Each client has its own summoner and names people in the lobby the way its
+era did: "current" clients by Riot ID (gameName, tagLine; toSummonerName
+"name#tag"), "old" ones by summonerName alone. A summoner is
+{"gameName", "tagLine", "puuid", "summonerId", "era"}; missing fields get
+defaults (summonerId 1001 for client 0, 2000 + i for client i).
+
+  POST /lol-lobby/v2/lobby          creates the custom lobby; the body must be
+                                    exactly {"customGameLobby": {"configuration":
+                                    {"gameMode": "CLASSIC", "gameMutator": "",
+                                    "gameServerRegion": "", "mapId": 11,
+                                    "mutators": {"id": 1}, "spectatorPolicy":
+                                    "AllAllowed", "teamSize": 5}, "lobbyName":
+                                    non-empty, "lobbyPassword": text},
+                                    "isCustom": true}, else 400 {"message"}.
+                                    The caller leads it, on team 100. One lobby
+                                    exists at a time: a new one replaces it.
+  GET  /lol-lobby/v2/lobby          the lobby as the caller's era shows it:
+                                    gameConfig (isCustom, customLobbyName,
+                                    customTeam100, customTeam200,
+                                    customSpectators), members (isLeader),
+                                    invitations (toSummonerId, toSummonerName,
+                                    state); 404 when the caller is in no lobby
+  DELETE /lol-lobby/v2/lobby        the caller leaves (the leader: it closes)
+  GET  /lol-summoner/v1/summoners?name=<name#tag>
+                                    {summonerId, puuid, gameName, tagLine} of a
+                                    summoner of a client or of the seed's
+                                    "lobby_directory" (case-insensitive); 404
+                                    {"message"} for anyone else
+  POST /lol-lobby/v2/lobby/invitations   [{"toSummonerId": n}, ...]: each
+                                    recorded as Pending (the caller must be in
+                                    the lobby, else 400)
+  GET  /lol-lobby/v2/received-invitations  the caller's pending invitations
+                                    [{invitationId, fromSummonerId, state}]
+  POST /lol-lobby/v2/received-invitations/<id>/accept   joins: team 100 while
+                                    it has room for the team size, then team 200,
+                                    then the spectators (state Accepted)
+  POST /lol-lobby/v2/received-invitations/<id>/decline  state Declined
+  POST /lol-lobby/v2/lobby/team/TEAM1|TEAM2   moves the caller alone to team
+                                    100 or 200 (400 when full or not in a lobby)
+
+Anything else (champion select, switching teams for others) answers 404 and
+stays in the request log. Seed keys for the lobby:
+
+  "lobby_clients": [summoner, ...]  the summoners of clients 1..N-1 (default
+                                    LOBBY_CLIENTS: Bogdan#EUNE, Cezar#EUW, ...
+                                    with Cezar, Emil and Horia "old")
+  "era": "current" | "old"          client 0's era (default "current")
+  "lobby_directory": [summoner, ...]  more players the look-up finds, on no
+                                    client (invitations to them stay Pending)
+  "lobby_refuse": {"status": 4xx, "message": text}  every create is refused so
+  "lobby_delay": SECONDS            every lobby and look-up request waits this
+                                    long before it is answered (a client that
+                                    answers nothing for a while)
+  "lobby_epoch": any                when it changes, the lobby is gone (a new
+                                    round for the next test)
 """
 import base64
 import json
@@ -75,6 +144,17 @@ CHAMPIONS = [{"id": 1, "alias": "Annie"}, {"id": 2, "alias": "Olaf"}, {"id": 3, 
              {"id": 7, "alias": "Leblanc"}, {"id": 8, "alias": "Vladimir"}, {"id": 9, "alias": "Fiddlesticks"},
              {"id": 10, "alias": "Kayle"}]
 ROSTER = ["Ana", "Bogdan#EUNE", "Cezar", "Dana", "Emil", "Flavia", "Gelu", "Horia", "Ioana", "Jean"]
+# The summoners of clients 1..9 when the seed names none (client 0 is SUMMONER).
+LOBBY_CLIENTS = [
+    {"gameName": "Bogdan", "tagLine": "EUNE"}, {"gameName": "Cezar", "tagLine": "EUW", "era": "old"},
+    {"gameName": "Dana", "tagLine": "RO"}, {"gameName": "Emil", "tagLine": "EUW", "era": "old"},
+    {"gameName": "Flavia", "tagLine": "EUW"}, {"gameName": "Gelu", "tagLine": "EUW"},
+    {"gameName": "Horia", "tagLine": "EUW", "era": "old"}, {"gameName": "Ioana", "tagLine": "EUW"},
+    {"gameName": "Jean", "tagLine": "EUW"},
+]
+LOBBY_CONFIGURATION = {"gameMode": "CLASSIC", "gameMutator": "", "gameServerRegion": "", "mapId": 11,
+                       "mutators": {"id": 1}, "spectatorPolicy": "AllAllowed", "teamSize": 5}
+LOBBY_PATHS = ("/lol-lobby/", "/lol-summoner/v1/summoners")
 
 
 def _stats(seat, won):
@@ -240,6 +320,25 @@ def history_seed(count, now_ms=None):
     return seed, exp
 
 
+def _create_body_problem(body):
+    """What is wrong with a create request's body, or "" when it is the expected one."""
+    if not isinstance(body, dict) or set(body) != {"customGameLobby", "isCustom"}:
+        return "expected exactly customGameLobby and isCustom"
+    if body["isCustom"] is not True:
+        return "isCustom must be true"
+    lobby = body["customGameLobby"]
+    if not isinstance(lobby, dict) or set(lobby) != {"configuration", "lobbyName", "lobbyPassword"}:
+        return "customGameLobby must hold exactly configuration, lobbyName and lobbyPassword"
+    # Compared as JSON text: in Python true == 1 and 11.0 == 11, in JSON they differ.
+    if json.dumps(lobby["configuration"], sort_keys=True) != json.dumps(LOBBY_CONFIGURATION, sort_keys=True):
+        return "unexpected configuration"
+    if not isinstance(lobby["lobbyName"], str) or not lobby["lobbyName"]:
+        return "lobbyName must be a non-empty string"
+    if not isinstance(lobby["lobbyPassword"], str):
+        return "lobbyPassword must be a string"
+    return ""
+
+
 def _write_json(path, value):
     with open(path + ".tmp", "w") as f:
         json.dump(value, f, indent=1, sort_keys=True)
@@ -256,9 +355,18 @@ def wine_lockdir():
 class Simulator(SimServer):
     kind = "league"
 
-    def __init__(self, lockdir=None, wine=None, password=PASSWORD, root="league-root", games=None, **options):
+    def __init__(self, lockdir=None, wine=None, password=PASSWORD, root="league-root", games=None, clients=1,
+                 **options):
         super().__init__(root=root, **options)
         self.password = password
+        self.clients_dir = os.path.join(self.work_dir, "clients")
+        self.requests_path = os.path.join(self.work_dir, "requests.log")
+        open(self.requests_path, "w").close()
+        # Client i answers to password i (client 0: the lockfile's own).
+        self._passwords = [password] + ["%s-%d" % (password, i) for i in range(1, int(clients))]
+        self._lobby = None
+        self._lobby_epoch = None
+        self._invitation_count = 0
         self.seed_path = os.path.join(self.work_dir, "league.json")
         self.expected_path = os.path.join(self.work_dir, "expected.json")
         self.arrivals_path = os.path.join(self.work_dir, "arrivals.json")
@@ -283,6 +391,11 @@ class Simulator(SimServer):
         with open(self.lockfile + ".tmp", "w") as f:
             f.write(self._lock_text)
         os.replace(self.lockfile + ".tmp", self.lockfile)
+        for i, password in enumerate(self._passwords[1:], start=1):
+            folder = os.path.join(self.clients_dir, str(i))
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, "lockfile"), "w") as f:
+                f.write("LeagueClient:%d:%d:%s:https" % (os.getpid(), self.port, password))
         return super().start()
 
     def stop(self):
@@ -302,6 +415,8 @@ class Simulator(SimServer):
         env[p + "EXPECTED"] = self.expected_path
         env[p + "LOCKFILE"] = self.lockfile
         env[p + "ARRIVALS"] = self.arrivals_path
+        env[p + "CLIENTS"] = self.clients_dir
+        env[p + "REQUESTS"] = self.requests_path
         env["QV_LEAGUE_DIR"] = self.lockdir  # where native discovery looks
         return env
 
@@ -311,14 +426,231 @@ class Simulator(SimServer):
             self._seed = seed
 
     def handle(self, req):
-        expected = "Basic " + base64.b64encode(("riot:" + self.password).encode()).decode()
-        if req.headers.get("Authorization") != expected:
+        client = self._client_of(req.headers.get("Authorization"))
+        self._log_request(client, req)
+        if client is None:
             return json_answer({"errorCode": "RPC_ERROR", "httpStatus": 401, "message": "Unauthorized"}, 401)
+        if req.path.startswith(LOBBY_PATHS):
+            with self._lock:
+                self._reload()
+                delay = self._seed.get("lobby_delay") or 0
+            if delay:
+                time.sleep(float(delay))  # outside the lock: the other clients go on
+            with self._lock:
+                self._reload()
+                return self._route_lobby(client, req)
         if req.method != "GET":
             return json_answer({"httpStatus": 405, "message": "Method not allowed"}, 405)
         with self._lock:
             self._reload()
             return self._route(req)
+
+    def _client_of(self, authorization):
+        for i, password in enumerate(self._passwords):
+            if authorization == "Basic " + base64.b64encode(("riot:" + password).encode()).decode():
+                return i
+        return None
+
+    def _log_request(self, client, req):
+        target = req.path
+        if req.query:
+            target += "?" + urllib.parse.urlencode(req.query, quote_via=urllib.parse.quote)
+        with self._lock:
+            with open(self.requests_path, "a") as f:
+                f.write("%s %s %s\n" % ("-" if client is None else client, req.method, target))
+
+    # ---- the lobby -----------------------------------------------------------
+
+    def _summoner(self, client):
+        """The summoner of a client, its defaults filled in."""
+        if client == 0:
+            s = dict(self._seed.get("summoner") or SUMMONER)
+            s.setdefault("summonerId", 1001)
+            s.setdefault("era", self._seed.get("era", "current"))
+        else:
+            listed = self._seed.get("lobby_clients") or LOBBY_CLIENTS
+            s = dict(listed[client - 1]) if client - 1 < len(listed) else {"gameName": "Client%d" % client}
+            s.setdefault("summonerId", 2000 + client)
+        s.setdefault("tagLine", "")
+        s.setdefault("puuid", "puuid-%s" % s.get("gameName", "").lower())
+        s.setdefault("era", "current")
+        return s
+
+    def _directory(self):
+        people = [self._summoner(i) for i in range(len(self._passwords))]
+        for extra in self._seed.get("lobby_directory") or []:
+            s = dict(extra)
+            s.setdefault("tagLine", "")
+            s.setdefault("puuid", "puuid-%s" % s.get("gameName", "").lower())
+            people.append(s)
+        return people
+
+    def _client_with(self, summoner_id):
+        for i in range(len(self._passwords)):
+            if self._summoner(i)["summonerId"] == summoner_id:
+                return i
+        return None
+
+    def _person(self, s, era, leader=False):
+        p = {"summonerId": s["summonerId"], "puuid": s["puuid"], "isLeader": leader}
+        if era == "old":
+            p["summonerName"] = s.get("gameName", "")
+        else:
+            p["gameName"] = s.get("gameName", "")
+            p["tagLine"] = s.get("tagLine", "")
+        return p
+
+    def _lobby_view(self, client):
+        lobby = self._lobby
+        era = self._summoner(client)["era"]
+        sides = {100: [], 200: [], "spectator": []}
+        members = []
+        for who, side in lobby["seats"].items():
+            person = self._person(self._summoner(who), era, who == lobby["leader"])
+            sides[side].append(person)
+            members.append(person)
+        invitations = []
+        for inv in lobby["invitations"]:
+            to = next((s for s in self._directory() if s["summonerId"] == inv["to"]), None)
+            name = ""
+            if to is not None:
+                name = to.get("gameName", "") if era == "old" or not to.get("tagLine") else \
+                    "%s#%s" % (to.get("gameName", ""), to["tagLine"])
+            invitations.append({"invitationId": inv["id"], "toSummonerId": inv["to"], "toSummonerName": name,
+                                "state": inv["state"], "timestamp": str(inv["at"])})
+        return {"partyId": lobby["id"], "canStartActivity": False,
+                "gameConfig": {"isCustom": True, "customLobbyName": lobby["name"], "mapId": 11,
+                               "gameMode": "CLASSIC", "maxLobbySize": 10, "customSpectatorPolicy": "AllAllowed",
+                               "customTeam100": sides[100], "customTeam200": sides[200],
+                               "customSpectators": sides["spectator"]},
+                "members": members, "invitations": invitations,
+                "localMember": self._person(self._summoner(client), era, client == lobby["leader"])}
+
+    def _in_lobby(self, client):
+        return self._lobby is not None and client in self._lobby["seats"]
+
+    def _route_lobby(self, client, req):
+        epoch = self._seed.get("lobby_epoch")
+        if epoch != self._lobby_epoch:
+            self._lobby_epoch, self._lobby = epoch, None
+        path, method = req.path, req.method
+        missing = json_answer({"errorCode": "RPC_ERROR", "httpStatus": 404, "message": "LOBBY_NOT_FOUND"}, 404)
+        if path == "/lol-lobby/v2/lobby":
+            if method == "POST":
+                return self._create(client, req)
+            if method == "DELETE":
+                if self._in_lobby(client):
+                    if self._lobby["leader"] == client:
+                        self._lobby = None
+                    else:
+                        del self._lobby["seats"][client]
+                return Behaviour(status=204)
+            if method == "GET":
+                return json_answer(self._lobby_view(client)) if self._in_lobby(client) else missing
+        if path == "/lol-summoner/v1/summoners" and method == "GET":
+            return self._lookup(req.query.get("name", ""))
+        if path == "/lol-lobby/v2/lobby/invitations" and method == "POST":
+            return self._invite(client, req)
+        if path == "/lol-lobby/v2/received-invitations" and method == "GET":
+            me = self._summoner(client)["summonerId"]
+            pending = []
+            if self._lobby is not None:
+                for inv in self._lobby["invitations"]:
+                    if inv["to"] == me and inv["state"] == "Pending":
+                        pending.append({"invitationId": inv["id"], "state": "Pending",
+                                        "fromSummonerId": self._summoner(inv["from"])["summonerId"]})
+            return json_answer(pending)
+        prefix = "/lol-lobby/v2/received-invitations/"
+        if path.startswith(prefix) and method == "POST":
+            wanted, _, action = path[len(prefix):].partition("/")
+            return self._answer_invitation(client, wanted, action)
+        team_prefix = "/lol-lobby/v2/lobby/team/"
+        if path.startswith(team_prefix) and method == "POST":
+            return self._change_side(client, path[len(team_prefix):])
+        return json_answer({"httpStatus": 404, "message": "no such path"}, 404)
+
+    def _create(self, client, req):
+        refuse = self._seed.get("lobby_refuse")
+        if refuse:
+            return json_answer({"errorCode": "RPC_ERROR", "httpStatus": int(refuse.get("status", 400)),
+                                "message": refuse.get("message", "")}, int(refuse.get("status", 400)))
+        try:
+            body = req.json()
+        except ValueError:
+            return json_answer({"httpStatus": 400, "message": "body is not JSON"}, 400)
+        problem = _create_body_problem(body)
+        if problem:
+            return json_answer({"errorCode": "RPC_ERROR", "httpStatus": 400, "message": problem}, 400)
+        self._invitation_count += 1
+        lobby = body["customGameLobby"]
+        self._lobby = {"id": "party-%d" % self._invitation_count, "name": lobby["lobbyName"],
+                       "password": lobby["lobbyPassword"], "leader": client, "seats": {client: 100},
+                       "invitations": []}
+        return json_answer(self._lobby_view(client))
+
+    def _lookup(self, name):
+        wanted = name.strip().casefold()
+        found = []
+        for s in self._directory():
+            riot_id = ("%s#%s" % (s.get("gameName", ""), s["tagLine"])).casefold()
+            if wanted == riot_id or ("#" not in wanted and wanted == s.get("gameName", "").casefold()):
+                found.append(s)
+        if len(found) != 1:
+            return json_answer({"errorCode": "RPC_ERROR", "httpStatus": 404,
+                                "message": "summoner not found: %s" % name}, 404)
+        s = found[0]
+        return json_answer({"summonerId": s["summonerId"], "accountId": s["summonerId"] * 10, "puuid": s["puuid"],
+                            "gameName": s.get("gameName", ""), "tagLine": s["tagLine"],
+                            "displayName": s.get("gameName", "")})
+
+    def _invite(self, client, req):
+        if not self._in_lobby(client):
+            return json_answer({"httpStatus": 400, "message": "not in a lobby"}, 400)
+        try:
+            wanted = req.json()
+        except ValueError:
+            wanted = None
+        if not isinstance(wanted, list) or not all(isinstance(w, dict) and isinstance(w.get("toSummonerId"), int)
+                                                   for w in wanted):
+            return json_answer({"httpStatus": 400, "message": "expected [{\"toSummonerId\": n}]"}, 400)
+        for w in wanted:
+            sid = w["toSummonerId"]
+            if any(inv["to"] == sid and inv["state"] == "Pending" for inv in self._lobby["invitations"]):
+                continue
+            self._invitation_count += 1
+            self._lobby["invitations"].append({"id": "inv-%d" % self._invitation_count, "to": sid, "from": client,
+                                               "state": "Pending", "at": int(time.time() * 1000)})
+        return json_answer(wanted)
+
+    def _answer_invitation(self, client, wanted, action):
+        me = self._summoner(client)["summonerId"]
+        inv = None
+        if self._lobby is not None:
+            inv = next((i for i in self._lobby["invitations"] if i["id"] == wanted and i["to"] == me), None)
+        if inv is None or inv["state"] != "Pending" or action not in ("accept", "decline"):
+            return json_answer({"httpStatus": 404, "message": "no such invitation"}, 404)
+        if action == "decline":
+            inv["state"] = "Declined"
+            return Behaviour(status=204)
+        inv["state"] = "Accepted"
+        seats = self._lobby["seats"]
+        for side in (100, 200, "spectator"):
+            if side == "spectator" or sum(1 for v in seats.values() if v == side) < 5:
+                seats[client] = side
+                break
+        return Behaviour(status=204)
+
+    def _change_side(self, client, team):
+        side = {"TEAM1": 100, "TEAM2": 200}.get(team)
+        if side is None:
+            return json_answer({"httpStatus": 400, "message": "unknown team %s" % team}, 400)
+        if not self._in_lobby(client):
+            return json_answer({"httpStatus": 400, "message": "not in a lobby"}, 400)
+        seats = self._lobby["seats"]
+        if seats[client] != side and sum(1 for v in seats.values() if v == side) >= 5:
+            return json_answer({"httpStatus": 400, "message": "team is full"}, 400)
+        seats[client] = side
+        return Behaviour(status=204)
 
     def _route(self, req):
         seed = self._seed

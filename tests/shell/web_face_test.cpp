@@ -3,7 +3,7 @@
 // the panel) and the host closed when the window goes; and the page behind
 // the host: its document, its messages and keys through the action queue,
 // its logo and its state through the live host.
-#include "shell/web_parts.h"
+#include "webui/web_face.h"
 
 #include <gtest/gtest.h>
 
@@ -20,63 +20,32 @@ namespace {
 using test::fakeWindow;
 using test::packPoint;
 
-constexpr const char* kDocument = "<!doctype html><title>Quarvelin</title>";
+constexpr const char* kDocument = test::kRigDocument;
 constexpr const char* kReady = R"({"action":"ready"})";
 
-// The page's side: made before the rig and gone after it, since the hosts
-// the parts keep log into hostCalls.
-struct pageSide {
-  std::string document = kDocument;
-  bool ctrl = false;
-  test::callLog hostCalls;
-  test::fakeRuntime runtime{hostCalls};
-};
-
-class WebPartsTest : public testing::Test, public pageSide, public test::uiRig<webParts> {
+class WebFaceTest : public testing::Test, public test::uiRig {
  public:
-  WebPartsTest() {
+  WebFaceTest() {
     resetStartupLog();
     EXPECT_TRUE(startupLog().attachPath(dir.file("startup.log")));
-    parts.attachWeb(app, runtime, {dir.file("WebView2"), "https://download.example/webview2/", "PNG"},
-                    {[this] { return document; }, [this] { return ctrl; }});
     ui().mainWindow = fakeWindow::kMain;
     ui().surfaceVisible = true;
     ui().currentTab = overlayTab::profile;
   }
-  ~WebPartsTest() override { resetStartupLog(); }
+  ~WebFaceTest() override { resetStartupLog(); }
 
-  // The host's first attempt, up to the page's own "ready" hook run.
-  test::fakeHost& toReadyHook() {
-    send(msgStartWeb);
-    test::fakeHost& host = *runtime.hosts.back();
-    host.ready();
-    dispatch();  // msgLoadWeb
-    host.completed();
-    dispatch();  // msgWebReady
-    return host;
-  }
   test::fakeHost& toLive() {
-    test::fakeHost& host = toReadyHook();
-    host.message(kReady);
-    dispatch();
+    test::fakeHost& host = uiRig::toLive();
     EXPECT_TRUE(app.ui().webActive);
     return host;
-  }
-  // The scripts the page was given, in order.
-  std::vector<std::string> scripts() const {
-    std::vector<std::string> out;
-    for (const auto& c : hostCalls.calls) {
-      if (c.rfind("eval ", 0) == 0) out.push_back(c.substr(5));
-    }
-    return out;
   }
   std::string logText() const { return readFile(dir.file("startup.log")).value_or(""); }
 };
 
-TEST_F(WebPartsTest, WithoutARuntimeAClickOnTheNoteOpensTheDownloadPage) {
+TEST_F(WebFaceTest, WithoutARuntimeAClickOnTheNoteOpensTheDownloadPage) {
   runtime.version = std::string();
   send(msgStartWeb);
-  EXPECT_EQ(parts.web()->webFallback(), kRuntimeMissingNote);
+  EXPECT_EQ(web().lifecycle().webFallback(), kRuntimeMissingNote);
   send(wmLButtonUp, 0, packPoint(60, 126));
   send(wmLButtonUp, 0, packPoint(60, 146));  // below the note: the footer's
   send(wmLButtonUp, 0, packPoint(60, 110));  // above it: the pairing field's
@@ -87,8 +56,8 @@ TEST_F(WebPartsTest, WithoutARuntimeAClickOnTheNoteOpensTheDownloadPage) {
 
 // The note has its own line: the Profil footer's actions below it stay
 // within reach whichever note shows, and the note keeps its own clicks.
-void footerActionsBesideTheNote(WebPartsTest& t, bool runtimeMissing) {
-  ASSERT_FALSE(t.parts.web()->webFallback().empty());
+void footerActionsBesideTheNote(WebFaceTest& t, bool runtimeMissing) {
+  ASSERT_FALSE(t.web().lifecycle().webFallback().empty());
   const std::size_t hosts = t.runtime.hosts.size();
   t.app.ui().showPair = false;
 
@@ -113,20 +82,20 @@ void footerActionsBesideTheNote(WebPartsTest& t, bool runtimeMissing) {
   }
 }
 
-TEST_F(WebPartsTest, WithoutARuntimeTheProfilFooterStillSyncsAndChangesTheAccount) {
+TEST_F(WebFaceTest, WithoutARuntimeTheProfilFooterStillSyncsAndChangesTheAccount) {
   runtime.version = std::string();
   send(msgStartWeb);
   footerActionsBesideTheNote(*this, true);
 }
 
-TEST_F(WebPartsTest, AfterAFailedStartTheProfilFooterStillSyncsAndChangesTheAccount) {
+TEST_F(WebFaceTest, AfterAFailedStartTheProfilFooterStillSyncsAndChangesTheAccount) {
   send(msgStartWeb);
   send(wmTimer, webStartTimer);
   dispatch();  // msgDisposeWeb
   footerActionsBesideTheNote(*this, false);
 }
 
-TEST_F(WebPartsTest, TheWindowsMessagesDriveTheLifecycle) {
+TEST_F(WebFaceTest, TheWindowsMessagesDriveTheLifecycle) {
   send(msgStartWeb);
   ASSERT_EQ(runtime.hosts.size(), 1u);
   test::fakeHost& host = *runtime.hosts[0];
@@ -144,7 +113,7 @@ TEST_F(WebPartsTest, TheWindowsMessagesDriveTheLifecycle) {
   dispatch();
   EXPECT_TRUE(app.ui().webActive);
   EXPECT_FALSE(app.offerToDialog(0x100));  // keys go to the web view
-  EXPECT_EQ(parts.assets().imageQueue().size(), 1u);
+  EXPECT_EQ(tasks().assets().imageQueue().size(), 1u);
 
   // Closing the window closes the host.
   send(wmDestroy);
@@ -152,10 +121,10 @@ TEST_F(WebPartsTest, TheWindowsMessagesDriveTheLifecycle) {
   EXPECT_FALSE(app.ui().webActive);
 }
 
-TEST_F(WebPartsTest, TheTimerEndsAStuckAttemptAndTheNoteRetries) {
+TEST_F(WebFaceTest, TheTimerEndsAStuckAttemptAndTheNoteRetries) {
   send(msgStartWeb);
   send(wmTimer, webStartTimer);
-  EXPECT_EQ(parts.web()->webFallback(), "CSS: controller · click pentru reîncercare");
+  EXPECT_EQ(web().lifecycle().webFallback(), "CSS: controller · click pentru reîncercare");
   dispatch();  // msgDisposeWeb
   EXPECT_TRUE(runtime.hosts[0]->closed);
   send(wmLButtonUp, 0, packPoint(60, 126));
@@ -163,14 +132,14 @@ TEST_F(WebPartsTest, TheTimerEndsAStuckAttemptAndTheNoteRetries) {
   EXPECT_TRUE(app.ui().webStarting);
 }
 
-TEST_F(WebPartsTest, TheLivePageGetsTheLogoThenTheWholeStateOnce) {
+TEST_F(WebFaceTest, TheLivePageGetsTheLogoThenTheWholeStateOnce) {
   toLive();
   const std::vector<std::string> sent = scripts();
   ASSERT_EQ(sent.size(), 3u) << ::testing::PrintToString(sent);
   EXPECT_EQ(sent[0], kReadyScript);
   EXPECT_EQ(sent[1], R"(window.quarvelinLogo("data:image/png;base64,UE5H"))");
   // The first state, whole, as the publisher wrote it.
-  const std::string& state = parts.bridge()->publisher().lastWebState();
+  const std::string& state = web().publisher().lastWebState();
   EXPECT_EQ(sent[2], webUpdateScript(state));
   EXPECT_NE(state.find(R"("tab":4)"), std::string::npos);
   EXPECT_NE(state.find(R"("connected":false)"), std::string::npos);
@@ -189,15 +158,14 @@ TEST_F(WebPartsTest, TheLivePageGetsTheLogoThenTheWholeStateOnce) {
   EXPECT_NE(test::stateInScript(scripts().back()).find(R"("tab":2)"), std::string::npos);
 
   // Forgotten, the same state goes out whole again (what a new page needs).
-  bridgePage page(*parts.bridge(), app.ui(), {});
-  page.forgetPublished();
-  EXPECT_EQ(parts.bridge()->publisher().lastWebState(), "");
-  page.publish();
+  web().publisher().forgetLastState();
+  EXPECT_EQ(web().publisher().lastWebState(), "");
+  web().publish();
   ASSERT_EQ(scripts().size(), 5u);
   EXPECT_EQ(scripts()[4], scripts()[3]);
 }
 
-TEST_F(WebPartsTest, OnlyActionsReachTheQueue) {
+TEST_F(WebFaceTest, OnlyActionsReachTheQueue) {
   test::fakeHost& host = toReadyHook();
   std::string over = R"({"action":"ready","pad":")";
   over += std::string(4097 - over.size() - 2, 'x') + "\"}";
@@ -222,7 +190,7 @@ TEST_F(WebPartsTest, OnlyActionsReachTheQueue) {
   EXPECT_NE(logText().find("CSS interface ready"), std::string::npos);
 }
 
-TEST_F(WebPartsTest, RefreshKeysUseTheCtrlStateOfTheMoment) {
+TEST_F(WebFaceTest, RefreshKeysUseTheCtrlStateOfTheMoment) {
   test::fakeHost& host = toLive();
   struct row {
     unsigned key;
@@ -237,7 +205,7 @@ TEST_F(WebPartsTest, RefreshKeysUseTheCtrlStateOfTheMoment) {
     EXPECT_EQ(host.options.callbacks.acceleratorKey(r.key), r.handled);
     // A handled key is a "refresh" for the UI thread, woken once.
     EXPECT_EQ(poster.pending().size(), r.handled ? 1u : 0u);
-    const auto queued = parts.bridge()->actions().next();
+    const auto queued = web().actions().next();
     EXPECT_EQ(queued.has_value(), r.handled);
     if (queued) {
       EXPECT_EQ(*queued, (webAction{"refresh", ""}));
@@ -246,27 +214,27 @@ TEST_F(WebPartsTest, RefreshKeysUseTheCtrlStateOfTheMoment) {
     }
   }
   // Carried out, it is a user refresh of the current tab.
-  EXPECT_FALSE(parts.feed().currentRequest().Force);
+  EXPECT_FALSE(tasks().feed().currentRequest().Force);
   ctrl = true;
   host.options.callbacks.acceleratorKey(0x52);
   dispatch();
-  EXPECT_TRUE(parts.feed().currentRequest().Force);
+  EXPECT_TRUE(tasks().feed().currentRequest().Force);
 }
 
-TEST_F(WebPartsTest, AScriptErrorWhileStartingEndsTheAttemptAtScript) {
+TEST_F(WebFaceTest, AScriptErrorWhileStartingEndsTheAttemptAtScript) {
   test::fakeHost& host = toReadyHook();
   host.message(R"({"action":"uiError","value":{"line":3,"column":7}})");
   dispatch();  // the action, then msgDisposeWeb
   EXPECT_FALSE(app.ui().webStarting);
   EXPECT_FALSE(app.ui().webActive);
-  EXPECT_EQ(parts.web()->webFallback(), "CSS: script · click pentru reîncercare");
+  EXPECT_EQ(web().lifecycle().webFallback(), "CSS: script · click pentru reîncercare");
   EXPECT_NE(logText().find("CSS startup failed at script: embedded JavaScript failed at line 3, column 7"),
             std::string::npos);
   EXPECT_TRUE(host.closed);
-  EXPECT_EQ(parts.web()->retiredHosts(), 1u);
+  EXPECT_EQ(web().lifecycle().retiredHosts(), 1u);
 }
 
-TEST_F(WebPartsTest, NoReadyCountsWithoutAController) {
+TEST_F(WebFaceTest, NoReadyCountsWithoutAController) {
   runtime.script.controller = false;
   toReadyHook().message(kReady);
   dispatch();
@@ -275,9 +243,9 @@ TEST_F(WebPartsTest, NoReadyCountsWithoutAController) {
   EXPECT_EQ(scripts(), std::vector<std::string>{kReadyScript});
 }
 
-TEST_F(WebPartsTest, APageClickBuildsAndSendsOneStateAndRepaintsWithNothingNewBuildNone) {
+TEST_F(WebFaceTest, APageClickBuildsAndSendsOneStateAndRepaintsWithNothingNewBuildNone) {
   test::fakeHost& host = toLive();
-  const webPublisher& published = parts.bridge()->publisher();
+  const webPublisher& published = web().publisher();
   app.ui().trayReady = true;
   for (const char* click : {R"({"action":"tab","value":"3"})", R"({"action":"tab","value":"2"})",
                             R"({"action":"collapse"})", R"({"action":"collapse"})", R"({"action":"overlay","value":true})",
@@ -295,7 +263,7 @@ TEST_F(WebPartsTest, APageClickBuildsAndSendsOneStateAndRepaintsWithNothingNewBu
   }
   // Repaints, the refresh feedback's ticks and a hover find nothing new to build.
   const auto built = published.statesBuilt();
-  app.invalidateSurfaces();
+  app.surfacesChanged();
   app.modes().overlayRepaint();
   send(wmTimer, headerFeedbackTimer);
   send(wmMouseMove, 0, packPoint(200, 10));
@@ -306,7 +274,7 @@ TEST_F(WebPartsTest, APageClickBuildsAndSendsOneStateAndRepaintsWithNothingNewBu
   EXPECT_EQ(published.statesBuilt(), built + 1);
 }
 
-TEST_F(WebPartsTest, HiddenTheLivePageIsInvisibleAndGetsNothing) {
+TEST_F(WebFaceTest, HiddenTheLivePageIsInvisibleAndGetsNothing) {
   app.ui().trayReady = true;  // without a tray icon the window is never hidden
   test::fakeHost& host = toLive();
   hostCalls.clear();
@@ -316,7 +284,7 @@ TEST_F(WebPartsTest, HiddenTheLivePageIsInvisibleAndGetsNothing) {
   EXPECT_EQ(hostCalls.last("visible"), "visible false");
   // A change while hidden is not sent; showing the window sends it.
   app.ui().currentTab = overlayTab::overall;
-  parts.publishWebState();
+  web().publish();
   EXPECT_EQ(hostCalls.count("eval"), 0);
   app.modes().showSurface(true);
   EXPECT_EQ(hostCalls.last("visible"), "visible true");

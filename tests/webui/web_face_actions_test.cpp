@@ -1,7 +1,7 @@
 // The page's actions carried out by the UI core over the real controller,
 // feed, Random and window modes (recording window and shell behind them),
 // and the state the page then receives, with the site simulator as the site.
-#include "webui/webui_bridge.h"
+#include "webui/web_face.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::fakeWindow;
 
-class fakeLifecycle : public webLifecycle {
- public:
-  std::vector<std::string> calls;
-  bool controller = true;
-  bool hasController() override { return controller; }
-  void goLive() override { calls.push_back("goLive"); }
-  void failWebUI(const std::string& stage, const std::string& error) override {
-    calls.push_back("failWebUI " + stage + ": " + error);
-  }
-  void syncWebUI() override { calls.push_back("syncWebUI"); }
-};
-
-class WebBridgeTest : public testing::Test {
+class WebFaceActionsTest : public testing::Test {
  protected:
   void SetUp() override {
     auto found = test::findSiteSim();
@@ -42,11 +30,6 @@ class WebBridgeTest : public testing::Test {
     site.emplace(std::move(*found));
     ASSERT_TRUE(site->reset());
     rig.emplace(site->url());
-    bridge = std::make_unique<webBridge>(ui(), rig->parts, rig->poster);
-    bridge->attachLifecycle(&lifecycle);
-    rig->parts.bridge = bridge.get();
-    rig->parts.lifecycle = &lifecycle;
-    bridge->publisher().setEval([this](const std::string& script) { scripts.push_back(script); });
     ui().mainWindow = fakeWindow::kMain;
     ui().surfaceVisible = true;
     ui().trayReady = true;
@@ -56,20 +39,18 @@ class WebBridgeTest : public testing::Test {
 
   // The message the page would post, through the queue to the UI thread.
   void post(const std::string& message) {
-    bridge->actions().onWebMessage(message, ui().webStarting);
-    bridge->drainWebActions();
+    rig->web().actions().onWebMessage(message, ui().webStarting);
+    rig->web().handleActions();
   }
   std::vector<std::string> commands() { return rig->queued(); }
   void connectAna() { rig->connect("ana.discord", "Ana"); }
 
   std::optional<test::siteSim> site;
-  std::optional<test::uiRig<test::bridgedParts>> rig;
-  fakeLifecycle lifecycle;
-  std::vector<std::string> scripts;
-  std::unique_ptr<webBridge> bridge;
+  std::optional<test::uiRig> rig;
 };
 
-TEST_F(WebBridgeTest, WindowActionsGoThroughTheWindowModes) {
+TEST_F(WebFaceActionsTest, WindowActionsGoThroughTheWindowModes) {
+  rig->toLive();
   post(R"({"action":"drag"})");
   EXPECT_EQ(rig->win.count("dragByCaption"), 1);
 
@@ -94,10 +75,10 @@ TEST_F(WebBridgeTest, WindowActionsGoThroughTheWindowModes) {
   post(R"({"action":"hide"})");
   EXPECT_FALSE(ui().surfaceVisible);
   EXPECT_EQ(rig->win.last("showWindow"), "showWindow 0");
-  EXPECT_GE(std::count(lifecycle.calls.begin(), lifecycle.calls.end(), "syncWebUI"), 1);
+  EXPECT_EQ(rig->hostCalls.last("visible"), "visible false");  // the web view goes with the window
 }
 
-TEST_F(WebBridgeTest, CommandsAndShellActions) {
+TEST_F(WebFaceActionsTest, CommandsAndShellActions) {
   post(R"({"action":"sync"})");
   post(R"({"action":"pair","value":"A7A0-0000-0001"})");
   post(R"({"action":"pair","value":"DEMO-ANA-1"})");
@@ -109,57 +90,62 @@ TEST_F(WebBridgeTest, CommandsAndShellActions) {
   EXPECT_EQ(rig->shell.last("shellOpen"), "shellOpen " + joinPath(rig->dir.path(), "Quarvelin-Licenses.txt"));
 }
 
-TEST_F(WebBridgeTest, StartUpActionsReachTheLifecycle) {
+TEST_F(WebFaceActionsTest, StartUpActionsReachTheLifecycle) {
+  // Without a host starting, "ready" and "uiError" do nothing.
   post(R"({"action":"ready"})");
   post(R"({"action":"uiError","value":{"line":2,"column":5}})");
-  EXPECT_TRUE(lifecycle.calls.empty());
-  ui().webStarting = true;
-  post(R"({"action":"ready"})");
+  EXPECT_FALSE(ui().webActive);
+  EXPECT_EQ(rig->web().lifecycle().webFallback(), "");
+  // Starting, a script error ends the attempt at "script".
+  rig->toReadyHook();
   post(R"({"action":"uiError","value":{"line":2,"column":5}})");
-  EXPECT_EQ(lifecycle.calls, (std::vector<std::string>{
-                                 "goLive", "failWebUI script: embedded JavaScript failed at line 2, column 5"}));
-  // Without a host nothing happens.
-  bridge->attachLifecycle(nullptr);
-  lifecycle.calls.clear();
+  EXPECT_FALSE(ui().webStarting);
+  EXPECT_EQ(rig->web().lifecycle().webFallback(), failureNote("script"));
+  rig->dispatch();  // msgDisposeWeb
+  // The next attempt's "ready" makes the page live.
+  rig->toReadyHook();
   post(R"({"action":"ready"})");
-  EXPECT_TRUE(lifecycle.calls.empty());
+  EXPECT_TRUE(ui().webActive);
+  EXPECT_EQ(rig->web().lifecycle().webFallback(), "");
 }
 
-TEST_F(WebBridgeTest, LeaderboardRowOpensThatPlayersHistory) {
-  rig->parts.setLoaderFactory([origin = site->url()] { return test::siteOnlyLoader(origin); });
-  rig->parts.setCompanion([](std::stop_token) {});
-  rig->parts.startOverlayFeed();
+TEST_F(WebFaceActionsTest, LeaderboardRowOpensThatPlayersHistory) {
+  rig->tasks().setLoaderFactory([origin = site->url()] { return test::siteOnlyLoader(origin); });
+  rig->tasks().setCompanion([](std::stop_token) {});
+  rig->tasks().startOverlayFeed();
   post(R"({"action":"tab","value":"2"})");
-  ASSERT_TRUE(test::waitFor([&] { return rig->parts.feed().overlayData().Key == "ranks"; }, 20s));
-  const overlayContent shown = rig->parts.feed().overlayData();
+  ASSERT_TRUE(test::waitFor([&] { return rig->tasks().feed().overlayData().Key == "ranks"; }, 20s));
+  const overlayContent shown = rig->tasks().feed().overlayData();
   ASSERT_FALSE(shown.Players.empty());
   const std::string name = shown.Players.back().Name;
-  rig->parts.takeSnapshot();  // what the page was shown when the row was clicked
+  rig->core().takeSnapshot();  // what the page was shown when the row was clicked
 
   post(R"({"action":"player","value":"nobody-on-the-board"})");
   EXPECT_EQ(ui().currentTab, overlayTab::last10);
   post(R"({"action":"player","value":)" + *encodeJson(name) + "}");
   EXPECT_EQ(ui().currentTab, overlayTab::player);
   EXPECT_EQ(ui().buildPlayer, name);
-  EXPECT_EQ(rig->parts.feed().currentRequest().key(), "builds:" + name);
+  EXPECT_EQ(rig->tasks().feed().currentRequest().key(), "builds:" + name);
   // The builds are loaded before the page is told, so nothing changes
   // between the two publishes below (a slow machine would still be loading).
-  ASSERT_TRUE(test::waitFor([&] { return rig->parts.feed().overlayData().Key == "builds:" + name; }, 20s));
+  ASSERT_TRUE(test::waitFor([&] { return rig->tasks().feed().overlayData().Key == "builds:" + name; }, 20s));
 
-  // The page then receives the new state, once.
-  ui().webActive = true;
-  bridge->publishWebUI();
-  ASSERT_EQ(scripts.size(), 1u);
-  EXPECT_NE(test::stateInScript(scripts[0]).find(R"("tab":5)"), std::string::npos);
-  EXPECT_NE(test::stateInScript(scripts[0]).find(R"("buildPlayer":)" + *encodeJson(name)), std::string::npos);
-  bridge->publishWebUI();
-  EXPECT_EQ(scripts.size(), 1u);
+  // A page that goes live now receives the new state, once.
+  rig->toLive();
+  ASSERT_TRUE(ui().webActive);
+  std::vector<std::string> states = rig->states();
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_NE(test::stateInScript(states[0]).find(R"("tab":5)"), std::string::npos);
+  EXPECT_NE(test::stateInScript(states[0]).find(R"("buildPlayer":)" + *encodeJson(name)), std::string::npos);
+  rig->web().publish();
+  EXPECT_EQ(rig->states().size(), 1u);
   post(R"({"action":"refresh"})");
-  ASSERT_EQ(scripts.size(), 2u);
-  EXPECT_NE(test::stateInScript(scripts[1]).find(R"("refreshPending":true)"), std::string::npos) << scripts[1];
+  states = rig->states();
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_NE(test::stateInScript(states[1]).find(R"("refreshPending":true)"), std::string::npos) << states[1];
 }
 
-TEST_F(WebBridgeTest, DismissKeepsTheLineWhileRandomRuns) {
+TEST_F(WebFaceActionsTest, DismissKeepsTheLineWhileRandomRuns) {
   const std::string token = *sha256Hex(std::string("quarvelin-demo-ana"));
   ASSERT_TRUE(site->seed(R"({"accounts":{")" + token + R"(":{"summoner_name":"Ana","discord_username":"ana"}},"random":{}})"));
   rig->sync.ui.setSiteToken(token);
@@ -169,19 +155,19 @@ TEST_F(WebBridgeTest, DismissKeepsTheLineWhileRandomRuns) {
 
   ui().currentTab = overlayTab::overall;
   post(R"({"action":"random"})");
-  EXPECT_FALSE(rig->parts.random().randomSnapshot().first);
+  EXPECT_FALSE(rig->tasks().random().randomSnapshot().first);
   ui().currentTab = overlayTab::championship;
   post(R"({"action":"random"})");
-  ASSERT_TRUE(rig->parts.random().randomSnapshot().first);
+  ASSERT_TRUE(rig->tasks().random().randomSnapshot().first);
   post(R"({"action":"dismissRandom"})");
-  EXPECT_EQ(rig->parts.random().randomSnapshot(), std::make_pair(true, std::string(kRandomWorkingText)));
+  EXPECT_EQ(rig->tasks().random().randomSnapshot(), std::make_pair(true, std::string(kRandomWorkingText)));
 
-  rig->parts.random().join();
-  const auto [busy, line] = rig->parts.random().randomSnapshot();
+  rig->tasks().random().join();
+  const auto [busy, line] = rig->tasks().random().randomSnapshot();
   EXPECT_FALSE(busy);
   EXPECT_EQ(line.rfind("Campionat #", 0), 0u) << line;
   post(R"({"action":"dismissRandom"})");
-  EXPECT_EQ(rig->parts.random().randomSnapshot().second, "");
+  EXPECT_EQ(rig->tasks().random().randomSnapshot().second, "");
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include "panel/recording_canvas.h"
 #include "panel/scene.h"
 #include "panel/test_png.h"
+#include "panel/theme.h"
 #include "support/prerequisite.h"
 #include "support/sim_env.h"
 #include "support/site_env.h"
 #include "support/ui_rig.h"
 #include "sync/state.h"
+#include "sync/sync_journal.h"
 
 namespace qv {
 namespace {
@@ -28,16 +30,16 @@ using test::packPoint;
 // One transparent white pixel.
 std::string tinyPng() { return test::encodePng(1, 1, {{255, 255, 255, 0}}); }
 
-class PanelPartsTest : public testing::Test, public test::uiRig<panelParts> {
+class PanelFaceTest : public testing::Test, public test::uiRig {
  protected:
-  PanelPartsTest() {
+  PanelFaceTest() {
     ui().mainWindow = fakeWindow::kMain;
     ui().surfaceVisible = true;
     ui().trayReady = true;
   }
   recordingCanvas paint() {
     recordingCanvas dc;
-    parts.paint(dc);
+    app.paint(dc);
     return dc;
   }
   // A left-button press and release, as the window procedure passes them (device pixels).
@@ -54,22 +56,22 @@ class PanelPartsTest : public testing::Test, public test::uiRig<panelParts> {
   // Publishes content for the current request through the feed, as a load
   // that found it in the loader's cache would.
   void show(overlayContent content) {
-    parts.requestOverlay(false);
+    app.requestOverlay(false);
     overlayLoader loader = test::siteOnlyLoader("https://127.0.0.1:1");
     loader.Now = [this] { return now; };
-    content.Key = parts.feed().currentRequest().key();
+    content.Key = tasks().feed().currentRequest().key();
     content.At = now;
     loader.Cache[content.Key] = content;
     loader.Attempts[content.Key] = now;
-    ASSERT_TRUE(parts.feed().turn(std::stop_token{}, loader, poster));
-    ASSERT_EQ(parts.feed().overlayData().Key, content.Key);
+    ASSERT_TRUE(tasks().feed().turn(std::stop_token{}, loader, poster));
+    ASSERT_EQ(tasks().feed().overlayData().Key, content.Key);
     // The window repaints before the user can point at what arrived.
     paint();
   }
 };
 
-TEST_F(PanelPartsTest, BeforeAnyContentThePanelSaysItIsLoading) {
-  parts.requestOverlay(false);
+TEST_F(PanelFaceTest, BeforeAnyContentThePanelSaysItIsLoading) {
+  app.requestOverlay(false);
   auto dc = paint();
   EXPECT_THAT(dc.lines(), Contains("text \"Se încarcă…\" (12, 76, 296, 16) left #969DAF small"));
   EXPECT_EQ(dc.all(drawOp::kind::bitmap).size(), 0u);  // no logo before msgLoadLogo
@@ -80,7 +82,7 @@ TEST_F(PanelPartsTest, BeforeAnyContentThePanelSaysItIsLoading) {
   EXPECT_THAT(dc.lines(), Contains("fill (0, 0, 320, 64) #13151E"));
 }
 
-TEST_F(PanelPartsTest, TheUnpairedStartDrawsTheProfileTabAroundTheControls) {
+TEST_F(PanelFaceTest, TheUnpairedStartDrawsTheProfileTabAroundTheControls) {
   app.handleMessage(msgDashboard, 0, 0);
   ASSERT_EQ(app.ui().currentTab, overlayTab::profile);
   const auto dc = paint();
@@ -89,7 +91,7 @@ TEST_F(PanelPartsTest, TheUnpairedStartDrawsTheProfileTabAroundTheControls) {
   EXPECT_EQ(shell.last("showControl 100"), "showControl 100 4");
 }
 
-TEST_F(PanelPartsTest, At144DpiTheControlsAndThePictureScale) {
+TEST_F(PanelFaceTest, At144DpiTheControlsAndThePictureScale) {
   app.ui().uiScale = 144;
   app.handleMessage(msgDashboard, 0, 0);  // unpaired: the Profil tab with the field
   EXPECT_EQ(shell.last("moveControl 100"), "moveControl 100 18 142 322 36");
@@ -100,35 +102,35 @@ TEST_F(PanelPartsTest, At144DpiTheControlsAndThePictureScale) {
   EXPECT_THAT(lines, Contains("text \"Profil\" (364, 45, 99, 27) centre #D3B77D small"));
 }
 
-TEST_F(PanelPartsTest, TheLogoArrivesWithItsMessage) {
-  parts.setLogoSource(tinyPng);
+TEST_F(PanelFaceTest, TheLogoArrivesWithItsMessage) {
+  logo = tinyPng;
   EXPECT_EQ(app.handleMessage(msgLoadLogo, 0, 0), 0);
   EXPECT_EQ(win.last("invalidate"), "invalidate");
-  ASSERT_EQ(parts.logo().Width, 1);
-  EXPECT_EQ(parts.logo().Bits, (std::vector<std::uint8_t>{0x18, 0x11, 0x11, 0}));
+  ASSERT_EQ(panel().logo().Width, 1);
+  EXPECT_EQ(panel().logo().Bits, (std::vector<std::uint8_t>{0x18, 0x11, 0x11, 0}));
   const auto withLogo = paint().lines();
   EXPECT_THAT(withLogo, Contains("bitmap (12, 7, 12, 15)"));
 
   // A logo that does not decode: the same picture without it.
-  parts.setLogoSource([] { return std::string("not a png"); });
+  logo = [] { return std::string("not a png"); };
   app.handleMessage(msgLoadLogo, 0, 0);
-  EXPECT_TRUE(parts.logo().empty());
+  EXPECT_TRUE(panel().logo().empty());
   auto without = withLogo;
   without.erase(std::find(without.begin(), without.end(), "bitmap (12, 7, 12, 15)"));
   EXPECT_EQ(paint().lines(), without);
 }
 
-TEST_F(PanelPartsTest, RandomsStateIsReadForEachPaint) {
+TEST_F(PanelFaceTest, RandomsStateIsReadForEachPaint) {
   app.ui().currentTab = overlayTab::championship;
   EXPECT_THAT(paint().texts(), Contains("Random"));
-  const panelScene scene = *parts.scene();
+  const panelScene scene = *panel().scene();
   EXPECT_FALSE(scene.shown().RandomBusy);
   EXPECT_EQ(scene.shown().RandomMessage, "");
   EXPECT_EQ(scene.Now, now);
   EXPECT_FALSE(scene.PassThrough);
 }
 
-TEST_F(PanelPartsTest, HeaderHitTest) {
+TEST_F(PanelFaceTest, HeaderHitTest) {
   struct hitCase {
     int X, Y, Button;
   };
@@ -138,7 +140,7 @@ TEST_F(PanelPartsTest, HeaderHitTest) {
   }
 }
 
-TEST_F(PanelPartsTest, APressCompletesAClickOnlyOnTheSameButton) {
+TEST_F(PanelFaceTest, APressCompletesAClickOnlyOnTheSameButton) {
   app.ui().uiScale = 144;
   // Button 2 spans x 258 to 281 at 96 DPI; 3 begins at 288.
   click(scaled(260, 144), scaled(10, 144));  // press and release on 2: collapses
@@ -146,19 +148,19 @@ TEST_F(PanelPartsTest, APressCompletesAClickOnlyOnTheSameButton) {
   EXPECT_EQ(win.last("setWindowPos"), "setWindowPos none 0 0 480 96 0x16");
   EXPECT_EQ(win.count("setCapture"), 1);
   EXPECT_EQ(win.count("releaseCapture"), 1);
-  EXPECT_EQ(parts.header().Pressed, -1);
+  EXPECT_EQ(panel().header().Pressed, -1);
 
   app.handleMessage(wmLButtonDown, 0, packPoint(scaled(260, 144), scaled(10, 144)));
-  EXPECT_EQ(parts.header().Pressed, 2);
+  EXPECT_EQ(panel().header().Pressed, 2);
   app.handleMessage(wmLButtonUp, 0, packPoint(scaled(290, 144), scaled(10, 144)));  // released on 3
   EXPECT_TRUE(app.ui().collapsed);
   EXPECT_TRUE(app.ui().surfaceVisible);
-  EXPECT_EQ(parts.header().Pressed, -1);
+  EXPECT_EQ(panel().header().Pressed, -1);
 
   app.handleMessage(wmLButtonDown, 0, packPoint(scaled(260, 144), scaled(10, 144)));
   app.handleMessage(wmLButtonUp, 0, packPoint(scaled(260, 144), scaled(40, 144)));  // below the header: cancelled
   EXPECT_TRUE(app.ui().collapsed);
-  EXPECT_EQ(parts.header().Pressed, -1);
+  EXPECT_EQ(panel().header().Pressed, -1);
 
   click(scaled(260, 144), scaled(10, 144));  // and back
   EXPECT_FALSE(app.ui().collapsed);
@@ -167,17 +169,17 @@ TEST_F(PanelPartsTest, APressCompletesAClickOnlyOnTheSameButton) {
   // A lost capture ends a press without a click.
   app.handleMessage(wmLButtonDown, 0, packPoint(scaled(260, 144), scaled(10, 144)));
   app.handleMessage(wmCaptureChanged, 0, 0);
-  EXPECT_EQ(parts.header().Pressed, -1);
+  EXPECT_EQ(panel().header().Pressed, -1);
   app.handleMessage(wmLButtonUp, 0, packPoint(scaled(260, 144), scaled(10, 144)));
   EXPECT_FALSE(app.ui().collapsed);
 }
 
-TEST_F(PanelPartsTest, HeaderButtonActions) {
+TEST_F(PanelFaceTest, HeaderButtonActions) {
   click(300, 10);  // 3: hide to the tray
   EXPECT_FALSE(app.ui().surfaceVisible);
   app.modes().showSurface(true);
   click(240, 10);  // 1: a forced refresh of the current tab
-  EXPECT_TRUE(parts.feed().refreshSnapshot().Pending);
+  EXPECT_TRUE(tasks().feed().refreshSnapshot().Pending);
   EXPECT_EQ(win.last("setTimer"), "setTimer 73 80");
   click(210, 10);  // 0: overlay mode
   EXPECT_TRUE(app.ui().overlayMode);
@@ -189,7 +191,7 @@ TEST_F(PanelPartsTest, HeaderButtonActions) {
   EXPECT_FALSE(app.ui().collapsed);
 }
 
-TEST_F(PanelPartsTest, NoPressWhileTheLockedOverlayLetsThePointerThrough) {
+TEST_F(PanelFaceTest, NoPressWhileTheLockedOverlayLetsThePointerThrough) {
   connect("Ana");
   app.handleMessage(msgDashboard, 0, 0);
   app.modes().setOverlayMode(true);
@@ -198,10 +200,10 @@ TEST_F(PanelPartsTest, NoPressWhileTheLockedOverlayLetsThePointerThrough) {
   click(260, 10);
   EXPECT_FALSE(app.ui().collapsed);
   EXPECT_EQ(win.count("setCapture"), 0);
-  EXPECT_TRUE(parts.scene()->PassThrough);
+  EXPECT_TRUE(panel().scene()->PassThrough);
 }
 
-TEST_F(PanelPartsTest, TabStripClicks) {
+TEST_F(PanelFaceTest, TabStripClicks) {
   struct tabCase {
     int X, Y;
     overlayTab Tab;
@@ -226,7 +228,7 @@ TEST_F(PanelPartsTest, TabStripClicks) {
     EXPECT_EQ(app.ui().hoveredItem, "") << c.X;
     EXPECT_GT(win.count("invalidate"), 0) << c.X;
     if (moved) {
-      EXPECT_EQ(parts.feed().currentRequest().Tab, c.Tab);
+      EXPECT_EQ(tasks().feed().currentRequest().Tab, c.Tab);
     }
   }
   // The same tab again starts it afresh too.
@@ -242,7 +244,7 @@ TEST_F(PanelPartsTest, TabStripClicks) {
 
 // ---- the header: hover, hint and the refresh outcome ---------------------------------------
 
-TEST_F(PanelPartsTest, HoverFollowsThePointerAndLeavesWithIt) {
+TEST_F(PanelFaceTest, HoverFollowsThePointerAndLeavesWithIt) {
   struct moveCase {
     int X, Y, Hover;
     bool Repaint, Tracked;
@@ -251,13 +253,13 @@ TEST_F(PanelPartsTest, HoverFollowsThePointerAndLeavesWithIt) {
                            {100, 10, -1, false, false}, {300, 27, 3, true, true}}) {
     win.clear();
     move(c.X, c.Y);
-    EXPECT_EQ(parts.header().Hover, c.Hover) << c.X;
+    EXPECT_EQ(panel().header().Hover, c.Hover) << c.X;
     EXPECT_EQ(win.count("invalidate"), c.Repaint ? 1 : 0) << c.X;
     EXPECT_EQ(win.count("trackMouseLeave"), c.Tracked ? 1 : 0) << c.X;
   }
   win.clear();
   app.handleMessage(wmMouseLeave, 0, 0);
-  EXPECT_EQ(parts.header().Hover, -1);
+  EXPECT_EQ(panel().header().Hover, -1);
   EXPECT_EQ(win.count("invalidate"), 1);
 
   // The locked overlay lets the pointer through: nothing lights up or is tracked.
@@ -268,11 +270,11 @@ TEST_F(PanelPartsTest, HoverFollowsThePointerAndLeavesWithIt) {
   ASSERT_TRUE(app.modes().overlayPassThrough());
   win.clear();
   move(210, 10);
-  EXPECT_EQ(parts.header().Hover, -1);
+  EXPECT_EQ(panel().header().Hover, -1);
   EXPECT_EQ(win.count("trackMouseLeave"), 0);
 }
 
-TEST_F(PanelPartsTest, TheCollapseButtonTurnsItsChevronAndItsHint) {
+TEST_F(PanelFaceTest, TheCollapseButtonTurnsItsChevronAndItsHint) {
   move(270, 10);
   auto dc = paint();
   EXPECT_THAT(dc.lines(), Contains("polyline #E6E8EF pen 1 (265, 18) (270, 13) (275, 18)"));
@@ -286,10 +288,10 @@ TEST_F(PanelPartsTest, TheCollapseButtonTurnsItsChevronAndItsHint) {
   EXPECT_THAT(dc.lines(), Contains("text \"Extinde panoul\" (12, 34, 296, 28) left #969DAF small"));
 }
 
-TEST_F(PanelPartsTest, AFailedRefreshShowsItsMarkAndHintForThreeSecondsThenTheTimerStops) {
+TEST_F(PanelFaceTest, AFailedRefreshShowsItsMarkAndHintForThreeSecondsThenTheTimerStops) {
   app.ui().currentTab = overlayTab::last10;
   click(240, 10);  // refresh
-  ASSERT_TRUE(parts.feed().refreshSnapshot().Pending);
+  ASSERT_TRUE(tasks().feed().refreshSnapshot().Pending);
   EXPECT_EQ(win.count("setTimer 73 80"), 1);
   move(300, 10);  // over "hide": the running refresh keeps its hint
   const auto spinning = paint();
@@ -301,8 +303,8 @@ TEST_F(PanelPartsTest, AFailedRefreshShowsItsMarkAndHintForThreeSecondsThenTheTi
 
   overlayLoader unreachable = test::siteOnlyLoader("https://127.0.0.1:1");
   unreachable.Now = [this] { return now; };
-  ASSERT_TRUE(parts.feed().turn(std::stop_token{}, unreachable, poster));
-  ASSERT_TRUE(parts.feed().refreshSnapshot().Failed);
+  ASSERT_TRUE(tasks().feed().turn(std::stop_token{}, unreachable, poster));
+  ASSERT_TRUE(tasks().feed().refreshSnapshot().Failed);
   const wallTime finished = now;
 
   const std::string mark = "polyline #C99B9B pen 1 (240, 10) (240, 18)";
@@ -352,7 +354,7 @@ overlayContent withMatches(std::vector<itemList> items) {
   return c;
 }
 
-TEST_F(PanelPartsTest, RankingRowsOpenAPlayersMatches) {
+TEST_F(PanelFaceTest, RankingRowsOpenAPlayersMatches) {
   struct rowCase {
     int Page, X, Y;
     std::string Opened;
@@ -374,14 +376,14 @@ TEST_F(PanelPartsTest, RankingRowsOpenAPlayersMatches) {
       EXPECT_EQ(app.ui().currentTab, overlayTab::player) << c.Page << " " << c.Y;
       EXPECT_EQ(app.ui().buildPlayer, c.Opened);
       EXPECT_EQ(app.ui().historyIndex, 0);
-      EXPECT_EQ(parts.feed().currentRequest().key(), "builds:" + c.Opened);
+      EXPECT_EQ(tasks().feed().currentRequest().key(), "builds:" + c.Opened);
     }
     EXPECT_EQ(app.ui().hoveredItem, "") << c.Page << " " << c.Y;
     EXPECT_GT(win.count("invalidate"), 0);
   }
 }
 
-TEST_F(PanelPartsTest, FromAPageOfLast10ToAPlayersMatchesAndBack) {
+TEST_F(PanelFaceTest, FromAPageOfLast10ToAPlayersMatchesAndBack) {
   click(140, 40);  // "Last 10"
   show(withPlayers(11));
   click(290, 140);  // the next page
@@ -410,14 +412,14 @@ TEST_F(PanelPartsTest, FromAPageOfLast10ToAPlayersMatchesAndBack) {
       EXPECT_EQ(app.ui().historyIndex, c.History) << c.X;
     }
   }
-  EXPECT_EQ(parts.feed().currentRequest().key(), "ranks");
+  EXPECT_EQ(tasks().feed().currentRequest().key(), "ranks");
   show(withPlayers(11));
   texts = paint().texts();
   EXPECT_THAT(texts, Contains("2/3 · ultimele 10 / jucător"));
   EXPECT_THAT(texts, Contains("p7"));
 }
 
-TEST_F(PanelPartsTest, TheWheelAndTheArrowsPageEachViewAndStopAtBothEnds) {
+TEST_F(PanelFaceTest, TheWheelAndTheArrowsPageEachViewAndStopAtBothEnds) {
   overlayContent threeBuilds = test::game();
   threeBuilds.Recommendations = test::recommendations({test::build({1}, 1, 1), test::build({2}, 1, 1), test::build({3}, 1, 1)});
   overlayContent noGame;
@@ -461,7 +463,7 @@ TEST_F(PanelPartsTest, TheWheelAndTheArrowsPageEachViewAndStopAtBothEnds) {
   }
 }
 
-TEST_F(PanelPartsTest, TheWheelWorksWhileCollapsedAndTheOpenedPanelShowsIt) {
+TEST_F(PanelFaceTest, TheWheelWorksWhileCollapsedAndTheOpenedPanelShowsIt) {
   click(140, 40);  // "Last 10"
   show(withPlayers(11));
   click(270, 10);  // collapse
@@ -475,7 +477,7 @@ TEST_F(PanelPartsTest, TheWheelWorksWhileCollapsedAndTheOpenedPanelShowsIt) {
   EXPECT_THAT(texts, Contains("p11"));
 }
 
-TEST_F(PanelPartsTest, TheLiveGamesSwitchAndScoreRows) {
+TEST_F(PanelFaceTest, TheLiveGamesSwitchAndScoreRows) {
   struct gameClick {
     const char* Name;
     int X, Y, ViewIn, PageIn;
@@ -523,7 +525,7 @@ TEST_F(PanelPartsTest, TheLiveGamesSwitchAndScoreRows) {
   EXPECT_EQ(app.ui().gameView, 0);
 }
 
-TEST_F(PanelPartsTest, AnyFooterClickWithAFocusedPlayerReturnsToTheGame) {
+TEST_F(PanelFaceTest, AnyFooterClickWithAFocusedPlayerReturnsToTheGame) {
   overlayContent content = test::game();
   content.Recommendations = test::recommendations({test::build({1}, 1, 1), test::build({2}, 1, 1), test::build({3}, 1, 1)});
   for (int x : {12, 245, 260, 300}) {
@@ -539,7 +541,7 @@ TEST_F(PanelPartsTest, AnyFooterClickWithAFocusedPlayerReturnsToTheGame) {
   }
 }
 
-TEST_F(PanelPartsTest, ProfilFooterOpensPairingLeftOf250AndQueuesASyncRightOfIt) {
+TEST_F(PanelFaceTest, ProfilFooterOpensPairingLeftOf250AndQueuesASyncRightOfIt) {
   connect("ana.discord");
   app.handleMessage(msgDashboard, 0, 0);
   click(300, 40);  // "Profil"
@@ -566,11 +568,11 @@ TEST_F(PanelPartsTest, ProfilFooterOpensPairingLeftOf250AndQueuesASyncRightOfIt)
   EXPECT_EQ(app.ui().currentTab, overlayTab::profile);
 }
 
-TEST_F(PanelPartsTest, TheRandomActionTakesTheFooterFrom229) {
+TEST_F(PanelFaceTest, TheRandomActionTakesTheFooterFrom229) {
   click(60, 40);  // "Campionat"
   click(228, 140);
   EXPECT_EQ(app.ui().currentTab, overlayTab::championship);
-  EXPECT_FALSE(parts.random().randomSnapshot().first);
+  EXPECT_FALSE(tasks().random().randomSnapshot().first);
   click(229, 140);  // Random without an account: the pairing field instead
   EXPECT_EQ(app.ui().currentTab, overlayTab::profile);
   EXPECT_TRUE(app.ui().showPair);
@@ -578,7 +580,7 @@ TEST_F(PanelPartsTest, TheRandomActionTakesTheFooterFrom229) {
 
 // ---- item names under the pointer ---------------------------------------------------------
 
-TEST_F(PanelPartsTest, ItemNamesUnderThePointerRepaintOnlyWhenTheyChange) {
+TEST_F(PanelFaceTest, ItemNamesUnderThePointerRepaintOnlyWhenTheyChange) {
   app.ui().currentTab = overlayTab::player;
   app.ui().buildPlayer = "bogdan";
   show(withMatches({{3089, 0, 3157}}));
@@ -613,7 +615,7 @@ TEST_F(PanelPartsTest, ItemNamesUnderThePointerRepaintOnlyWhenTheyChange) {
   EXPECT_EQ(win.count("invalidate"), 1);
 }
 
-TEST_F(PanelPartsTest, TheItemRowUnderThePointerFollowsTheView) {
+TEST_F(PanelFaceTest, TheItemRowUnderThePointerFollowsTheView) {
   struct listCase {
     const char* Name;
     overlayTab Tab;
@@ -647,7 +649,7 @@ TEST_F(PanelPartsTest, TheItemRowUnderThePointerFollowsTheView) {
 
 // ---- with the site simulator ------------------------------------------------------------
 
-TEST_F(PanelPartsTest, RankingsAndChampionshipFromTheSite) {
+TEST_F(PanelFaceTest, RankingsAndChampionshipFromTheSite) {
   auto site = test::findSiteSim();
   QV_NEEDS(site, "the site simulator");
   ASSERT_TRUE(site->reset());
@@ -659,7 +661,7 @@ TEST_F(PanelPartsTest, RankingsAndChampionshipFromTheSite) {
   app.handleMessage(msgDashboard, 0, 0);
 
   click(140, 40);  // "Last 10"
-  ASSERT_TRUE(parts.feed().turn(std::stop_token{}, loader, poster));
+  ASSERT_TRUE(tasks().feed().turn(std::stop_token{}, loader, poster));
   auto dc = paint();
   // The seeded board: emil is not recently active, dana's activity is unknown (kept).
   EXPECT_THAT(dc.lines(), Contains("text \"ana.discord\" (57, 54, 158, 16) left #D3B77D small"));
@@ -667,11 +669,11 @@ TEST_F(PanelPartsTest, RankingsAndChampionshipFromTheSite) {
   EXPECT_THAT(dc.lines(), Contains("text \"70%\" (224, 54, 40, 16) left #969DAF small"));
   EXPECT_THAT(dc.texts(), Not(Contains("emil")));
   EXPECT_THAT(dc.texts(), Contains("1/1 · ultimele 10 / jucător"));
-  EXPECT_TRUE(parts.assets().isQueued("champion/Ahri"));
-  EXPECT_FALSE(parts.assets().isQueued("champion/Kai'Sa"));
+  EXPECT_TRUE(tasks().assets().isQueued("champion/Ahri"));
+  EXPECT_FALSE(tasks().assets().isQueued("champion/Kai'Sa"));
 
   click(60, 40);  // "Campionat"
-  ASSERT_TRUE(parts.feed().turn(std::stop_token{}, loader, poster));
+  ASSERT_TRUE(tasks().feed().turn(std::stop_token{}, loader, poster));
   dc = paint();
   EXPECT_THAT(dc.lines(), Contains("text \"BO3 #42\" (12, 53, 100, 16) left #969DAF small"));
   EXPECT_THAT(dc.lines(), Contains("text \"1 — 0\" (112, 52, 96, 18) centre #D3B77D normal"));
@@ -680,6 +682,68 @@ TEST_F(PanelPartsTest, RankingsAndChampionshipFromTheSite) {
 
   app.ui().collapsed = true;
   EXPECT_THAT(paint().texts(), Contains("Campionat #42   ·   1 — 0"));
+}
+
+// ---- the sync journal ---------------------------------------------------------------------
+
+// Profil's journal line opens the view; the pointer over a row puts its
+// reason in the hint line; "Reîncearcă" queues the worker's command for that
+// row's game only; the wheel and the arrows page; a tab leaves the view. At
+// 96 and 144 DPI, with the pointer in device pixels.
+TEST_F(PanelFaceTest, TheJournalFromProfilWithItsRetry) {
+  for (const int dpi : {96, 144}) {
+    SCOPED_TRACE(dpi);
+    app.ui().uiScale = dpi;
+    const auto at = [dpi](int v) { return scaled(v, dpi); };
+    syncJournal journal;
+    for (int i = 0; i < 7; ++i) {
+      journalEntry e;
+      e.GameID = std::to_string(7000 + i);
+      e.Outcome = std::string(i == 0 ? kOutcomeIgnored : i == 5 ? kOutcomeWaiting : kOutcomeUploaded);
+      e.Reason = i == 0 ? "Nu e joc al comunității." : i == 5 ? "Meciul este în desfășurare." : "";
+      e.Champion = "Ahri";
+      journal.Games.push_back(e);
+    }
+    sync.ui.setJournal(journal);
+    connect("ana.discord");
+    app.handleMessage(msgDashboard, 0, 0);
+    click(at(300), at(40));  // "Profil"
+    ASSERT_EQ(app.ui().currentTab, overlayTab::profile);
+    ASSERT_FALSE(app.ui().showPair);
+    EXPECT_THAT(paint().texts(), Contains("5 trimise · 1 ignorat · 1 în așteptare"));
+
+    click(at(40), at(110));  // the journal's line
+    ASSERT_TRUE(app.ui().journalOpen);
+    auto dc = paint();
+    EXPECT_THAT(dc.texts(), Contains("Jurnal de sincronizare · 1/2"));
+    EXPECT_EQ(dc.findText("ignorat")->Colour, palette.JournalIgnored);
+
+    move(at(100), at(60));  // over the first row
+    EXPECT_EQ(app.ui().journalHover, 0);
+    EXPECT_THAT(paint().lines(), Contains(testing::HasSubstr("text \"Nu e joc al comunității.\" (" +
+                                                            std::to_string(at(12)) + ", " + std::to_string(at(137)))));
+    move(at(100), at(140));  // the footer: no row
+    EXPECT_EQ(app.ui().journalHover, -1);
+
+    click(at(290), at(76));  // a sent game's right end: picked, nothing asked
+    EXPECT_THAT(queued(), testing::IsEmpty());
+    EXPECT_EQ(app.ui().journalSelected, "7001");
+    click(at(290), at(60));  // "Reîncearcă" on the ignored game
+    EXPECT_THAT(queued(), testing::ElementsAre("retry:7000"));
+
+    wheel(true);  // the second page: the waiting game first
+    EXPECT_EQ(app.ui().pageIndex, 1);
+    wheel(true);
+    EXPECT_EQ(app.ui().pageIndex, 1);  // held at the last page
+    click(at(300), at(60));
+    EXPECT_THAT(queued(), testing::ElementsAre("retry:7005"));
+    click(at(260), at(140));  // "‹"
+    EXPECT_EQ(app.ui().pageIndex, 0);
+
+    click(at(140), at(40));  // "Last 10" leaves the journal
+    EXPECT_FALSE(app.ui().journalOpen);
+    EXPECT_EQ(app.ui().currentTab, overlayTab::last10);
+  }
 }
 
 }  // namespace

@@ -1,28 +1,39 @@
-#include "shell/panel_parts.h"
+#include "panel/panel_face.h"
 
 #include <algorithm>
 
 #include "panel/logo.h"
 #include "panel/painter.h"
+#include "base/window_messages.h"
+#include "ui/ui_actions.h"
 
 namespace qv {
 
-std::shared_ptr<panelScene> panelParts::scene() {
+namespace {
+
+constexpr unsigned kFeedbackPeriodMs = 80;
+
+}  // namespace
+
+panelFace::panelFace(uiCore& core, windowOps& win, windowModes& modes, overlayAssets& assets,
+                     overlayFeed::wallClock now, logoSource logo)
+    : core_(core), win_(win), modes_(modes), assets_(assets), now_(std::move(now)), logoSource_(std::move(logo)) {}
+
+std::shared_ptr<panelScene> panelFace::scene() {
   auto s = std::make_shared<panelScene>();
   // The content is the shared snapshot (a new one only when a source
   // changed): a spinner frame or a hover repaints without copying it.
-  s->Shown = takeSnapshot();
+  s->Shown = core_.takeSnapshot();
   s->Now = now();
-  s->PassThrough = controller() != nullptr && controller()->modes().overlayPassThrough();
+  s->PassThrough = modes_.overlayPassThrough();
   s->Header = header_;
   s->Logo = &logo_;
-  s->Assets = &assets();
+  s->Assets = &assets_;
   return s;
 }
 
-void panelParts::paint(canvas& dc) {
-  if (controller() == nullptr) return;
-  uiState& ui = controller()->ui();
+void panelFace::paint(canvas& dc, const overlayStep& last) {
+  uiState& ui = core_.ui();
   painter p(dc, ui.uiScale);
   if (ui.webActive) {
     // The page covers the window: no snapshot for a plain fill.
@@ -31,66 +42,86 @@ void panelParts::paint(canvas& dc) {
   }
   // The paint's snapshot is the one the pointer is then read against.
   const std::shared_ptr<panelScene> s = scene();
+  if (last) s->WebFallback = last;
   drawOverlay(p, ui, *s);
 }
 
-void panelParts::loadLogo() {
+void panelFace::invalidate() {
+  if (core_.ui().mainWindow != 0) win_.invalidate();
+}
+
+void panelFace::startHeaderFeedback() {
+  if (core_.ui().mainWindow != 0) win_.setTimer(headerFeedbackTimer, kFeedbackPeriodMs);
+}
+
+void panelFace::tickHeaderFeedback() {
+  const refreshState r = core_.takeSnapshot()->Refresh;
+  // The spinner turns, then the outcome shows for its three seconds; then the timer rests.
+  if (!r.Pending && !refreshFeedback(r, now())) win_.killTimer(headerFeedbackTimer);
+  invalidate();
+}
+
+void panelFace::loadLogo() {
   // A logo that does not decode leaves the panels without one, silently.
   logo_ = logoSource_ ? qv::loadLogo(logoSource_()) : bitmap32{};
 }
 
 // ---- the header buttons ---------------------------------------------------------------
 
-bool panelParts::clearHeaderHover() {
+void panelFace::clearHeaderHover() {
   const bool was = header_.Hover >= 0;
   header_.Hover = -1;
-  return was;
+  if (was) invalidate();
 }
 
-void panelParts::moveHeaderPointer(int x, int y) {
-  if (controller() == nullptr) return;
+void panelFace::releaseHeaderPress() {
+  header_.Pressed = -1;
+  invalidate();
+}
+
+void panelFace::moveHeaderPointer(int x, int y) {
   const int hit = headerHit(x, y);
   // A locked overlay lets the pointer through to the game: nothing lights up.
-  const bool through = controller()->modes().overlayPassThrough();
+  const bool through = modes_.overlayPassThrough();
   const int hover = through ? -1 : hit;
   if (hover != header_.Hover) {
     header_.Hover = hover;
-    controller()->invalidateSurfaces();
+    invalidate();
   }
   // Windows says when the pointer leaves only when asked, each time anew.
-  if (!through && hit >= 0) window().trackMouseLeave();
+  if (!through && hit >= 0) win_.trackMouseLeave();
 }
 
-void panelParts::pressHeader(int x, int y) {
-  if (controller() == nullptr || controller()->modes().overlayPassThrough()) return;
+void panelFace::pressHeader(int x, int y) {
+  if (modes_.overlayPassThrough()) return;
   header_.Pressed = headerHit(x, y);
   if (header_.Pressed >= 0) {
     // Held while the button is down, so a release outside the window still ends the press.
-    window().setCapture();
-    controller()->invalidateSurfaces();
+    win_.setCapture();
+    invalidate();
   }
 }
 
-bool panelParts::releaseHeader(int x, int y) {
+bool panelFace::releaseHeader(int x, int y) {
   const int pressed = header_.Pressed;
   header_.Pressed = -1;
-  window().releaseCapture();
-  if (controller() != nullptr) controller()->invalidateSurfaces();
+  win_.releaseCapture();
+  invalidate();
   return pressed >= 0 && headerHit(x, y) == pressed;
 }
 
-void panelParts::headerAction(int button) {
-  uiState& ui = controller()->ui();
+void panelFace::headerAction(int button) {
+  uiState& ui = core_.ui();
   switch (button) {
     case 0:
       header_.Hover = -1;  // the window moves away from under the pointer
-      qv::setOverlayMode(ui, *this, !ui.overlayMode);
+      qv::setOverlayMode(core_, !ui.overlayMode);
       return;
-    case 1: qv::refreshNow(ui, *this); return;
-    case 2: qv::toggleCollapse(ui, *this); return;
+    case 1: qv::refreshNow(core_); return;
+    case 2: qv::toggleCollapse(core_); return;
     case 3:
       header_.Hover = -1;
-      qv::hideWindow(ui, *this);
+      qv::hideWindow(core_);
       return;
     default: return;
   }
@@ -98,8 +129,7 @@ void panelParts::headerAction(int button) {
 
 // ---- clicks ---------------------------------------------------------------------------
 
-void panelParts::overlayClick(int x, int y) {
-  if (controller() == nullptr) return;
+void panelFace::overlayClick(int x, int y) {
   if (header_.Pressed >= 0 && y >= kHeaderBottom) {
     releaseHeader(x, y);  // only cancels the press
     return;
@@ -109,16 +139,16 @@ void panelParts::overlayClick(int x, int y) {
     if (releaseHeader(x, y)) headerAction(button);
     return;
   }
-  if (!controller()->ui().collapsed) compactClick(x, y);
+  if (!core_.ui().collapsed) compactClick(x, y);
 }
 
-void panelParts::compactClick(int x, int y) {
-  uiState& ui = controller()->ui();
+void panelFace::compactClick(int x, int y) {
   if (const int tab = tabAt(x, y); tab >= 0) {
     // A tab starts afresh, even the one already shown.
-    qv::openTab(ui, *this, static_cast<overlayTab>(tab));
+    qv::openTab(core_, static_cast<overlayTab>(tab));
     return;
   }
+  if (qv::journalClick(core_, x, y)) return;
   if (y < kFooterTop) {
     viewClick(x, y);
   } else {
@@ -126,14 +156,14 @@ void panelParts::compactClick(int x, int y) {
   }
 }
 
-void panelParts::viewClick(int x, int y) {
-  uiState& ui = controller()->ui();
-  const sharedSnapshot shown = currentSnapshot();
+void panelFace::viewClick(int x, int y) {
+  uiState& ui = core_.ui();
+  const sharedSnapshot shown = core_.currentSnapshot();
   const overlayContent& c = shown->Content;
   switch (ui.currentTab) {
     case overlayTab::championship:
       // Back from the Random result to the championship (kept while a request runs).
-      qv::dismissRandom(ui, *this);
+      qv::dismissRandom(core_);
       return;
     case overlayTab::profile: return;  // the pairing controls take their own clicks
     case overlayTab::last10:
@@ -142,7 +172,7 @@ void panelParts::viewClick(int x, int y) {
       if (row < 0) break;
       const std::vector<boardPlayer> rows = rankedPlayers(c.Players, ui.currentTab);
       if (row >= static_cast<int>(rows.size())) break;
-      qv::openPlayer(ui, *this, rows[row].Name);
+      qv::openPlayer(core_, rows[row].Name);
       return;
     }
     case overlayTab::live: {
@@ -172,34 +202,34 @@ void panelParts::viewClick(int x, int y) {
     default: break;
   }
   ui.hoveredItem.clear();
-  overlayRepaint();
+  core_.effects().surfacesChanged();
 }
 
-void panelParts::footerClick(int x) {
-  uiState& ui = controller()->ui();
+void panelFace::footerClick(int x) {
+  uiState& ui = core_.ui();
   const footerAction hit = footerHit(ui.currentTab, x);
   switch (ui.currentTab) {
     case overlayTab::championship:
-      if (hit == footerAction::random) qv::askRandom(ui, *this);
+      if (hit == footerAction::random) qv::askRandom(core_);
       return;
     case overlayTab::profile:
       if (hit == footerAction::changeAccount) {
-        qv::openPairingField(ui, *this);  // "Schimbă contul", also for a paired user
+        qv::openPairingField(core_);  // "Schimbă contul", also for a paired user
       } else {
-        qv::syncNow(ui, *this, "panel");
+        qv::syncNow(core_, "panel");
       }
       return;
     case overlayTab::live:
       if (!ui.focusedPlayer.empty()) {
         ui.focusedPlayer.clear();  // "‹ Înapoi la meci", wherever the footer is clicked
-        overlayRepaint();
+        core_.effects().surfacesChanged();
         return;
       }
       break;
     case overlayTab::player:
       if (hit == footerAction::backToRanking) {
         // "‹ Clasament": back to the ranking the rows are opened from.
-        qv::backToBoard(ui, *this);
+        qv::backToBoard(core_);
         return;
       }
       break;
@@ -214,15 +244,15 @@ void panelParts::footerClick(int x) {
 
 // ---- paging ---------------------------------------------------------------------------
 
-void panelParts::overlayNavigate(int step) {
-  if (controller() == nullptr) return;
-  uiState& ui = controller()->ui();
-  const sharedSnapshot shown = currentSnapshot();
+void panelFace::overlayNavigate(int step) {
+  if (qv::journalNavigate(core_, step)) return;
+  uiState& ui = core_.ui();
+  const sharedSnapshot shown = core_.currentSnapshot();
   const overlayContent& c = shown->Content;
   const auto move = [&](int& index, int highest) {
     index = std::max(0, std::min(highest, index + step));
     ui.hoveredItem.clear();
-    overlayRepaint();
+    core_.effects().surfacesChanged();
   };
   if (ui.currentTab == overlayTab::live && ui.gameView == 0 && c.Recommendations) {
     move(ui.recommendationIndex, static_cast<int>(c.Recommendations->Builds.size()) - 1);
@@ -240,23 +270,23 @@ void panelParts::overlayNavigate(int step) {
 
 // ---- item names under the pointer -----------------------------------------------------
 
-void panelParts::overlayMouse(int x, int y) {
-  if (controller() == nullptr) return;
-  if (controller()->ui().collapsed) {
+void panelFace::overlayMouse(int x, int y) {
+  if (core_.ui().collapsed) {
     hoverItem("");
   } else {
     compactMouse(x, y);
   }
 }
 
-void panelParts::compactMouse(int x, int y) {
-  const uiState& ui = controller()->ui();
+void panelFace::compactMouse(int x, int y) {
+  if (qv::journalMouse(core_, x, y)) return;
+  const uiState& ui = core_.ui();
   const int slot = itemSlotAt(x, y);
   if (slot < 0) {
     hoverItem("");
     return;
   }
-  const sharedSnapshot shown = currentSnapshot();
+  const sharedSnapshot shown = core_.currentSnapshot();
   const overlayContent& c = shown->Content;
   std::vector<std::int64_t> items;
   if (ui.currentTab == overlayTab::player) {
@@ -275,16 +305,16 @@ void panelParts::compactMouse(int x, int y) {
     }
   }
   std::string name;
-  if (slot < static_cast<int>(items.size()) && items[slot] > 0) name = assets().overlayItemName(items[slot]);
+  if (slot < static_cast<int>(items.size()) && items[slot] > 0) name = assets_.overlayItemName(items[slot]);
   hoverItem(std::move(name));
 }
 
-void panelParts::hoverItem(std::string name) {
-  uiState& ui = controller()->ui();
+void panelFace::hoverItem(std::string name) {
+  uiState& ui = core_.ui();
   // Moves within one item (or off every item) repaint nothing.
   if (name == ui.hoveredItem) return;
   ui.hoveredItem = std::move(name);
-  overlayRepaint();
+  core_.effects().surfacesChanged();
 }
 
 }  // namespace qv
