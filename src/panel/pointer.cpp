@@ -50,25 +50,16 @@ int itemSlotAt(int x, int y) {
 }
 
 footerAction footerHit(overlayTab tab, int x) {
-  struct region {
-    footerAction Action;
-    rect Area;
-  };
-  static constexpr region paging[] = {{footerAction::previous, kPreviousArrow}, {footerAction::next, kNextArrow}};
-  static constexpr region championship[] = {{footerAction::random, kRandomAction}};
-  static constexpr region profile[] = {{footerAction::changeAccount, kChangeAccountAction},
-                                       {footerAction::sync, kSyncAction}};
-  static constexpr region player[] = {{footerAction::backToRanking, kBackToRankingAction},
-                                      {footerAction::previous, kPreviousArrow},
-                                      {footerAction::next, kNextArrow}};
-  std::span<const region> regions = paging;
-  if (tab == overlayTab::championship) regions = championship;
-  if (tab == overlayTab::profile) regions = profile;
-  if (tab == overlayTab::player) regions = player;
-  for (const region& r : regions) {
-    if (r.Area.contains({x, kFooterTop})) return r.Action;
+  // The view's own table says which control is where.
+  switch (controlAt(viewControls(tab, false), {x, kFooterTop})) {
+    case control::previous: return footerAction::previous;
+    case control::next: return footerAction::next;
+    case control::random: return footerAction::random;
+    case control::changeAccount: return footerAction::changeAccount;
+    case control::sync: return footerAction::sync;
+    case control::backToRanking: return footerAction::backToRanking;
+    default: return footerAction::none;
   }
-  return footerAction::none;
 }
 
 // ---- the sync journal ----------------------------------------------------------------------
@@ -99,9 +90,10 @@ bool journalClick(uiCore& core, panelView& view, int x, int y) {
     return true;
   }
   if (!inJournal(ui, *shown)) return false;
+  const control hit = controlAt(journalControls(), {x, y});
   if (y >= kFooterTop) {
-    if (kNextArrow.contains({x, y})) journalNavigate(core, view, 1);
-    if (kPreviousArrow.contains({x, y})) journalNavigate(core, view, -1);
+    if (hit == control::next) journalNavigate(core, view, 1);
+    if (hit == control::previous) journalNavigate(core, view, -1);
     return true;
   }
   const int onPage = journalRowAt(x, y);
@@ -109,7 +101,7 @@ bool journalClick(uiCore& core, panelView& view, int x, int y) {
   const std::vector<journalRow> rows = journalRows(*shown->Sync.Journal);
   const std::size_t at = static_cast<std::size_t>(kRowsPerPage * view.PageIndex + onPage);
   if (at >= rows.size()) return true;
-  if (x >= kJournalRetryLeft && rows[at].CanRetry) {
+  if (hit == control::retry && rows[at].CanRetry) {
     retryGame(core, rows[at].GameID, "panel");
     return true;
   }

@@ -41,9 +41,10 @@ gameSwitch gameSwitchAt(int x, int y);
 // so the gap right of an icon still names that icon. -1 off the row.
 int itemSlotAt(int x, int y);
 
-// What a click on the footer (y >= kFooterTop) at x does on this tab's view:
-// "Random" on Campionat, "Schimbă contul" or "Sync" on Profil, "‹ Clasament"
-// on a player's matches, else the paging arrows.
+// What a click on the footer (y >= kFooterTop) at x does on this tab's view,
+// by the view's table (viewControls): "Random" on Campionat, "Schimbă
+// contul" or "Sync" on Profil, "‹ Clasament" on a player's matches, else
+// the paging arrows.
 enum class footerAction { none, previous, next, random, changeAccount, sync, backToRanking };
 footerAction footerHit(overlayTab tab, int x);
 
