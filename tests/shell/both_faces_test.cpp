@@ -241,7 +241,9 @@ TEST_F(BothFacesTest, TheJournalOpensAndRetriesTheSameFromEitherFace) {
     panel.core().takeSnapshot();
     page.core().takeSnapshot();
     EXPECT_EQ(panelState(), pageState());
-    if (std::string_view(s.Name) == "the journal") EXPECT_TRUE(panel.ui().journalOpen);
+    if (std::string_view(s.Name) == "the journal") {
+      EXPECT_TRUE(panel.ui().journalOpen);
+    }
   }
   EXPECT_EQ(panelCommands, (std::vector<std::string>{"retry:7000", "retry:7002"}));
   EXPECT_FALSE(panel.ui().journalOpen);
