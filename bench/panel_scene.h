@@ -66,7 +66,7 @@ struct paintFixture {
 
     if (which == benchPicture::liveScores) {
       ui.currentTab = overlayTab::live;
-      ui.gameView = 1;
+      scene.View.GameView = 1;
       scene.edit().Content.Key = "0";
       liveGame game;
       game.Data.Time = 1234.5;

@@ -6,8 +6,9 @@
 //   - no drawn text is longer than a cut message and a few figures;
 //   - with valid UTF-8 in, every drawn text is valid UTF-8 (cuts fall on
 //     character boundaries);
-//   - the indexes the views store back are in range, and painting again
-//     from the stored state draws the same picture and stores the same.
+//   - painting changes nothing: the same state draws the same picture;
+//   - the panel's positions held within what is shown are in range, hold
+//     there, and draw the same picture as the positions before.
 //
 // Input: kStateBytes bytes of UI state, then up to six parts separated by
 // NUL bytes (never inside JSON text): the leaderboard reply, the
@@ -29,6 +30,7 @@
 #include "overlay/png_image.h"
 #include "panel/frame.h"
 #include "panel/painter.h"
+#include "panel/panel_view.h"
 #include "panel/recording_canvas.h"
 #include "ui/text_caps.h"
 
@@ -72,21 +74,14 @@ const char* chooseNote(unsigned n) {
 struct picture {
   std::vector<std::string> Lines;
   std::vector<std::string> Texts;
-  qv::uiState Stored;
 };
 
-picture paint(qv::uiState ui, const qv::panelScene& scene) {
+picture paint(const qv::uiState& ui, const qv::panelScene& scene) {
   qv::recordingCanvas dc;
   dc.KeepPixels = false;
   qv::painter p(dc, ui.uiScale);
   qv::drawOverlay(p, ui, scene);
-  return {dc.lines(), dc.texts(), ui};
-}
-
-bool sameStored(const qv::uiState& a, const qv::uiState& b) {
-  return a.pageIndex == b.pageIndex && a.historyIndex == b.historyIndex && a.gameView == b.gameView &&
-         a.recommendationIndex == b.recommendationIndex && a.focusedPlayer == b.focusedPlayer &&
-         a.currentTab == b.currentTab;
+  return {dc.lines(), dc.texts()};
 }
 
 }  // namespace
@@ -144,10 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   qv::uiState ui;
   ui.currentTab = static_cast<qv::overlayTab>(state[0] % 8);
-  ui.pageIndex = static_cast<std::int8_t>(state[1]);
-  ui.historyIndex = static_cast<std::int8_t>(state[2]);
-  ui.gameView = static_cast<std::int8_t>(state[3]);
-  ui.recommendationIndex = static_cast<std::int8_t>(state[4]);
+  scene.View.PageIndex = static_cast<std::int8_t>(state[1]);
+  scene.View.HistoryIndex = static_cast<std::int8_t>(state[2]);
+  scene.View.GameView = static_cast<std::int8_t>(state[3]);
+  scene.View.RecommendationIndex = static_cast<std::int8_t>(state[4]);
   ui.collapsed = bit(flags, 0);
   ui.overlayMode = bit(flags, 1);
   ui.overlayLocked = bit(flags, 2);
@@ -157,29 +152,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static constexpr int kScales[] = {96, 120, 144, 192};
   ui.uiScale = kScales[state[9] & 3];
   ui.buildPlayer = texts[5];
-  ui.hoveredItem = texts[6];
+  scene.View.HoveredItem = texts[6];
   // A focus on one of the game's players by their display name, or on
   // someone who is not in it.
   if (c.Game && bit(state[10], 0)) {
     const std::size_t at = ((state[10] >> 1) & 0x3F) % (c.Game->Players.size() + 1);
-    ui.focusedPlayer = at < c.Game->Players.size() ? c.Game->Players[at].name() : "gone";
+    scene.View.FocusedPlayer = at < c.Game->Players.size() ? c.Game->Players[at].name() : "gone";
   }
 
   const picture first = paint(ui, scene);
-  const qv::uiState& stored = first.Stored;
-  // A page a view stored back is a real page.
-  if (stored.pageIndex != ui.pageIndex && stored.pageIndex < 0) std::abort();
-  if (!ui.webActive && !ui.collapsed && !qv::noData(c)) {
+  qv::panelView held = scene.View;
+  qv::clampView(held, ui, scene.shown());
+  // A page held within the rows is a real page.
+  if (held.PageIndex != scene.View.PageIndex && held.PageIndex < 0) std::abort();
+  if (!qv::noData(c)) {
     if (ui.currentTab == qv::overlayTab::player && !c.Builds.empty() &&
-        (stored.historyIndex < 0 || stored.historyIndex >= static_cast<int>(c.Builds.size()))) {
+        (held.HistoryIndex < 0 || held.HistoryIndex >= static_cast<int>(c.Builds.size()))) {
       std::abort();
     }
   }
-  if (c.Recommendations && !c.Recommendations->Builds.empty() && stored.recommendationIndex != ui.recommendationIndex &&
-      (stored.recommendationIndex < 0 ||
-       stored.recommendationIndex >= static_cast<int>(c.Recommendations->Builds.size()))) {
+  if (c.Recommendations && !c.Recommendations->Builds.empty() && held.RecommendationIndex != scene.View.RecommendationIndex &&
+      (held.RecommendationIndex < 0 ||
+       held.RecommendationIndex >= static_cast<int>(c.Recommendations->Builds.size()))) {
     std::abort();
   }
+  // Held positions hold.
+  qv::panelView again = held;
+  qv::clampView(again, ui, scene.shown());
+  if (!(again == held)) std::abort();
 
   bool validIn = true;
   for (std::string_view t : texts) validIn = validIn && qv::isValidUtf8(t);
@@ -188,8 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (validIn && !qv::isValidUtf8(text)) std::abort();
   }
 
-  // The stored state paints the same picture and stays as it is.
-  const picture second = paint(stored, scene);
-  if (second.Lines != first.Lines || !sameStored(second.Stored, stored)) std::abort();
+  // Painting again draws the same picture, and so do the held positions.
+  if (paint(ui, scene).Lines != first.Lines) std::abort();
+  qv::panelScene heldScene = scene;
+  heldScene.View = held;
+  if (paint(ui, heldScene).Lines != first.Lines) std::abort();
   return 0;
 }

@@ -73,8 +73,7 @@ std::string collapsedStatus(const uiState& ui, const panelScene& scene) {
     if (!rows.empty()) text = "#1 " + cut(rows[0].Name) + stringPrintf("   ·   %.2f", rows[0].Rating);
   }
   if (ui.currentTab == overlayTab::player && !c.Builds.empty()) {
-    const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(std::max(ui.historyIndex, 0)),
-                                                 c.Builds.size() - 1);
+    const auto at = static_cast<std::size_t>(within(scene.View.HistoryIndex, static_cast<int>(c.Builds.size())));
     const historyBuild& m = c.Builds[at];
     text = cut(m.Champion) + stringPrintf("   ·   %lld / %lld / %lld   ·   %.2f", static_cast<long long>(m.Kills),
                                           static_cast<long long>(m.Deaths), static_cast<long long>(m.Assists),
@@ -87,7 +86,7 @@ std::string collapsedStatus(const uiState& ui, const panelScene& scene) {
   return text;
 }
 
-void drawOverlay(painter& p, uiState& ui, const panelScene& scene) {
+void drawOverlay(painter& p, const uiState& ui, const panelScene& scene) {
   if (ui.webActive) {
     // The page covers the window; only what shows around it is painted.
     p.fill(0, 0, kPanelWidth, webSurfaceHeight(ui), palette.Strip);
@@ -112,7 +111,7 @@ void drawCollapsedStrip(painter& p, const uiState& ui, const panelScene& scene) 
   drawHeaderHint(p, ui, scene);
 }
 
-void drawCompactOverlay(painter& p, uiState& ui, const panelScene& scene) {
+void drawCompactOverlay(painter& p, const uiState& ui, const panelScene& scene) {
   p.fill(0, 0, kPanelWidth, kExpandedHeight, palette.Panel);
   if (scene.Logo != nullptr) p.drawLogo(*scene.Logo, 12, 7, 12, 15);
   p.overlayTextAt("QUARVELIN", 32, 8, 155, 16, palette.Secondary, fontId::small, align::left);
@@ -148,8 +147,8 @@ void drawCompactOverlay(painter& p, uiState& ui, const panelScene& scene) {
   drawHeaderHint(p, ui, scene);
 }
 
-void compactFooter(painter& p, const uiState& ui, std::string_view text, int page, int pages) {
-  p.overlayTextAt(ui.hoveredItem.empty() ? text : clipped(ui.hoveredItem, kNameCap), kFooterText,
+void compactFooter(painter& p, const panelView& view, std::string_view text, int page, int pages) {
+  p.overlayTextAt(view.HoveredItem.empty() ? text : clipped(view.HoveredItem, kNameCap), kFooterText,
                   palette.Secondary, fontId::small, align::left);
   if (pages < 2) return;
   p.overlayTextAt("‹", rectAt(kPreviousArrow.Left, kFooterTop, kArrowWidth, kFooterActionHeight),

@@ -15,6 +15,7 @@
 #include "ui/ui_state.h"
 #include "panel/canvas.h"
 #include "panel/painter.h"
+#include "panel/panel_view.h"
 #include "panel/pointer.h"
 #include "sync/ui_channel.h"
 #include "ui/snapshot.h"
@@ -25,7 +26,8 @@ namespace qv {
 class overlayAssets;
 
 // Everything a paint reads besides the UI state: the snapshot both faces
-// show (shared, never copied for a paint), and the panel's own parts.
+// show (shared, never copied for a paint), and the panel's own parts (its
+// positions in the view, the header).
 struct panelScene {
   // The snapshot drawn; an empty one when none is given.
   const surfaceSnapshot& shown() const {
@@ -45,6 +47,7 @@ struct panelScene {
   sharedSnapshot Shown;
   wallTime Now{};               // the paint's time: the spinner and the freshness text
   bool PassThrough = false;     // the locked overlay lets the pointer through
+  panelView View;               // the rows, match, build and hover the panel shows
   headerState Header;           // the header button under the pointer and the one pressed
   const bitmap32* Logo = nullptr;
   overlayAssets* Assets = nullptr;  // champion and item images; placeholders without
@@ -57,10 +60,11 @@ struct panelScene {
 
 inline constexpr std::array<const char*, 5> tabLabels{"Meci", "Campionat", "Last 10", "Overall", "Profil"};
 
-// The picture for the state; stores the clamped page back into ui.
-void drawOverlay(painter& p, uiState& ui, const panelScene& scene);
+// The picture for the state; drawing changes nothing, so the same state
+// draws the same picture.
+void drawOverlay(painter& p, const uiState& ui, const panelScene& scene);
 // The expanded panel.
-void drawCompactOverlay(painter& p, uiState& ui, const panelScene& scene);
+void drawCompactOverlay(painter& p, const uiState& ui, const panelScene& scene);
 // The collapsed strip.
 void drawCollapsedStrip(painter& p, const uiState& ui, const panelScene& scene);
 // The one line the collapsed strip shows for the current tab.
@@ -68,7 +72,7 @@ std::string collapsedStatus(const uiState& ui, const panelScene& scene);
 
 // The footer line of the expanded panel: the hovered item's name or the
 // text, and the paging arrows when there are two pages or more.
-void compactFooter(painter& p, const uiState& ui, std::string_view text, int page, int pages);
+void compactFooter(painter& p, const panelView& view, std::string_view text, int page, int pages);
 
 // The tab whose label is highlighted: tab 5 (a player's matches) lights "Profil".
 int selectedTab(overlayTab currentTab);

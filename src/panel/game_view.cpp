@@ -35,7 +35,7 @@ std::string gameLine(const liveGame& game) {
   return stringPrintf("%02lld:%02lld · %lld–%lld", seconds / 60, seconds % 60, ll(kills.Order), ll(kills.Chaos));
 }
 
-void drawNoGame(painter& p, const uiState& ui, const overlayContent& c) {
+void drawNoGame(painter& p, const panelView& view, const overlayContent& c) {
   int seriesTop = 88;
   if (liveCertificateRefused(c)) {
     // A refused certificate is not "no game": say so, and what to do, on up
@@ -55,10 +55,10 @@ void drawNoGame(painter& p, const uiState& ui, const overlayContent& c) {
     p.overlayTextAt("BO3 #" + cut(s.ID) + stringPrintf("   %lld — %lld", ll(s.Score1), ll(s.Score2)), 12, seriesTop,
                     296, 16, palette.Accent, fontId::small, align::left);
   }
-  compactFooter(p, ui, "Datele apar când intri în joc", 0, 1);
+  compactFooter(p, view, "Datele apar când intri în joc", 0, 1);
 }
 
-void drawPlayerDetail(painter& p, const uiState& ui, const panelScene& scene, const livePlayer& player) {
+void drawPlayerDetail(painter& p, const panelScene& scene, const livePlayer& player) {
   p.overlayTextAt(cut(player.Champion) + " · " + cut(player.name()), 12, 54, 296, 16, palette.Accent, fontId::small,
                   align::left);
   const liveScores& s = player.Scores;
@@ -67,23 +67,23 @@ void drawPlayerDetail(painter& p, const uiState& ui, const panelScene& scene, co
                   12, 70, 296, 16, palette.Secondary, fontId::small, align::left);
   const std::vector<std::int64_t> ids = itemIds(player);
   compactItems(p, scene, ids);
-  compactFooter(p, ui, "‹ Înapoi la meci", 0, 1);
+  compactFooter(p, scene.View, "‹ Înapoi la meci", 0, 1);
 }
 
-void drawSwitch(painter& p, const uiState& ui) {
+void drawSwitch(painter& p, const panelView& view) {
   for (int i = 0; i < static_cast<int>(kSwitchEntries.size()); ++i) {
     // "Eu" shows the user's own player: an action, never the current view.
-    const bool current = i < 2 && i == ui.gameView;
+    const bool current = i < 2 && i == view.GameView;
     p.overlayTextAt(kSwitchEntries[i].Label, kSwitchEntries[i].Text, current ? palette.Primary : palette.Secondary,
                     fontId::small, align::centre);
   }
 }
 
-void drawScores(painter& p, uiState& ui, const liveGame& game) {
+void drawScores(painter& p, const panelView& view, const liveGame& game) {
   const int count = static_cast<int>(game.Players.size());
   const int pages = pageCount(count);
-  ui.pageIndex = std::clamp(ui.pageIndex, 0, std::max(pages - 1, 0));
-  for (int i = kRowsPerPage * ui.pageIndex; i < std::min(kRowsPerPage * ui.pageIndex + kRowsPerPage, count); ++i) {
+  const int page = within(view.PageIndex, pages);
+  for (int i = kRowsPerPage * page; i < std::min(kRowsPerPage * page + kRowsPerPage, count); ++i) {
     const livePlayer& player = game.Players[i];
     const int y = kScoreTop + kScorePitch * (i % kRowsPerPage);
     p.overlayTextAt(cut(player.name()), 12, y, 129, 16, palette.Primary, fontId::small, align::left);
@@ -92,10 +92,10 @@ void drawScores(painter& p, uiState& ui, const liveGame& game) {
     p.overlayTextAt(stringPrintf("%lld/%lld/%lld", ll(s.Kills), ll(s.Deaths), ll(s.Assists)), 233, y, 75, 16,
                     palette.Primary, fontId::small, align::right);
   }
-  compactFooter(p, ui, stringPrintf("Scor · %d/%d", ui.pageIndex + 1, std::max(pages, 1)), ui.pageIndex, pages);
+  compactFooter(p, view, stringPrintf("Scor · %d/%d", page + 1, std::max(pages, 1)), page, pages);
 }
 
-void drawBuild(painter& p, uiState& ui, const panelScene& scene, const liveGame& game) {
+void drawBuild(painter& p, const panelScene& scene, const liveGame& game) {
   const overlayContent& c = scene.shown().Content;
   const livePlayer* me = game.activePlayer();
   if (me == nullptr) {
@@ -107,13 +107,13 @@ void drawBuild(painter& p, uiState& ui, const panelScene& scene, const liveGame&
     p.overlayTextAt(cut(me->Champion), 12, 76, 296, 16, palette.Primary, fontId::small, align::left);
     p.overlayTextAt("Niciun build câștigător în istoric", 12, 95, 296, 16, palette.Secondary, fontId::small,
                     align::left);
-    compactFooter(p, ui, "Recomandări din comunitate", 0, 1);
+    compactFooter(p, scene.View, "Recomandări din comunitate", 0, 1);
     return;
   }
   const buildRecommendations& recs = *c.Recommendations;
   const int builds = static_cast<int>(recs.Builds.size());
-  ui.recommendationIndex = std::clamp(ui.recommendationIndex, 0, builds - 1);
-  const recommendedBuild& build = recs.Builds[ui.recommendationIndex];
+  const int shown = within(scene.View.RecommendationIndex, builds);
+  const recommendedBuild& build = recs.Builds[shown];
 
   p.overlayTextAt(cut(me->Champion) + stringPrintf(" · %lldW/%lld", ll(build.Wins), ll(build.Appearances)), 12,
                   69, 296, 16, palette.Primary, fontId::small, align::left);
@@ -131,40 +131,40 @@ void drawBuild(painter& p, uiState& ui, const panelScene& scene, const liveGame&
   if (c.RecommendationsFailed) {
     footer = "Offline · recomandări păstrate";
   } else {
-    footer = stringPrintf("Build %d/%d · %lld analizate", ui.recommendationIndex + 1, builds, ll(recs.Sample));
+    footer = stringPrintf("Build %d/%d · %lld analizate", shown + 1, builds, ll(recs.Sample));
     const dashboard& d = scene.shown().Sync.Dashboard;
     if (c.Series && seriesMatchesGame(&*c.Series, &game, d.PlayerKey, d.Owner)) {
       footer += stringPrintf(" · BO3 %lld–%lld", ll(c.Series->Score1), ll(c.Series->Score2));
     }
   }
-  compactFooter(p, ui, footer, ui.recommendationIndex, builds);
+  compactFooter(p, scene.View, footer, shown, builds);
 }
 
 }  // namespace
 
-void drawCompactGame(painter& p, uiState& ui, const panelScene& scene) {
+void drawCompactGame(painter& p, const uiState& /*ui*/, const panelScene& scene) {
+  const panelView& view = scene.View;
   const overlayContent& c = scene.shown().Content;
   if (!c.Game) {
-    drawNoGame(p, ui, c);
+    drawNoGame(p, view, c);
     return;
   }
   const liveGame& game = *c.Game;
-  if (!ui.focusedPlayer.empty()) {
+  if (!view.FocusedPlayer.empty()) {
     const auto focused = std::find_if(game.Players.begin(), game.Players.end(),
-                                      [&](const livePlayer& player) { return player.name() == ui.focusedPlayer; });
+                                      [&](const livePlayer& player) { return player.name() == view.FocusedPlayer; });
     if (focused != game.Players.end()) {
-      drawPlayerDetail(p, ui, scene, *focused);
+      drawPlayerDetail(p, scene, *focused);
       return;
     }
-    // That player left (or this is another game): back to the game itself.
-    ui.focusedPlayer.clear();
+    // That player left (or this is another game): the game itself.
   }
   p.overlayTextAt(gameLine(game), 12, 51, 150, 16, palette.Accent, fontId::small, align::left);
-  drawSwitch(p, ui);
-  if (ui.gameView == 1) {
-    drawScores(p, ui, game);
+  drawSwitch(p, view);
+  if (view.GameView == 1) {
+    drawScores(p, view, game);
   } else {
-    drawBuild(p, ui, scene, game);
+    drawBuild(p, scene, game);
   }
 }
 

@@ -9,16 +9,16 @@
 
 namespace qv {
 
-void drawHistoryView(painter& p, uiState& ui, const panelScene& scene) {
+void drawHistoryView(painter& p, const uiState& ui, const panelScene& scene) {
   const std::vector<historyBuild>& matches = scene.shown().Content.Builds;
   if (matches.empty()) {
     p.overlayTextAt("Niciun build disponibil", 12, 76, 296, 16, palette.Secondary, fontId::small, align::left);
-    compactFooter(p, ui, "‹ Clasament", 0, 1);
+    compactFooter(p, scene.View, "‹ Clasament", 0, 1);
     return;
   }
   const int count = static_cast<int>(matches.size());
-  ui.historyIndex = std::clamp(ui.historyIndex, 0, count - 1);
-  const historyBuild& m = matches[ui.historyIndex];
+  const int shown = within(scene.View.HistoryIndex, count);
+  const historyBuild& m = matches[shown];
   p.overlayTextAt(std::string(clipped(m.Champion, kNameCap)) + " · " + std::string(clipped(ui.buildPlayer, kNameCap)),
                   12, 54, 237, 16, palette.Primary, fontId::small, align::left);
   p.overlayTextAt(stringPrintf("%.2f", m.Rating), 270, 54, 38, 16, palette.Accent, fontId::small, align::left);
@@ -26,7 +26,7 @@ void drawHistoryView(painter& p, uiState& ui, const panelScene& scene) {
                                static_cast<long long>(m.Deaths), static_cast<long long>(m.Assists)),
                   12, 70, 296, 16, palette.Secondary, fontId::small, align::left);
   compactItems(p, scene, m.Items);
-  compactFooter(p, ui, stringPrintf("‹ Clasament · meci %d/%d", ui.historyIndex + 1, count), ui.historyIndex, count);
+  compactFooter(p, scene.View, stringPrintf("‹ Clasament · meci %d/%d", shown + 1, count), shown, count);
 }
 
 }  // namespace qv

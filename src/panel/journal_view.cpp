@@ -20,24 +20,25 @@ std::uint32_t toneColour(journalTone tone) {
   return palette.JournalIgnored;
 }
 
-void drawJournalView(painter& p, uiState& ui, const panelScene& scene) {
+void drawJournalView(painter& p, const uiState& /*ui*/, const panelScene& scene) {
+  const panelView& view = scene.View;
   const std::vector<journalRow> rows = journalRows(*scene.shown().Sync.Journal);
   const int count = static_cast<int>(rows.size());
   const int pages = pageCount(count);
-  ui.pageIndex = std::clamp(ui.pageIndex, 0, std::max(pages - 1, 0));
+  const int page = within(view.PageIndex, pages);
   if (rows.empty()) {
     p.overlayTextAt(kJournalEmptyText, 12, 76, 296, 16, palette.Secondary, fontId::small, align::left);
-    compactFooter(p, ui, kJournalTitle, 0, 1);
+    compactFooter(p, view, kJournalTitle, 0, 1);
     return;
   }
 
-  const int first = kRowsPerPage * ui.pageIndex;
-  const int hovered = ui.journalHover >= 0 && first + ui.journalHover < count ? first + ui.journalHover : -1;
+  const int first = kRowsPerPage * page;
+  const int hovered = view.JournalHover >= 0 && first + view.JournalHover < count ? first + view.JournalHover : -1;
   int picked = -1;
   for (int i = first; i < std::min(first + kRowsPerPage, count); ++i) {
     const journalRow& row = rows[i];
     const int y = kJournalTop + kJournalPitch * (i - first);
-    if (row.GameID == ui.journalSelected) picked = i;
+    if (row.GameID == view.JournalSelected) picked = i;
     if (i == hovered || i == picked) p.fill(8, y, 312, y + kJournalPitch, palette.RowMark);
     p.overlayTextAt(row.When, kJournalWhen.X, y, kJournalWhen.Width, kJournalPitch, palette.Secondary,
                     fontId::small, align::left);
@@ -51,15 +52,15 @@ void drawJournalView(painter& p, uiState& ui, const panelScene& scene) {
     }
   }
   if (picked < 0) {
-    const auto it = std::ranges::find(rows, ui.journalSelected, &journalRow::GameID);
-    if (!ui.journalSelected.empty() && it != rows.end()) picked = static_cast<int>(it - rows.begin());
+    const auto it = std::ranges::find(rows, view.JournalSelected, &journalRow::GameID);
+    if (!view.JournalSelected.empty() && it != rows.end()) picked = static_cast<int>(it - rows.begin());
   }
 
   // The picked row's reason stands in the footer while the pointer is
   // elsewhere; the arrows stay beside it.
   const std::string footer = picked >= 0 ? rows[picked].Reason
-                                         : stringPrintf("%s · %d/%d", kJournalTitle, ui.pageIndex + 1, pages);
-  compactFooter(p, ui, footer, ui.pageIndex, pages);
+                                         : stringPrintf("%s · %d/%d", kJournalTitle, page + 1, pages);
+  compactFooter(p, view, footer, page, pages);
   if (hovered >= 0) {
     // The row under the pointer: its reason in the hint line, over the footer.
     p.fill(kHintBand, palette.Strip);

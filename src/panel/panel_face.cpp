@@ -17,13 +17,48 @@ constexpr unsigned kFeedbackPeriodMs = 80;
 
 panelFace::panelFace(uiCore& core, windowOps& win, windowModes& modes, overlayAssets& assets,
                      overlayFeed::wallClock now, logoSource logo)
-    : core_(core), win_(win), modes_(modes), assets_(assets), now_(std::move(now)), logoSource_(std::move(logo)) {}
+    : core_(core),
+      win_(win),
+      modes_(modes),
+      assets_(assets),
+      now_(std::move(now)),
+      logoSource_(std::move(logo)),
+      viewKey_(viewKeyOf(core.ui())) {}
+
+void panelFace::settle(const surfaceSnapshot& shown) {
+  const uiState& ui = core_.ui();
+  panelViewKey key = viewKeyOf(ui);
+  const bool another = key != viewKey_;
+  if (another) {
+    followView(view_, viewKey_, key);
+    viewKey_ = std::move(key);
+  }
+  // Held within a new snapshot only: the one shown when the view changed
+  // still holds the old view's content, and the new one's rows come with
+  // the next.
+  if (shown.Generation != settledGeneration_) {
+    clampView(view_, ui, shown);
+    settledGeneration_ = shown.Generation;
+  }
+}
+
+const panelView& panelFace::view() {
+  settle(*core_.currentSnapshot());
+  return view_;
+}
+
+void panelFace::setView(panelView positions) {
+  settle(*core_.currentSnapshot());
+  view_ = std::move(positions);
+}
 
 std::shared_ptr<panelScene> panelFace::scene() {
   auto s = std::make_shared<panelScene>();
   // The content is the shared snapshot (a new one only when a source
   // changed): a spinner frame or a hover repaints without copying it.
   s->Shown = core_.takeSnapshot();
+  settle(*s->Shown);
+  s->View = view_;
   s->Now = now();
   s->PassThrough = modes_.overlayPassThrough();
   s->Header = header_;
@@ -130,6 +165,7 @@ void panelFace::headerAction(int button) {
 // ---- clicks ---------------------------------------------------------------------------
 
 void panelFace::overlayClick(int x, int y) {
+  settle(*core_.currentSnapshot());
   if (header_.Pressed >= 0 && y >= kHeaderBottom) {
     releaseHeader(x, y);  // only cancels the press
     return;
@@ -148,7 +184,7 @@ void panelFace::compactClick(int x, int y) {
     qv::openTab(core_, static_cast<overlayTab>(tab));
     return;
   }
-  if (qv::journalClick(core_, x, y)) return;
+  if (qv::journalClick(core_, view_, x, y)) return;
   if (y < kFooterTop) {
     viewClick(x, y);
   } else {
@@ -157,7 +193,8 @@ void panelFace::compactClick(int x, int y) {
 }
 
 void panelFace::viewClick(int x, int y) {
-  uiState& ui = core_.ui();
+  const uiState& ui = core_.ui();
+  panelView& v = view_;
   const sharedSnapshot shown = core_.currentSnapshot();
   const overlayContent& c = shown->Content;
   switch (ui.currentTab) {
@@ -168,7 +205,7 @@ void panelFace::viewClick(int x, int y) {
     case overlayTab::profile: return;  // the pairing controls take their own clicks
     case overlayTab::last10:
     case overlayTab::overall: {
-      const int row = rankingRowAt(y, ui.pageIndex);
+      const int row = rankingRowAt(y, v.PageIndex);
       if (row < 0) break;
       const std::vector<boardPlayer> rows = rankedPlayers(c.Players, ui.currentTab);
       if (row >= static_cast<int>(rows.size())) break;
@@ -176,24 +213,24 @@ void panelFace::viewClick(int x, int y) {
       return;
     }
     case overlayTab::live: {
-      if (!ui.focusedPlayer.empty() || !c.Game) break;
+      if (!v.FocusedPlayer.empty() || !c.Game) break;
       switch (gameSwitchAt(x, y)) {
         case gameSwitch::build:
-          ui.gameView = 0;
-          ui.pageIndex = 0;
+          v.GameView = 0;
+          v.PageIndex = 0;
           break;
         case gameSwitch::score:
-          ui.gameView = 1;
-          ui.pageIndex = 0;
+          v.GameView = 1;
+          v.PageIndex = 0;
           break;
         case gameSwitch::self:
-          if (const livePlayer* me = c.Game->activePlayer()) ui.focusedPlayer = me->name();
-          ui.pageIndex = 0;
+          if (const livePlayer* me = c.Game->activePlayer()) v.FocusedPlayer = me->name();
+          v.PageIndex = 0;
           break;
         case gameSwitch::none:
-          if (ui.gameView == 1) {
-            const int i = scoreRowAt(y, ui.pageIndex);
-            if (i >= 0 && i < static_cast<int>(c.Game->Players.size())) ui.focusedPlayer = c.Game->Players[i].name();
+          if (v.GameView == 1) {
+            const int i = scoreRowAt(y, v.PageIndex);
+            if (i >= 0 && i < static_cast<int>(c.Game->Players.size())) v.FocusedPlayer = c.Game->Players[i].name();
           }
           break;
       }
@@ -201,12 +238,12 @@ void panelFace::viewClick(int x, int y) {
     }
     default: break;
   }
-  ui.hoveredItem.clear();
+  v.HoveredItem.clear();
   core_.effects().surfacesChanged();
 }
 
 void panelFace::footerClick(int x) {
-  uiState& ui = core_.ui();
+  const uiState& ui = core_.ui();
   const footerAction hit = footerHit(ui.currentTab, x);
   switch (ui.currentTab) {
     case overlayTab::championship:
@@ -220,8 +257,8 @@ void panelFace::footerClick(int x) {
       }
       return;
     case overlayTab::live:
-      if (!ui.focusedPlayer.empty()) {
-        ui.focusedPlayer.clear();  // "‹ Înapoi la meci", wherever the footer is clicked
+      if (!view_.FocusedPlayer.empty()) {
+        view_.FocusedPlayer.clear();  // "‹ Înapoi la meci", wherever the footer is clicked
         core_.effects().surfacesChanged();
         return;
       }
@@ -245,32 +282,35 @@ void panelFace::footerClick(int x) {
 // ---- paging ---------------------------------------------------------------------------
 
 void panelFace::overlayNavigate(int step) {
-  if (qv::journalNavigate(core_, step)) return;
-  uiState& ui = core_.ui();
   const sharedSnapshot shown = core_.currentSnapshot();
+  settle(*shown);
+  if (qv::journalNavigate(core_, view_, step)) return;
+  const uiState& ui = core_.ui();
+  panelView& v = view_;
   const overlayContent& c = shown->Content;
   const auto move = [&](int& index, int highest) {
     index = std::max(0, std::min(highest, index + step));
-    ui.hoveredItem.clear();
+    v.HoveredItem.clear();
     core_.effects().surfacesChanged();
   };
-  if (ui.currentTab == overlayTab::live && ui.gameView == 0 && c.Recommendations) {
-    move(ui.recommendationIndex, static_cast<int>(c.Recommendations->Builds.size()) - 1);
+  if (ui.currentTab == overlayTab::live && v.GameView == 0 && c.Recommendations) {
+    move(v.RecommendationIndex, static_cast<int>(c.Recommendations->Builds.size()) - 1);
     return;
   }
   const auto lastPage = [](std::size_t rows) { return pageCount(static_cast<int>(rows)) - 1; };
   switch (ui.currentTab) {
-    case overlayTab::live: move(ui.pageIndex, c.Game ? lastPage(c.Game->Players.size()) : 0); return;
+    case overlayTab::live: move(v.PageIndex, c.Game ? lastPage(c.Game->Players.size()) : 0); return;
     case overlayTab::last10:
-    case overlayTab::overall: move(ui.pageIndex, lastPage(rankedPlayers(c.Players, ui.currentTab).size())); return;
-    case overlayTab::player: move(ui.historyIndex, static_cast<int>(c.Builds.size()) - 1); return;
-    default: move(ui.pageIndex, 0); return;
+    case overlayTab::overall: move(v.PageIndex, lastPage(rankedPlayers(c.Players, ui.currentTab).size())); return;
+    case overlayTab::player: move(v.HistoryIndex, static_cast<int>(c.Builds.size()) - 1); return;
+    default: move(v.PageIndex, 0); return;
   }
 }
 
 // ---- item names under the pointer -----------------------------------------------------
 
 void panelFace::overlayMouse(int x, int y) {
+  settle(*core_.currentSnapshot());
   if (core_.ui().collapsed) {
     hoverItem("");
   } else {
@@ -279,8 +319,9 @@ void panelFace::overlayMouse(int x, int y) {
 }
 
 void panelFace::compactMouse(int x, int y) {
-  if (qv::journalMouse(core_, x, y)) return;
+  if (qv::journalMouse(core_, view_, x, y)) return;
   const uiState& ui = core_.ui();
+  const panelView& v = view_;
   const int slot = itemSlotAt(x, y);
   if (slot < 0) {
     hoverItem("");
@@ -290,18 +331,18 @@ void panelFace::compactMouse(int x, int y) {
   const overlayContent& c = shown->Content;
   std::vector<std::int64_t> items;
   if (ui.currentTab == overlayTab::player) {
-    if (ui.historyIndex >= 0 && ui.historyIndex < static_cast<int>(c.Builds.size())) {
-      items = c.Builds[ui.historyIndex].Items;
+    if (v.HistoryIndex >= 0 && v.HistoryIndex < static_cast<int>(c.Builds.size())) {
+      items = c.Builds[v.HistoryIndex].Items;
     }
   } else if (ui.currentTab == overlayTab::live && c.Game) {
-    if (!ui.focusedPlayer.empty()) {
+    if (!v.FocusedPlayer.empty()) {
       for (const livePlayer& player : c.Game->Players) {
-        if (player.name() != ui.focusedPlayer) continue;
+        if (player.name() != v.FocusedPlayer) continue;
         for (const liveItem& item : player.Items) items.push_back(item.ID);
       }
-    } else if (ui.gameView == 0 && c.Recommendations && ui.recommendationIndex >= 0 &&
-               ui.recommendationIndex < static_cast<int>(c.Recommendations->Builds.size())) {
-      items = c.Recommendations->Builds[ui.recommendationIndex].Items;
+    } else if (v.GameView == 0 && c.Recommendations && v.RecommendationIndex >= 0 &&
+               v.RecommendationIndex < static_cast<int>(c.Recommendations->Builds.size())) {
+      items = c.Recommendations->Builds[v.RecommendationIndex].Items;
     }
   }
   std::string name;
@@ -310,10 +351,9 @@ void panelFace::compactMouse(int x, int y) {
 }
 
 void panelFace::hoverItem(std::string name) {
-  uiState& ui = core_.ui();
   // Moves within one item (or off every item) repaint nothing.
-  if (name == ui.hoveredItem) return;
-  ui.hoveredItem = std::move(name);
+  if (name == view_.HoveredItem) return;
+  view_.HoveredItem = std::move(name);
   core_.effects().surfacesChanged();
 }
 

@@ -3,8 +3,10 @@
 // with their hover, press and refresh feedback, the tab strip, the rows,
 // the live game's switch, paging by the footer's arrows and the wheel, item
 // names under the pointer and the footer's actions. Every click ends in the
-// core's actions; what only the panel shows (its pages, the header) it
-// repaints itself.
+// core's actions; what only the panel shows (its positions in the view, the
+// header) it holds and repaints itself. Its positions follow the core's
+// view: when the core opens another (from either face), the panel starts it
+// afresh, checked before the pointer is read and before a paint.
 #pragma once
 
 #include <functional>
@@ -16,6 +18,7 @@
 #include "panel/canvas.h"
 #include "panel/frame.h"
 #include "panel/painter.h"
+#include "panel/panel_view.h"
 #include "panel/pointer.h"
 #include "ui/ui_core.h"
 #include "ui/window_modes.h"
@@ -57,10 +60,19 @@ class panelFace {
   void tickHeaderFeedback();
 
   const headerState& header() const { return header_; }
+  // The panel's positions in the view the core shows now.
+  const panelView& view();
+  // Puts the panel at these positions in the core's view now, as paging
+  // and clicks would leave them (held within the rows from the next
+  // snapshot on).
+  void setView(panelView positions);
   const bitmap32& logo() const { return logo_; }
 
  private:
   wallTime now() const { return now_ ? now_() : std::chrono::system_clock::now(); }
+  // The positions follow the core's view (afresh for another one) and are
+  // held within what this snapshot shows when it is a new one.
+  void settle(const surfaceSnapshot& shown);
   // The panel alone repaints (what the page does not show changed).
   void invalidate();
   // Ends a press; true when it completes a click on the pressed button.
@@ -84,6 +96,9 @@ class panelFace {
   logoSource logoSource_;
   headerState header_;
   bitmap32 logo_;
+  panelView view_;
+  panelViewKey viewKey_;               // the core's view the positions belong to
+  std::uint64_t settledGeneration_ = 0;  // the snapshot they were last held within
 };
 
 }  // namespace qv

@@ -50,25 +50,16 @@ int itemSlotAt(int x, int y) {
 }
 
 footerAction footerHit(overlayTab tab, int x) {
-  struct region {
-    footerAction Action;
-    rect Area;
-  };
-  static constexpr region paging[] = {{footerAction::previous, kPreviousArrow}, {footerAction::next, kNextArrow}};
-  static constexpr region championship[] = {{footerAction::random, kRandomAction}};
-  static constexpr region profile[] = {{footerAction::changeAccount, kChangeAccountAction},
-                                       {footerAction::sync, kSyncAction}};
-  static constexpr region player[] = {{footerAction::backToRanking, kBackToRankingAction},
-                                      {footerAction::previous, kPreviousArrow},
-                                      {footerAction::next, kNextArrow}};
-  std::span<const region> regions = paging;
-  if (tab == overlayTab::championship) regions = championship;
-  if (tab == overlayTab::profile) regions = profile;
-  if (tab == overlayTab::player) regions = player;
-  for (const region& r : regions) {
-    if (r.Area.contains({x, kFooterTop})) return r.Action;
+  // The view's own table says which control is where.
+  switch (controlAt(viewControls(tab, false), {x, kFooterTop})) {
+    case control::previous: return footerAction::previous;
+    case control::next: return footerAction::next;
+    case control::random: return footerAction::random;
+    case control::changeAccount: return footerAction::changeAccount;
+    case control::sync: return footerAction::sync;
+    case control::backToRanking: return footerAction::backToRanking;
+    default: return footerAction::none;
   }
-  return footerAction::none;
 }
 
 // ---- the sync journal ----------------------------------------------------------------------
@@ -90,8 +81,8 @@ bool onJournalLine(const uiState& ui, const surfaceSnapshot& shown) {
 
 }  // namespace
 
-bool journalClick(uiCore& core, int x, int y) {
-  uiState& ui = core.ui();
+bool journalClick(uiCore& core, panelView& view, int x, int y) {
+  const uiState& ui = core.ui();
   const sharedSnapshot shown = core.currentSnapshot();
   if (onJournalLine(ui, *shown)) {
     if (!kJournalLine.contains({x, y})) return false;
@@ -99,45 +90,44 @@ bool journalClick(uiCore& core, int x, int y) {
     return true;
   }
   if (!inJournal(ui, *shown)) return false;
+  const control hit = controlAt(journalControls(), {x, y});
   if (y >= kFooterTop) {
-    if (kNextArrow.contains({x, y})) journalNavigate(core, 1);
-    if (kPreviousArrow.contains({x, y})) journalNavigate(core, -1);
+    if (hit == control::next) journalNavigate(core, view, 1);
+    if (hit == control::previous) journalNavigate(core, view, -1);
     return true;
   }
   const int onPage = journalRowAt(x, y);
   if (onPage < 0) return true;
   const std::vector<journalRow> rows = journalRows(*shown->Sync.Journal);
-  const std::size_t at = static_cast<std::size_t>(kRowsPerPage * ui.pageIndex + onPage);
+  const std::size_t at = static_cast<std::size_t>(kRowsPerPage * view.PageIndex + onPage);
   if (at >= rows.size()) return true;
-  if (x >= kJournalRetryLeft && rows[at].CanRetry) {
+  if (hit == control::retry && rows[at].CanRetry) {
     retryGame(core, rows[at].GameID, "panel");
     return true;
   }
-  ui.journalSelected = rows[at].GameID;
+  view.JournalSelected = rows[at].GameID;
   core.effects().surfacesChanged();
   return true;
 }
 
-bool journalNavigate(uiCore& core, int step) {
-  uiState& ui = core.ui();
+bool journalNavigate(uiCore& core, panelView& view, int step) {
   const sharedSnapshot shown = core.currentSnapshot();
-  if (!inJournal(ui, *shown)) return false;
+  if (!inJournal(core.ui(), *shown)) return false;
   const int pages = pageCount(static_cast<int>(shown->Sync.Journal->Newest.size()));
-  ui.pageIndex = std::clamp(ui.pageIndex + step, 0, std::max(pages - 1, 0));
-  ui.journalHover = -1;
+  view.PageIndex = within(view.PageIndex + step, pages);
+  view.JournalHover = -1;
   core.effects().surfacesChanged();
   return true;
 }
 
-bool journalMouse(uiCore& core, int x, int y) {
-  uiState& ui = core.ui();
+bool journalMouse(uiCore& core, panelView& view, int x, int y) {
   const sharedSnapshot shown = core.currentSnapshot();
-  if (!inJournal(ui, *shown)) return false;
+  if (!inJournal(core.ui(), *shown)) return false;
   const int onPage = journalRowAt(x, y);
   const int rows = static_cast<int>(shown->Sync.Journal->Newest.size());
-  const int hover = onPage >= 0 && kRowsPerPage * ui.pageIndex + onPage < rows ? onPage : -1;
-  if (hover != ui.journalHover) {
-    ui.journalHover = hover;
+  const int hover = onPage >= 0 && kRowsPerPage * view.PageIndex + onPage < rows ? onPage : -1;
+  if (hover != view.JournalHover) {
+    view.JournalHover = hover;
     core.effects().surfacesChanged();
   }
   return true;

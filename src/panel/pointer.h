@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "panel/panel_view.h"
 #include "ui/layout.h"
 #include "ui/ui_state.h"
 
@@ -40,16 +41,18 @@ gameSwitch gameSwitchAt(int x, int y);
 // so the gap right of an icon still names that icon. -1 off the row.
 int itemSlotAt(int x, int y);
 
-// What a click on the footer (y >= kFooterTop) at x does on this tab's view:
-// "Random" on Campionat, "Schimbă contul" or "Sync" on Profil, "‹ Clasament"
-// on a player's matches, else the paging arrows.
+// What a click on the footer (y >= kFooterTop) at x does on this tab's view,
+// by the view's table (viewControls): "Random" on Campionat, "Schimbă
+// contul" or "Sync" on Profil, "‹ Clasament" on a player's matches, else
+// the paging arrows.
 enum class footerAction { none, previous, next, random, changeAccount, sync, backToRanking };
 footerAction footerHit(overlayTab tab, int x);
 
 // ---- the sync journal ---------------------------------------------------------------------
 // What the pointer does on Profil's journal line and in the journal's view,
 // asked by the panel's pointer code before anything else below the tab
-// strip. Each is true when the journal took the event.
+// strip. Each is true when the journal took the event; each changes only
+// the panel's own positions (view) and asks the core for the rest.
 
 class uiCore;
 
@@ -59,11 +62,11 @@ int journalRowAt(int x, int y);
 // A click: on Profil's journal line, opens the view; in the view, a row's
 // "Reîncearcă" retries that game, elsewhere on a row picks it (its reason
 // stays in the footer), and the footer's arrows page.
-bool journalClick(uiCore& core, int x, int y);
+bool journalClick(uiCore& core, panelView& view, int x, int y);
 // The wheel or an arrow: the view's pages, held at the first and last.
-bool journalNavigate(uiCore& core, int step);
+bool journalNavigate(uiCore& core, panelView& view, int step);
 // The pointer moving over the view: the row under it, repainted when it
 // changed.
-bool journalMouse(uiCore& core, int x, int y);
+bool journalMouse(uiCore& core, panelView& view, int x, int y);
 
 }  // namespace qv

@@ -29,7 +29,7 @@ void drawProfileView(painter& p, const uiState& ui, const panelScene& scene) {
     p.overlayTextAt(std::string(kJournalButton) + " ›", kJournalButtonText, palette.Accent, fontId::small,
                     align::right);
   }
-  compactFooter(p, ui, pairing ? clipped(scene.shown().Sync.StatusText, kMessageCap) : "Schimbă contul", 0, 1);
+  compactFooter(p, scene.View, pairing ? clipped(scene.shown().Sync.StatusText, kMessageCap) : "Schimbă contul", 0, 1);
   p.overlayTextAt("Sync", kSyncText, palette.Accent, fontId::small, align::left);
 }
 

@@ -24,16 +24,15 @@ std::uint32_t rankColour(std::size_t index) {
 
 }  // namespace
 
-void drawRankingView(painter& p, uiState& ui, const panelScene& scene) {
+void drawRankingView(painter& p, const uiState& ui, const panelScene& scene) {
   const bool overall = ui.currentTab == overlayTab::overall;
   const std::vector<boardRow> rows = boardRows(scene.shown().Content.Players, ui.currentTab);
   const int count = static_cast<int>(rows.size());
   const int pages = pageCount(count);
-  // Stored back, so paging after the list shrank starts from a real page.
-  ui.pageIndex = std::clamp(ui.pageIndex, 0, std::max(pages - 1, 0));
+  const int page = within(scene.View.PageIndex, pages);
   const auto mine = userNamesIn(scene.shown().Content.Players, scene.shown().Content.Series, scene.shown().Sync.Dashboard).Board;
 
-  for (int i = kRowsPerPage * ui.pageIndex; i < std::min(kRowsPerPage * ui.pageIndex + kRowsPerPage, count); ++i) {
+  for (int i = kRowsPerPage * page; i < std::min(kRowsPerPage * page + kRowsPerPage, count); ++i) {
     const boardRow& row = rows[i];
     const int y = kRankingTop + kRankingPitch * (i % kRowsPerPage);
     const std::uint32_t rank = rankColour(static_cast<std::size_t>(i));
@@ -51,8 +50,8 @@ void drawRankingView(painter& p, uiState& ui, const panelScene& scene) {
   const std::string footer =
       scene.shown().Content.Failed
           ? overlayFreshness(scene.shown().Content, ui.currentTab, scene.Now)
-          : stringPrintf("%d/%d · ultimele %d / jucător", ui.pageIndex + 1, std::max(pages, 1), overall ? 100 : 10);
-  compactFooter(p, ui, footer, ui.pageIndex, pages);
+          : stringPrintf("%d/%d · ultimele %d / jucător", page + 1, std::max(pages, 1), overall ? 100 : 10);
+  compactFooter(p, scene.View, footer, page, pages);
 }
 
 }  // namespace qv

@@ -12,24 +12,27 @@
 
 namespace qv {
 
+// Every view draws from the panel's positions as they are (scene.View),
+// reading an index past the rows as the nearest row, and changes nothing.
+
 // Tab 0: the live game (its clock and score, then the recommended build,
-// the score list or one player's detail). Clears a focus on a player who
-// left and stores the clamped page and build.
-void drawCompactGame(painter& p, uiState& ui, const panelScene& scene);
+// the score list or one player's detail; the game itself while the focused
+// player is not in it).
+void drawCompactGame(painter& p, const uiState& ui, const panelScene& scene);
 // Tab 1: the active championship, or the Random result, and its own footer.
 void drawChampionshipView(painter& p, const uiState& ui, const panelScene& scene);
-// Tabs 2 and 3: five ranked players a page; stores the clamped page.
-void drawRankingView(painter& p, uiState& ui, const panelScene& scene);
+// Tabs 2 and 3: five ranked players a page.
+void drawRankingView(painter& p, const uiState& ui, const panelScene& scene);
 // Tab 4: the profile around the pairing controls, the sync journal's counts
 // and the button that opens it, with the Sync action.
 void drawProfileView(painter& p, const uiState& ui, const panelScene& scene);
 // Profil's sync journal instead of the profile (journalShown): five games a
-// page; stores the clamped page.
-void drawJournalView(painter& p, uiState& ui, const panelScene& scene);
+// page.
+void drawJournalView(painter& p, const uiState& ui, const panelScene& scene);
 // An outcome's colour in the journal.
 std::uint32_t toneColour(journalTone tone);
-// Tab 5: one of a player's recent matches; stores the clamped position.
-void drawHistoryView(painter& p, uiState& ui, const panelScene& scene);
+// Tab 5: one of a player's recent matches.
+void drawHistoryView(painter& p, const uiState& ui, const panelScene& scene);
 // The freshness line that stands in for a view without data.
 void drawFreshness(painter& p, const uiState& ui, const panelScene& scene);
 

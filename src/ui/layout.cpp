@@ -8,8 +8,9 @@ namespace {
 
 // The header's regions: every view has them, the collapsed strip nothing else.
 constexpr namedRect kHeaderControls[] = {
-    {"caption", kCaptionArea},      {"overlay mode", headerButton(0)}, {"refresh", headerButton(1)},
-    {"collapse", headerButton(2)}, {"hide", headerButton(3)},
+    {"caption", kCaptionArea, control::caption},       {"overlay mode", headerButton(0), control::overlayMode},
+    {"refresh", headerButton(1), control::refresh},    {"collapse", headerButton(2), control::collapse},
+    {"hide", headerButton(3), control::hide},
 };
 constexpr std::size_t kHeaderCount = std::size(kHeaderControls);
 
@@ -19,49 +20,49 @@ constexpr auto withHeader(const namedRect (&own)[N]) {
   std::array<namedRect, kHeaderCount + 1 + N> all{};
   std::size_t at = 0;
   for (const namedRect& r : kHeaderControls) all[at++] = r;
-  all[at++] = {"tabs", kTabStrip};
+  all[at++] = {"tabs", kTabStrip, control::tabs};
   for (const namedRect& r : own) all[at++] = r;
   return all;
 }
 
 constexpr namedRect kLiveControlsOwn[] = {
-    {"Build", kSwitchEntries[0].Hit},
-    {"Scor", kSwitchEntries[1].Hit},
-    {"Eu", kSwitchEntries[2].Hit},
-    {"score rows", kScoreRows},
-    {"items", kItemRow},
-    {"previous", kPreviousArrow},
-    {"next", kNextArrow},
-    {"back to the game", kFooterBand},
+    {"Build", kSwitchEntries[0].Hit, control::build},
+    {"Scor", kSwitchEntries[1].Hit, control::score},
+    {"Eu", kSwitchEntries[2].Hit, control::self},
+    {"score rows", kScoreRows, control::scoreRows},
+    {"items", kItemRow, control::items},
+    {"previous", kPreviousArrow, control::previous},
+    {"next", kNextArrow, control::next},
+    {"back to the game", kFooterBand, control::backToGame},
 };
 constexpr namedRect kChampionshipControlsOwn[] = {
-    {"back to the championship", {0, kTabStrip.Bottom, kPanelWidth, kFooterTop}},
-    {"Random", kRandomAction},
+    {"back to the championship", {0, kTabStrip.Bottom, kPanelWidth, kFooterTop}, control::backToChampionship},
+    {"Random", kRandomAction, control::random},
 };
 constexpr namedRect kRankingControlsOwn[] = {
-    {"rows", {0, kRankingTop, kPanelWidth, kFooterTop}},
-    {"previous", kPreviousArrow},
-    {"next", kNextArrow},
+    {"rows", {0, kRankingTop, kPanelWidth, kFooterTop}, control::rows},
+    {"previous", kPreviousArrow, control::previous},
+    {"next", kNextArrow, control::next},
 };
 constexpr namedRect kProfileControlsOwn[] = {
-    {"code field", kCodeEditBox},
-    {"Leagă", kPairButtonBox},
-    {"Jurnal", kJournalLine},
-    {"Schimbă contul", kChangeAccountAction},
-    {"Sync", kSyncAction},
+    {"code field", kCodeEditBox, control::codeField},
+    {"Leagă", kPairButtonBox, control::pairButton},
+    {"Jurnal", kJournalLine, control::journal},
+    {"Schimbă contul", kChangeAccountAction, control::changeAccount},
+    {"Sync", kSyncAction, control::sync},
 };
 constexpr namedRect kPlayerControlsOwn[] = {
-    {"items", kItemRow},
-    {"‹ Clasament", kBackToRankingAction},
-    {"previous", kPreviousArrow},
-    {"next", kNextArrow},
+    {"items", kItemRow, control::items},
+    {"‹ Clasament", kBackToRankingAction, control::backToRanking},
+    {"previous", kPreviousArrow, control::previous},
+    {"next", kNextArrow, control::next},
 };
 
 constexpr namedRect kJournalControlsOwn[] = {
-    {"rows", {0, kJournalRows.Top, kJournalRetryLeft, kJournalRows.Bottom}},
-    {"Reîncearcă", {kJournalRetryLeft, kJournalRows.Top, kPanelWidth, kJournalRows.Bottom}},
-    {"previous", kPreviousArrow},
-    {"next", kNextArrow},
+    {"rows", {0, kJournalRows.Top, kJournalRetryLeft, kJournalRows.Bottom}, control::rows},
+    {"Reîncearcă", {kJournalRetryLeft, kJournalRows.Top, kPanelWidth, kJournalRows.Bottom}, control::retry},
+    {"previous", kPreviousArrow, control::previous},
+    {"next", kNextArrow, control::next},
 };
 
 constexpr auto kLiveControls = withHeader(kLiveControlsOwn);
@@ -87,6 +88,13 @@ std::span<const namedRect> viewControls(overlayTab tab, bool collapsed) {
 }
 
 std::span<const namedRect> journalControls() { return kJournalControls; }
+
+control controlAt(std::span<const namedRect> controls, point p) {
+  for (const namedRect& r : controls) {
+    if (r.Area.contains(p)) return r.Id;
+  }
+  return control::none;
+}
 
 std::optional<rect> webNoteArea(overlayTab tab, bool collapsed) {
   if (tab != overlayTab::profile) return std::nullopt;

@@ -195,15 +195,33 @@ inline constexpr rect kCollapsedHintText = rectAt(kContentLeft, 34, 296, 28);
 
 // ---- per view -----------------------------------------------------------------------------
 
+// What a region of a view's table is, for the pointer code.
+enum class control {
+  none,
+  caption, overlayMode, refresh, collapse, hide, tabs,
+  build, score, self, scoreRows, items, backToGame,
+  backToChampionship, random,
+  rows,
+  codeField, pairButton, journal, changeAccount, sync,
+  backToRanking,
+  retry,
+  previous, next,
+};
+
 // A region the pointer acts on, by name.
 struct namedRect {
   std::string_view Name;
   rect Area;
+  control Id = control::none;
 };
 
 // Every region a click acts on in the view for this tab (expanded) or on the
-// collapsed strip.
+// collapsed strip. The drawing puts each control inside its region, and the
+// pointer code finds controls by them (controlAt).
 std::span<const namedRect> viewControls(overlayTab tab, bool collapsed);
+// The control of the first region of controls that holds p (the view's
+// own before a wider one listed after it), or control::none.
+control controlAt(std::span<const namedRect> controls, point p);
 // Every region a click acts on in the sync journal's view (expanded).
 std::span<const namedRect> journalControls();
 // Where the web interface's note takes clicks in that view; none where it

@@ -17,11 +17,7 @@ bool isPairingCode(std::string_view code) {
 
 namespace {
 
-void leaveJournal(uiState& ui) {
-  ui.journalOpen = false;
-  ui.journalSelected.clear();
-  ui.journalHover = -1;
-}
+void leaveJournal(uiState& ui) { ui.journalOpen = false; }
 
 }  // namespace
 
@@ -30,11 +26,8 @@ void openTab(uiCore& core, overlayTab tab) {
   uiState& ui = core.ui();
   ui.currentTab = tab;
   ui.buildPlayer.clear();
-  ui.pageIndex = 0;
-  ui.historyIndex = 0;
-  ui.focusedPlayer.clear();
-  ui.hoveredItem.clear();
   leaveJournal(ui);
+  ++ui.viewsOpened;
   core.effects().requestOverlay(false);
   core.effects().surfacesChanged();
 }
@@ -46,8 +39,6 @@ void showMatchesOf(uiCore& core, const std::string& name) {
   uiState& ui = core.ui();
   ui.buildPlayer = name;
   ui.currentTab = overlayTab::player;
-  ui.historyIndex = 0;
-  ui.hoveredItem.clear();
   core.effects().requestOverlay(false);
   core.effects().surfacesChanged();
 }
@@ -73,8 +64,6 @@ void backToBoard(uiCore& core) {
   if (ui.currentTab != overlayTab::player) return;
   ui.currentTab = overlayTab::last10;
   ui.buildPlayer.clear();
-  ui.historyIndex = 0;
-  ui.hoveredItem.clear();
   core.effects().requestOverlay(false);
   core.effects().surfacesChanged();
 }
@@ -168,10 +157,8 @@ void openJournal(uiCore& core) {
   const bool elsewhere = ui.currentTab != overlayTab::profile;
   ui.currentTab = overlayTab::profile;
   ui.buildPlayer.clear();
-  ui.pageIndex = 0;
-  ui.hoveredItem.clear();
-  leaveJournal(ui);
   ui.journalOpen = true;
+  ++ui.viewsOpened;
   if (elsewhere) core.effects().requestOverlay(false);
   core.effects().surfacesChanged();
 }

@@ -25,8 +25,8 @@ inline constexpr const char* kPairingCodeHint = "Codul are 12–14 caractere: ci
 // The pairing code: 12 to 14 bytes of hexadecimal digits and hyphens.
 bool isPairingCode(std::string_view code);
 
-// A tab of the strip (0 to 4), afresh even when it is the one shown: first
-// page, first match, no focused player or hovered item, no opened player.
+// A tab of the strip (0 to 4), afresh even when it is the one shown (each
+// face starts its own places from the first: viewsOpened), no opened player.
 void openTab(uiCore& core, overlayTab tab);
 // A leaderboard row's player: tab 5 with that player's matches, from the
 // first. Nothing for a name the board does not hold.
@@ -62,9 +62,9 @@ void cancelPairing(uiCore& core);
 // Random: only from the Campionat tab.
 void askRandom(uiCore& core);
 void dismissRandom(uiCore& core);
-// "Jurnal" on Profil: the sync journal's view, from its first page, no row
-// picked (without an account, the pairing field). Profil stays the tab;
-// openTab and the pairing field leave the view.
+// "Jurnal" on Profil: the sync journal's view, opened afresh (from its
+// first page, no row picked; without an account, the pairing field).
+// Profil stays the tab; openTab and the pairing field leave the view.
 void openJournal(uiCore& core);
 // "Reîncearcă": the worker is asked to put the game back in the queue
 // ("retry:<id>"). Only for a game the journal shown holds, ignored or

@@ -28,17 +28,11 @@ struct uiState {
   bool shuttingDown = false;
   int uiScale = 96;               // screen DPI
 
-  // The panel's view state (changed by pointer input, clamped by drawing).
-  int pageIndex = 0;              // page of 5 rows: rankings and the live game's score list
-  int historyIndex = 0;           // match shown on tab 5
-  int gameView = 0;               // live game: 0 build, 1 score list
-  int recommendationIndex = 0;    // recommended build shown
-  std::string focusedPlayer;      // live player whose detail is shown; empty = none
-  std::string hoveredItem;        // item name under the pointer, shown by the footer
-  // The sync journal's view on Profil (paged by pageIndex).
+  // The sync journal's view on Profil, opened from Profil's journal line.
   bool journalOpen = false;
-  std::string journalSelected;    // the game id of the row clicked last; empty = none
-  int journalHover = -1;          // the row under the pointer on the page shown; -1 = none
+  // Counts the views opened afresh (a tab, the journal): each face then
+  // starts its own places (rows, scroll, match shown) from the first.
+  unsigned viewsOpened = 0;
 };
 
 // A length at 96 DPI on this screen (integer division, as every layout uses).

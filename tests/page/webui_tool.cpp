@@ -174,7 +174,8 @@ class program {
   std::string report(const std::string& before) {
     const uiState& ui = rig_.ui();
     jsonValue out = jsonValue::object();
-    out["ui"] = {{"tab", ui.currentTab},           {"buildPlayer", ui.buildPlayer}, {"pageIndex", ui.pageIndex},
+    // The page keeps its own rows; the drawn panel's page is the one to report.
+    out["ui"] = {{"tab", ui.currentTab},           {"buildPlayer", ui.buildPlayer}, {"pageIndex", rig_.panel().view().PageIndex},
                  {"showPair", ui.showPair},        {"collapsed", ui.collapsed},     {"overlayMode", ui.overlayMode},
                  {"overlayAlpha", ui.overlayAlpha}, {"surfaceVisible", ui.surfaceVisible},
                  {"webActive", ui.webActive},      {"webStarting", ui.webStarting},

@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         statusCase{"EmptyRankingKeepsTheEarlierText", overlayTab::overall, [](panelScene&, uiState&) {},
                    "Niciun meci în desfășurare"},
         statusCase{"PlayersMatchClampedToTheLast", overlayTab::player,
-                   [](panelScene& s, uiState& ui) {
+                   [](panelScene& s, uiState&) {
                      historyBuild a, b;
                      a.Champion = "Ahri";
                      b.Champion = "Lux";
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                      b.Assists = 9;
                      b.Rating = 5.1;
                      s.edit().Content.Builds = {a, b};
-                     ui.historyIndex = 7;
+                     s.View.HistoryIndex = 7;
                    },
                    "Lux   ·   2 / 6 / 9   ·   5.10"},
         statusCase{"ProfileNotConnected", overlayTab::profile, [](panelScene&, uiState&) {}, "Conectează contul în Profil"},
@@ -254,8 +254,8 @@ TEST(Frame, NoDataShowsOnlyTheFreshnessText) {
                               {overlayTab::player, neverLoaded, "Conexiune indisponibilă"}}) {
     uiState ui;
     ui.currentTab = c.Tab;
-    ui.hoveredItem = "Rabadon";
     panelScene scene;
+    scene.View.HoveredItem = "Rabadon";
     scene.edit().Content = c.Content;
     scene.edit().Content.Players = test::players(3);
     const auto dc = test::paint(ui, scene);
@@ -288,7 +288,7 @@ TEST(Footer, ArrowsOnlyFromTwoPagesWithTheirColours) {
        }) {
     recordingCanvas dc;
     painter p(dc, 96);
-    compactFooter(p, uiState{}, "t", c.Page, c.Pages);
+    compactFooter(p, panelView{}, "t", c.Page, c.Pages);
     EXPECT_EQ(dc.lines(), c.Lines) << c.Page << "/" << c.Pages;
   }
 }

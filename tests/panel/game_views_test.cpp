@@ -81,8 +81,8 @@ TEST(LiveGame, ARefusedCertificateIsSaidInsteadOfNoGameWithWhatToDo) {
 
 TEST(LiveGame, AFocusedPlayerShowsTheirDetail) {
   uiState ui;
-  ui.focusedPlayer = "Ana";
   panelScene scene;
+  scene.View.FocusedPlayer = "Ana";
   scene.edit().Content = test::game();
   const auto dc = test::paint(ui, scene);
   const auto lines = dc.lines();
@@ -92,17 +92,22 @@ TEST(LiveGame, AFocusedPlayerShowsTheirDetail) {
               ElementsAre("(12, 88, 28, 28)", "(54, 88, 28, 28)", "(96, 88, 28, 28)", "(138, 88, 28, 28)"));
   EXPECT_EQ(footerText(dc)->Text, "‹ Înapoi la meci");
   EXPECT_EQ(dc.findText("Build"), nullptr);
-  EXPECT_EQ(ui.focusedPlayer, "Ana");
+  panelView held = scene.View;
+  clampView(held, ui, scene.shown());
+  EXPECT_EQ(held.FocusedPlayer, "Ana");
 }
 
-TEST(LiveGame, AFocusedPlayerWhoLeftIsDroppedInTheSamePaint) {
+TEST(LiveGame, AFocusedPlayerWhoLeftShowsTheGameAndIsDroppedWhenHeld) {
   uiState ui;
-  ui.focusedPlayer = "Emil";
-  ui.gameView = 1;
   panelScene scene;
+  scene.View.FocusedPlayer = "Emil";
+  scene.View.GameView = 1;
   scene.edit().Content = test::game();
   const auto dc = test::paint(ui, scene);
-  EXPECT_EQ(ui.focusedPlayer, "");
+  panelView held = scene.View;
+  clampView(held, ui, scene.shown());
+  EXPECT_EQ(held.FocusedPlayer, "");
+  EXPECT_EQ(test::paint(ui, scene).lines(), dc.lines());  // painting again changes nothing
   EXPECT_THAT(dc.lines(), Contains("text \"12:34 · 12–9\" (12, 51, 150, 16) left #D3B77D small"));
   EXPECT_THAT(dc.lines(), Contains("text \"Cezar\" (12, 91, 129, 16) left #E6E8EF small"));
   EXPECT_EQ(footerText(dc)->Text, "Scor · 1/1");
@@ -111,8 +116,8 @@ TEST(LiveGame, AFocusedPlayerWhoLeftIsDroppedInTheSamePaint) {
 TEST(LiveGame, TheSwitchLightsTheCurrentViewButNeverEu) {
   for (int view : {0, 1}) {
     uiState ui;
-    ui.gameView = view;
     panelScene scene;
+    scene.View.GameView = view;
     scene.edit().Content = test::game();
     const auto dc = test::paint(ui, scene);
     EXPECT_THAT(dc.lines(), Contains("text \"Build\" (174, 51, 49, 15) centre " +
@@ -135,9 +140,9 @@ TEST(LiveGame, TenPlayersMakeTwoPagesOfFiveThirteenUnitsApart) {
                             {1, 1, {"p6", "p7", "p8", "p9", "p10"}, "Scor · 2/2"},
                             {7, 1, {"p6", "p7", "p8", "p9", "p10"}, "Scor · 2/2"}}) {
     uiState ui;
-    ui.gameView = 1;
-    ui.pageIndex = c.PageIn;
     panelScene scene;
+    scene.View.GameView = 1;
+    scene.View.PageIndex = c.PageIn;
     scene.edit().Content = test::game();
     scene.edit().Content.Game->Players.clear();
     for (int i = 1; i <= 10; ++i) {
@@ -145,7 +150,9 @@ TEST(LiveGame, TenPlayersMakeTwoPagesOfFiveThirteenUnitsApart) {
           test::onChampion("p" + std::to_string(i), i <= 5 ? "ORDER" : "CHAOS", "Lux", i, 10 - i, 2));
     }
     const auto dc = test::paint(ui, scene);
-    EXPECT_EQ(ui.pageIndex, c.PageStored);
+    panelView held = scene.View;
+    clampView(held, ui, scene.shown());
+    EXPECT_EQ(held.PageIndex, c.PageStored);
     std::vector<std::string> names;
     for (int k = 0; k < 5; ++k) {
       for (const std::string& t : test::textsAtY(dc, 65 + 13 * k)) {
@@ -202,15 +209,17 @@ TEST(LiveGame, BuildFooterVariantsAndTheIndexClampedBack) {
            {"offline wins", 1, 1, true, true, "Offline · recomandări păstrate"},
        }) {
     uiState ui;
-    ui.recommendationIndex = c.IndexIn;
     panelScene scene;
+    scene.View.RecommendationIndex = c.IndexIn;
     scene.edit().Content = test::game();
     scene.edit().Content.Recommendations = test::recommendations({test::build({3089}, 5, 4), test::build({3020}, 3, 2)});
     scene.edit().Content.RecommendationsFailed = c.Failed;
     scene.edit().Content.Series = c.SeriesOfThisGame ? test::series("42", 1, 0, {"Ana", "Bogdan"}, {"Cezar", "Dana"})
                                               : test::series("42", 1, 0, {"Ana", "Emil"}, {"Cezar", "Dana"});
     const auto dc = test::paint(ui, scene);
-    EXPECT_EQ(ui.recommendationIndex, c.IndexStored) << c.Name;
+    panelView held = scene.View;
+    clampView(held, ui, scene.shown());
+    EXPECT_EQ(held.RecommendationIndex, c.IndexStored) << c.Name;
     EXPECT_EQ(footerText(dc)->Text, c.Footer) << c.Name;
     EXPECT_NE(dc.findText(c.IndexStored == 0 ? "Ahri · 4W/5" : "Ahri · 2W/3"), nullptr) << c.Name;
   }
@@ -265,12 +274,14 @@ TEST(History, OneMatchAtATimeWithItsResult) {
     uiState ui;
     ui.currentTab = overlayTab::player;
     ui.buildPlayer = "bogdan";
-    ui.historyIndex = c.IndexIn;
     panelScene scene;
+    scene.View.HistoryIndex = c.IndexIn;
     scene.edit().Content = test::loaded("builds:bogdan");
     scene.edit().Content.Builds = {match("Ahri", 1, 8.4, {3089}), match("Lux", 0, 5.1, {1, 0, 3, 4, 5, 6, 7, 8})};
     const auto dc = test::paint(ui, scene);
-    EXPECT_EQ(ui.historyIndex, c.IndexStored);
+    panelView held = scene.View;
+    clampView(held, ui, scene.shown());
+    EXPECT_EQ(held.HistoryIndex, c.IndexStored);
     EXPECT_THAT(dc.lines(), Contains("text \"" + c.Title + "\" (12, 54, 237, 16) left #E6E8EF small"));
     EXPECT_THAT(dc.lines(), Contains("text \"" + c.Rating + "\" (270, 54, 38, 16) left #D3B77D small"));
     EXPECT_THAT(dc.lines(), Contains("text \"" + c.Result + "\" (12, 70, 296, 16) left #969DAF small"));
@@ -289,8 +300,8 @@ TEST(History, OneMatchAtATimeWithItsResult) {
 TEST(History, WithoutMatches) {
   uiState ui;
   ui.currentTab = overlayTab::player;
-  ui.historyIndex = 3;
   panelScene scene;
+  scene.View.HistoryIndex = 3;
   scene.edit().Content = test::loaded("builds:bogdan");
   const auto dc = test::paint(ui, scene);
   EXPECT_THAT(dc.lines(), Contains("text \"Niciun build disponibil\" (12, 76, 296, 16) left #969DAF small"));

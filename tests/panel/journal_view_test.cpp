@@ -108,18 +108,18 @@ TEST(JournalView, RowsInTheirOutcomesColoursWithRetryWhereItApplies) {
 TEST(JournalView, TheHoveredRowsReasonInTheHintLineThePickedOnesInTheFooter) {
   uiState ui;
   panelScene scene = profil(ui, journal(), true);
-  ui.journalHover = 2;
+  scene.View.JournalHover = 2;
   auto dc = test::paint(ui, scene);
   EXPECT_THAT(dc.lines(), Contains("fill (8, 135, 304, 27) #13151E"));
   EXPECT_THAT(dc.lines(), Contains("text \"Nu e joc al comunității: Zed#EUW.\" (12, 137, 296, 23) left #969DAF small"));
   EXPECT_THAT(dc.lines(), Contains("fill (8, 86, 304, 16) " + rgbText(palette.RowMark)));
   // Nothing under the pointer: the picked row's reason in the footer, beside the arrows' place.
-  ui.journalHover = -1;
-  ui.journalSelected = "101";
+  scene.View.JournalHover = -1;
+  scene.View.JournalSelected = "101";
   dc = test::paint(ui, scene);
   EXPECT_EQ(textAt(dc, 12, 136)->Text, "Meciul este în desfășurare.");
   EXPECT_EQ(textAt(dc, 12, 137), nullptr);
-  ui.journalSelected = "102";
+  scene.View.JournalSelected = "102";
   dc = test::paint(ui, scene);
   EXPECT_EQ(textAt(dc, 12, 136)->Text, "Trimis pe site.");
 }
@@ -127,9 +127,11 @@ TEST(JournalView, TheHoveredRowsReasonInTheHintLineThePickedOnesInTheFooter) {
 TEST(JournalView, FivePagesOfRowsClampedWithTheArrows) {
   uiState ui;
   panelScene scene = profil(ui, journal(12), true);
-  ui.pageIndex = 9;
+  scene.View.PageIndex = 9;
   auto dc = test::paint(ui, scene);
-  EXPECT_EQ(ui.pageIndex, 2);  // stored back
+  panelView held = scene.View;
+  clampView(held, ui, scene.shown());
+  EXPECT_EQ(held.PageIndex, 2);
   EXPECT_THAT(test::textsAtY(dc, 54), Contains("Garen"));
   EXPECT_THAT(test::textsAtY(dc, 70), Contains("Garen"));
   EXPECT_THAT(test::textsAtY(dc, 86), IsEmpty());

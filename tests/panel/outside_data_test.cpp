@@ -138,19 +138,19 @@ TEST(OutsideTexts, TheRandomTextAndTheNamesAreCutAsThePageIsGiven) {
        [&](panelScene& s, uiState&) { s.edit().Content.Players = {test::player(longName, 9, 10, 5)}; },
        {"#1 " + cutName + "   ·   9.00"}},
       {"live names in the score list", overlayTab::live, false,
-       [&](panelScene& s, uiState& ui) {
+       [&](panelScene& s, uiState&) {
          s.edit().Content = test::game();
          s.edit().Content.Game->Players[1].RiotName = longName;
          s.edit().Content.Game->Players[2].Champion = longName;
-         ui.gameView = 1;
+         s.View.GameView = 1;
        },
        {cutName, "Ana"}},
       {"a focused live player", overlayTab::live, false,
-       [&](panelScene& s, uiState& ui) {
+       [&](panelScene& s, uiState&) {
          s.edit().Content = test::game();
          s.edit().Content.Game->Players[1].RiotName = longName;
          s.edit().Content.Game->Players[1].Champion = accented(300);
-         ui.focusedPlayer = longName;
+         s.View.FocusedPlayer = longName;
        },
        {accented(127) + " · " + cutName}},
       {"the user's champion over the build", overlayTab::live, false,
@@ -161,9 +161,9 @@ TEST(OutsideTexts, TheRandomTextAndTheNamesAreCutAsThePageIsGiven) {
        },
        {cutName + " · 2W/3"}},
       {"a hovered item's name", overlayTab::last10, false,
-       [&](panelScene& s, uiState& ui) {
+       [&](panelScene& s, uiState&) {
          s.edit().Content.Players = {test::player("Ana", 9, 10, 5)};
-         ui.hoveredItem = longName;
+         s.View.HoveredItem = longName;
        },
        {cutName}},
       {"a player's matches", overlayTab::player, false,

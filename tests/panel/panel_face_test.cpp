@@ -17,6 +17,7 @@
 #include "support/ui_rig.h"
 #include "sync/state.h"
 #include "sync/sync_journal.h"
+#include "ui/ui_actions.h"
 
 namespace qv {
 namespace {
@@ -48,6 +49,16 @@ class PanelFaceTest : public testing::Test, public test::uiRig {
     send(wmLButtonUp, 0, packPoint(x, y));
   }
   void move(int x, int y) { send(wmMouseMove, 0, packPoint(x, y)); }
+  // The panel's positions in the view shown now.
+  const panelView& view() { return panel().view(); }
+  // The panel put at a position in the view shown now, as paging and
+  // clicks would leave it.
+  template <class T, class V>
+  void place(T panelView::*field, V value) {
+    panelView v = panel().view();
+    v.*field = value;
+    panel().setView(std::move(v));
+  }
   // A wheel notch: towards the user (forward) or away.
   void wheel(bool towardsUser) {
     const auto delta = static_cast<std::uint16_t>(towardsUser ? -120 : 120);
@@ -212,20 +223,20 @@ TEST_F(PanelFaceTest, TabStripClicks) {
                           {140, 40, overlayTab::last10}, {184, 50, overlayTab::overall}, {312, 40, overlayTab::profile},
                           {7, 40, overlayTab::player}, {313, 40, overlayTab::player}, {140, 51, overlayTab::player}}) {
     app.ui().currentTab = overlayTab::player;
-    app.ui().pageIndex = 3;
-    app.ui().historyIndex = 2;
-    app.ui().focusedPlayer = "Ana";
-    app.ui().hoveredItem = "Rabadon";
+    place(&panelView::PageIndex, 3);
+    place(&panelView::HistoryIndex, 2);
+    place(&panelView::FocusedPlayer, "Ana");
+    place(&panelView::HoveredItem, "Rabadon");
     win.clear();
     click(c.X, c.Y);
     EXPECT_EQ(app.ui().currentTab, c.Tab) << c.X << "," << c.Y;
     const bool moved = c.Tab != overlayTab::player;
-    EXPECT_EQ(app.ui().pageIndex, moved ? 0 : 3) << c.X;
-    EXPECT_EQ(app.ui().historyIndex, moved ? 0 : 2) << c.X;
-    EXPECT_EQ(app.ui().focusedPlayer, moved ? "" : "Ana") << c.X;
+    EXPECT_EQ(view().PageIndex, moved ? 0 : 3) << c.X;
+    EXPECT_EQ(view().HistoryIndex, moved ? 0 : 2) << c.X;
+    EXPECT_EQ(view().FocusedPlayer, moved ? "" : "Ana") << c.X;
     // Off the strip the click lands in the view (of a player's matches:
     // nothing there but the item name cleared).
-    EXPECT_EQ(app.ui().hoveredItem, "") << c.X;
+    EXPECT_EQ(view().HoveredItem, "") << c.X;
     EXPECT_GT(win.count("invalidate"), 0) << c.X;
     if (moved) {
       EXPECT_EQ(tasks().feed().currentRequest().Tab, c.Tab);
@@ -233,9 +244,9 @@ TEST_F(PanelFaceTest, TabStripClicks) {
   }
   // The same tab again starts it afresh too.
   app.ui().currentTab = overlayTab::last10;
-  app.ui().pageIndex = 2;
+  place(&panelView::PageIndex, 2);
   click(140, 40);
-  EXPECT_EQ(app.ui().pageIndex, 0);
+  EXPECT_EQ(view().PageIndex, 0);
   // Collapsed, the strip has no tabs.
   app.ui().collapsed = true;
   click(53, 40);
@@ -364,9 +375,9 @@ TEST_F(PanelFaceTest, RankingRowsOpenAPlayersMatches) {
                            {2, 100, 54, "p11"}, {2, 100, 70, ""}, {0, 7, 40, ""}, {0, 7, 54, "p1"}}) {
     app.ui().currentTab = overlayTab::overall;
     show(withPlayers(11));
-    app.ui().pageIndex = c.Page;
+    place(&panelView::PageIndex, c.Page);
     app.ui().buildPlayer.clear();
-    app.ui().hoveredItem = "Rabadon";
+    place(&panelView::HoveredItem, "Rabadon");
     win.clear();
     click(c.X, c.Y);
     if (c.Opened.empty()) {
@@ -375,10 +386,10 @@ TEST_F(PanelFaceTest, RankingRowsOpenAPlayersMatches) {
     } else {
       EXPECT_EQ(app.ui().currentTab, overlayTab::player) << c.Page << " " << c.Y;
       EXPECT_EQ(app.ui().buildPlayer, c.Opened);
-      EXPECT_EQ(app.ui().historyIndex, 0);
+      EXPECT_EQ(view().HistoryIndex, 0);
       EXPECT_EQ(tasks().feed().currentRequest().key(), "builds:" + c.Opened);
     }
-    EXPECT_EQ(app.ui().hoveredItem, "") << c.Page << " " << c.Y;
+    EXPECT_EQ(view().HoveredItem, "") << c.Page << " " << c.Y;
     EXPECT_GT(win.count("invalidate"), 0);
   }
 }
@@ -387,7 +398,7 @@ TEST_F(PanelFaceTest, FromAPageOfLast10ToAPlayersMatchesAndBack) {
   click(140, 40);  // "Last 10"
   show(withPlayers(11));
   click(290, 140);  // the next page
-  ASSERT_EQ(app.ui().pageIndex, 1);
+  ASSERT_EQ(view().PageIndex, 1);
   click(100, 70);  // the second row of page 2: the seventh player
   ASSERT_EQ(app.ui().currentTab, overlayTab::player);
   EXPECT_EQ(app.ui().buildPlayer, "p7");
@@ -409,7 +420,7 @@ TEST_F(PanelFaceTest, FromAPageOfLast10ToAPlayersMatchesAndBack) {
     click(c.X, 140);
     EXPECT_EQ(app.ui().currentTab, c.Tab) << c.X;
     if (c.Tab == overlayTab::player) {
-      EXPECT_EQ(app.ui().historyIndex, c.History) << c.X;
+      EXPECT_EQ(view().HistoryIndex, c.History) << c.X;
     }
   }
   EXPECT_EQ(tasks().feed().currentRequest().key(), "ranks");
@@ -428,39 +439,81 @@ TEST_F(PanelFaceTest, TheWheelAndTheArrowsPageEachViewAndStopAtBothEnds) {
     overlayTab Tab;
     int GameView;
     overlayContent Content;
-    int uiState::*Index;
+    int panelView::*Index;
     std::vector<int> Forward, Back;
   };
   for (const pageCase& c : {
-           pageCase{"three builds", overlayTab::live, 0, threeBuilds, &uiState::recommendationIndex, {1, 2, 2}, {1, 0, 0}},
-           {"ten players' scores", overlayTab::live, 1, test::game(10), &uiState::pageIndex, {1, 1, 1}, {0, 0, 0}},
-           {"no game", overlayTab::live, 1, noGame, &uiState::pageIndex, {0, 0, 0}, {0, 0, 0}},
-           {"eleven ranked", overlayTab::last10, 0, withPlayers(11), &uiState::pageIndex, {1, 2, 2}, {1, 0, 0}},
-           {"none ranked", overlayTab::overall, 0, withPlayers(0), &uiState::pageIndex, {0, 0, 0}, {0, 0, 0}},
-           {"two matches", overlayTab::player, 0, withMatches({{1}, {2}}), &uiState::historyIndex, {1, 1, 1}, {0, 0, 0}},
-           {"championship", overlayTab::championship, 0, noGame, &uiState::pageIndex, {0, 0, 0}, {0, 0, 0}},
+           pageCase{"three builds", overlayTab::live, 0, threeBuilds, &panelView::RecommendationIndex, {1, 2, 2}, {1, 0, 0}},
+           {"ten players' scores", overlayTab::live, 1, test::game(10), &panelView::PageIndex, {1, 1, 1}, {0, 0, 0}},
+           {"no game", overlayTab::live, 1, noGame, &panelView::PageIndex, {0, 0, 0}, {0, 0, 0}},
+           {"eleven ranked", overlayTab::last10, 0, withPlayers(11), &panelView::PageIndex, {1, 2, 2}, {1, 0, 0}},
+           {"none ranked", overlayTab::overall, 0, withPlayers(0), &panelView::PageIndex, {0, 0, 0}, {0, 0, 0}},
+           {"two matches", overlayTab::player, 0, withMatches({{1}, {2}}), &panelView::HistoryIndex, {1, 1, 1}, {0, 0, 0}},
+           {"championship", overlayTab::championship, 0, noGame, &panelView::PageIndex, {0, 0, 0}, {0, 0, 0}},
        }) {
     for (bool byWheel : {true, false}) {
       if (c.Tab == overlayTab::championship && !byWheel) continue;  // its footer holds Random, not arrows
       app.ui().currentTab = c.Tab;
-      app.ui().gameView = c.GameView;
-      app.ui().pageIndex = app.ui().historyIndex = app.ui().recommendationIndex = 0;
+      place(&panelView::GameView, c.GameView);
+      panel().setView({});
       show(c.Content);
       std::vector<int> forward, back;
       for (int i = 0; i < 3; ++i) {
-        app.ui().hoveredItem = "Rabadon";
+        place(&panelView::HoveredItem, "Rabadon");
         byWheel ? wheel(true) : click(290, 140);
-        forward.push_back(app.ui().*c.Index);
-        EXPECT_EQ(app.ui().hoveredItem, "") << c.Name;
+        forward.push_back(view().*c.Index);
+        EXPECT_EQ(view().HoveredItem, "") << c.Name;
       }
       for (int i = 0; i < 3; ++i) {
         byWheel ? wheel(false) : click(260, 140);
-        back.push_back(app.ui().*c.Index);
+        back.push_back(view().*c.Index);
       }
       EXPECT_EQ(forward, c.Forward) << c.Name << (byWheel ? " (wheel)" : " (arrows)");
       EXPECT_EQ(back, c.Back) << c.Name << (byWheel ? " (wheel)" : " (arrows)");
     }
   }
+}
+
+// Painting reads the panel's positions and changes none of them; a snapshot
+// with fewer rows holds the page within them, so paging back starts there.
+TEST_F(PanelFaceTest, PaintingChangesNothingAndFewerRowsHoldThePage) {
+  click(140, 40);  // "Last 10"
+  show(withPlayers(11));
+  wheel(true);
+  wheel(true);
+  ASSERT_EQ(view().PageIndex, 2);
+  const panelView before = view();
+  const auto first = paint().lines();
+  EXPECT_EQ(paint().lines(), first);
+  EXPECT_EQ(view(), before);
+  show(withPlayers(6));  // two pages now
+  EXPECT_EQ(view().PageIndex, 1);
+  EXPECT_THAT(paint().texts(), Contains("2/2 · ultimele 10 / jucător"));
+  wheel(false);
+  EXPECT_EQ(view().PageIndex, 0);
+}
+
+// A view the core opens, whichever face asked (here as the page's messages
+// do), starts the panel's positions afresh; a player's matches opened from
+// the board and the board again keep the board's page.
+TEST_F(PanelFaceTest, AViewTheCoreOpensStartsThePanelsPositionsAfresh) {
+  click(140, 40);  // "Last 10"
+  show(withPlayers(11));
+  wheel(true);
+  place(&panelView::HoveredItem, "Rabadon");
+  ASSERT_EQ(view().PageIndex, 1);
+  qv::openTab(core(), overlayTab::last10);  // the same tab, afresh
+  EXPECT_EQ(view().PageIndex, 0);
+  EXPECT_EQ(view().HoveredItem, "");
+  show(withPlayers(11));
+  wheel(true);
+  qv::openPlayer(core(), "p7");
+  show(withMatches({{1}, {2}}));
+  wheel(true);
+  EXPECT_EQ(view().HistoryIndex, 1);
+  qv::backToBoard(core());
+  EXPECT_EQ(view().PageIndex, 1);
+  EXPECT_EQ(view().HistoryIndex, 0);
 }
 
 TEST_F(PanelFaceTest, TheWheelWorksWhileCollapsedAndTheOpenedPanelShowsIt) {
@@ -470,7 +523,7 @@ TEST_F(PanelFaceTest, TheWheelWorksWhileCollapsedAndTheOpenedPanelShowsIt) {
   ASSERT_TRUE(app.ui().collapsed);
   wheel(true);
   wheel(true);
-  EXPECT_EQ(app.ui().pageIndex, 2);
+  EXPECT_EQ(view().PageIndex, 2);
   click(270, 10);  // expand
   const auto texts = paint().texts();
   EXPECT_THAT(texts, Contains("3/3 · ultimele 10 / jucător"));
@@ -505,24 +558,24 @@ TEST_F(PanelFaceTest, TheLiveGamesSwitchAndScoreRows) {
     overlayContent content = test::game(10);
     if (!c.UserKnown) content.Game->Active.RiotID = "Nobody#1";
     show(content);
-    app.ui().gameView = c.ViewIn;
-    app.ui().pageIndex = c.PageIn;
-    app.ui().focusedPlayer = c.FocusIn;
-    app.ui().hoveredItem = "Rabadon";
+    place(&panelView::GameView, c.ViewIn);
+    place(&panelView::PageIndex, c.PageIn);
+    place(&panelView::FocusedPlayer, c.FocusIn);
+    place(&panelView::HoveredItem, "Rabadon");
     win.clear();
     click(c.X, c.Y);
-    EXPECT_EQ(app.ui().gameView, c.View) << c.Name;
-    EXPECT_EQ(app.ui().pageIndex, c.Page) << c.Name;
-    EXPECT_EQ(app.ui().focusedPlayer, c.Focus) << c.Name;
-    EXPECT_EQ(app.ui().hoveredItem, "") << c.Name;
+    EXPECT_EQ(view().GameView, c.View) << c.Name;
+    EXPECT_EQ(view().PageIndex, c.Page) << c.Name;
+    EXPECT_EQ(view().FocusedPlayer, c.Focus) << c.Name;
+    EXPECT_EQ(view().HoveredItem, "") << c.Name;
     EXPECT_GT(win.count("invalidate"), 0) << c.Name;
   }
   // Without a game the switch's place is only a view area.
-  app.ui().focusedPlayer.clear();
-  app.ui().gameView = 0;
+  place(&panelView::FocusedPlayer, "");
+  place(&panelView::GameView, 0);
   show(overlayContent{});
   click(240, 58);
-  EXPECT_EQ(app.ui().gameView, 0);
+  EXPECT_EQ(view().GameView, 0);
 }
 
 TEST_F(PanelFaceTest, AnyFooterClickWithAFocusedPlayerReturnsToTheGame) {
@@ -531,12 +584,12 @@ TEST_F(PanelFaceTest, AnyFooterClickWithAFocusedPlayerReturnsToTheGame) {
   for (int x : {12, 245, 260, 300}) {
     app.ui().currentTab = overlayTab::live;
     show(content);
-    app.ui().focusedPlayer = "Bogdan";
-    app.ui().recommendationIndex = 1;
+    place(&panelView::FocusedPlayer, "Bogdan");
+    place(&panelView::RecommendationIndex, 1);
     EXPECT_THAT(paint().texts(), Contains("‹ Înapoi la meci"));
     click(x, 140);
-    EXPECT_EQ(app.ui().focusedPlayer, "") << x;
-    EXPECT_EQ(app.ui().recommendationIndex, 1) << x;  // not paged
+    EXPECT_EQ(view().FocusedPlayer, "") << x;
+    EXPECT_EQ(view().RecommendationIndex, 1) << x;  // not paged
     EXPECT_THAT(paint().texts(), Contains("Build 2/3 · 12 analizate")) << x;
   }
 }
@@ -602,7 +655,7 @@ TEST_F(PanelFaceTest, ItemNamesUnderThePointerRepaintOnlyWhenTheyChange) {
                              {12, 88, "Obiect #3089", true}}) {
     win.clear();
     move(c.X, c.Y);
-    EXPECT_EQ(app.ui().hoveredItem, c.Name) << c.X << "," << c.Y;
+    EXPECT_EQ(view().HoveredItem, c.Name) << c.X << "," << c.Y;
     EXPECT_EQ(win.count("invalidate"), c.Repaint ? 1 : 0) << c.X << "," << c.Y;
   }
   EXPECT_THAT(paint().lines(), Contains("text \"Obiect #3089\" (12, 136, 232, 16) left #969DAF small"));
@@ -611,7 +664,7 @@ TEST_F(PanelFaceTest, ItemNamesUnderThePointerRepaintOnlyWhenTheyChange) {
   click(270, 10);
   win.clear();
   move(20, 90);
-  EXPECT_EQ(app.ui().hoveredItem, "");
+  EXPECT_EQ(view().HoveredItem, "");
   EXPECT_EQ(win.count("invalidate"), 1);
 }
 
@@ -638,12 +691,12 @@ TEST_F(PanelFaceTest, TheItemRowUnderThePointerFollowsTheView) {
     content.Recommendations = test::recommendations({test::build({1001}, 1, 1), test::build({2001, 2002}, 1, 1)});
     content.Players = test::players(3);
     show(content);
-    app.ui().gameView = c.GameView;
-    app.ui().focusedPlayer = c.Focus;
-    app.ui().recommendationIndex = 1;
-    app.ui().hoveredItem.clear();
+    place(&panelView::GameView, c.GameView);
+    place(&panelView::FocusedPlayer, c.Focus);
+    place(&panelView::RecommendationIndex, 1);
+    place(&panelView::HoveredItem, "");
     move(c.X, 100);
-    EXPECT_EQ(app.ui().hoveredItem, c.Item) << c.Name;
+    EXPECT_EQ(view().HoveredItem, c.Item) << c.Name;
   }
 }
 
@@ -719,26 +772,26 @@ TEST_F(PanelFaceTest, TheJournalFromProfilWithItsRetry) {
     EXPECT_EQ(dc.findText("ignorat")->Colour, palette.JournalIgnored);
 
     move(at(100), at(60));  // over the first row
-    EXPECT_EQ(app.ui().journalHover, 0);
+    EXPECT_EQ(view().JournalHover, 0);
     EXPECT_THAT(paint().lines(), Contains(testing::HasSubstr("text \"Nu e joc al comunității.\" (" +
                                                             std::to_string(at(12)) + ", " + std::to_string(at(137)))));
     move(at(100), at(140));  // the footer: no row
-    EXPECT_EQ(app.ui().journalHover, -1);
+    EXPECT_EQ(view().JournalHover, -1);
 
     click(at(290), at(76));  // a sent game's right end: picked, nothing asked
     EXPECT_THAT(queued(), testing::IsEmpty());
-    EXPECT_EQ(app.ui().journalSelected, "7001");
+    EXPECT_EQ(view().JournalSelected, "7001");
     click(at(290), at(60));  // "Reîncearcă" on the ignored game
     EXPECT_THAT(queued(), testing::ElementsAre("retry:7000"));
 
     wheel(true);  // the second page: the waiting game first
-    EXPECT_EQ(app.ui().pageIndex, 1);
+    EXPECT_EQ(view().PageIndex, 1);
     wheel(true);
-    EXPECT_EQ(app.ui().pageIndex, 1);  // held at the last page
+    EXPECT_EQ(view().PageIndex, 1);  // held at the last page
     click(at(300), at(60));
     EXPECT_THAT(queued(), testing::ElementsAre("retry:7005"));
     click(at(260), at(140));  // "‹"
-    EXPECT_EQ(app.ui().pageIndex, 0);
+    EXPECT_EQ(view().PageIndex, 0);
 
     click(at(140), at(40));  // "Last 10" leaves the journal
     EXPECT_FALSE(app.ui().journalOpen);

@@ -93,8 +93,8 @@ TEST_P(PanelGdi, TheJournalViewThroughThePaintPath) {
   ui.currentTab = overlayTab::profile;
   ui.showPair = false;
   ui.journalOpen = true;
-  ui.journalHover = 2;
   panelScene scene;
+  scene.View.JournalHover = 2;
   scene.edit().Content = test::loaded();
   scene.edit().Sync.Dashboard = {"Ana", "ana", "ana.lol", true};
   auto view = std::make_shared<journalView>();

@@ -117,7 +117,7 @@ inline overlayContent loaded(std::string key) {
 }
 
 // Draws the whole surface for ui and scene on a recording canvas.
-inline recordingCanvas paint(uiState& ui, const panelScene& scene) {
+inline recordingCanvas paint(const uiState& ui, const panelScene& scene) {
   recordingCanvas dc;
   painter p(dc, ui.uiScale);
   drawOverlay(p, ui, scene);

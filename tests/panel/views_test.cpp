@@ -29,12 +29,19 @@ TEST_P(RankingPages, ClampStoreAndArrows) {
   const pageCase& c = GetParam();
   uiState ui;
   ui.currentTab = overlayTab::last10;
-  ui.pageIndex = c.PageIn;
   panelScene scene;
+  scene.View.PageIndex = c.PageIn;
   scene.edit().Content = test::loaded();
   scene.edit().Content.Players = test::players(c.Count);
   const auto dc = test::paint(ui, scene);
-  EXPECT_EQ(ui.pageIndex, c.PageStored);
+  // Drawing reads the page within the rows; holding it there is the panel's
+  // step when the rows change.
+  panelView held = scene.View;
+  clampView(held, ui, scene.shown());
+  EXPECT_EQ(held.PageIndex, c.PageStored);
+  panelScene again = scene;
+  again.View = held;
+  EXPECT_EQ(test::paint(ui, again).lines(), dc.lines());
 
   std::vector<std::string> ranks, arrows;
   for (const auto& op : dc.ops()) {
@@ -86,7 +93,7 @@ TEST(Ranking, RowLayoutAndRankColours) {
   EXPECT_THAT(lines, Contains("text \"8.70\" (268, 102, 40, 16) right #969DAF small"));
 
   // Rank colours follow the rank, not the row on the page.
-  ui.pageIndex = 1;
+  scene.View.PageIndex = 1;
   scene.edit().Content.Players = test::players(6);
   EXPECT_THAT(test::paint(ui, scene).lines(), Contains("text \"6\" (12, 54, 20, 16) left #969DAF small"));
 }
@@ -211,8 +218,8 @@ TEST(Ranking, FailedRefreshKeepsTheRowsAndSaysSoInTheFooter) {
 
 TEST(Footers, AHoveredItemNameShowsOnRankingsButNotOnTheChampionship) {
   uiState ui;
-  ui.hoveredItem = "Rabadon's Deathcap";
   panelScene scene;
+  scene.View.HoveredItem = "Rabadon's Deathcap";
   scene.edit().Content = test::loaded();
   scene.edit().Content.Players = test::players(3);
 

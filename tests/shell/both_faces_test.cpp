@@ -25,9 +25,7 @@ point centre(const rect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom)
 struct coreState {
   int Tab = 0;
   std::string BuildPlayer;
-  int PageIndex = 0;
-  int HistoryIndex = 0;
-  std::string FocusedPlayer;
+  unsigned ViewsOpened = 0;
   bool ShowPair = false;
   bool Collapsed = false;
   bool OverlayMode = false;
@@ -42,8 +40,8 @@ struct coreState {
 };
 
 std::ostream& operator<<(std::ostream& out, const coreState& s) {
-  out << "tab " << s.Tab << ", player '" << s.BuildPlayer << "', page " << s.PageIndex << ", match "
-      << s.HistoryIndex << ", focus '" << s.FocusedPlayer << "', pair " << s.ShowPair << ", collapsed "
+  out << "tab " << s.Tab << ", player '" << s.BuildPlayer << "', views opened " << s.ViewsOpened << ", pair "
+      << s.ShowPair << ", collapsed "
       << s.Collapsed << ", overlay " << s.OverlayMode << ", alpha " << s.OverlayAlpha << ", request '" << s.Request
       << "', commands [";
   for (const auto& c : s.Commands) out << c << ";";
@@ -79,9 +77,7 @@ class BothFacesTest : public testing::Test {
     coreState s;
     s.Tab = tabNumber(ui.currentTab);
     s.BuildPlayer = ui.buildPlayer;
-    s.PageIndex = ui.pageIndex;
-    s.HistoryIndex = ui.historyIndex;
-    s.FocusedPlayer = ui.focusedPlayer;
+    s.ViewsOpened = ui.viewsOpened;
     s.ShowPair = ui.showPair;
     s.Collapsed = ui.collapsed;
     s.OverlayMode = ui.overlayMode;
@@ -135,6 +131,7 @@ TEST_F(BothFacesTest, TheSameInputLeavesTheCoreInTheSameState) {
     const char* Name;
     std::function<void()> Panel;
     std::string Page;           // the page's message; empty where only the panel has the input
+                                // (its own places, which the core does not hold)
     bool LoadBoard = false;     // the board arrives first, on both faces
   };
   const int dy = kRankingPitch / 2;
@@ -187,14 +184,7 @@ TEST_F(BothFacesTest, TheSameInputLeavesTheCoreInTheSameState) {
       showContent(page, board);
     }
     s.Panel();
-    if (s.Page.empty()) {
-      // Only the panel has this input: the page keeps the same place its own
-      // way, so the core's paging follows the panel's.
-      page.ui().pageIndex = panel.ui().pageIndex;
-      page.ui().historyIndex = panel.ui().historyIndex;
-    } else {
-      post(s.Page);
-    }
+    if (!s.Page.empty()) post(s.Page);
     if (s.LoadBoard) {
       // What the step opened arrives too.
       showContent(panel, board);
@@ -251,7 +241,9 @@ TEST_F(BothFacesTest, TheJournalOpensAndRetriesTheSameFromEitherFace) {
     panel.core().takeSnapshot();
     page.core().takeSnapshot();
     EXPECT_EQ(panelState(), pageState());
-    if (std::string_view(s.Name) == "the journal") EXPECT_TRUE(panel.ui().journalOpen);
+    if (std::string_view(s.Name) == "the journal") {
+      EXPECT_TRUE(panel.ui().journalOpen);
+    }
   }
   EXPECT_EQ(panelCommands, (std::vector<std::string>{"retry:7000", "retry:7002"}));
   EXPECT_FALSE(panel.ui().journalOpen);

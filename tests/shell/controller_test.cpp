@@ -353,11 +353,11 @@ TEST_F(ControllerTest, WheelDownGoesForward) {
   board.Players = test::players(11);  // three pages of rows
   ASSERT_TRUE(arrive(board));
   send(wmMouseWheel, static_cast<std::uintptr_t>(static_cast<std::uint16_t>(-120)) << 16);
-  EXPECT_EQ(ui().pageIndex, 1);
+  EXPECT_EQ(panel().view().PageIndex, 1);
   send(wmMouseWheel, 0);
-  EXPECT_EQ(ui().pageIndex, 2);
+  EXPECT_EQ(panel().view().PageIndex, 2);
   send(wmMouseWheel, static_cast<std::uintptr_t>(120) << 16);
-  EXPECT_EQ(ui().pageIndex, 1);
+  EXPECT_EQ(panel().view().PageIndex, 1);
 }
 
 TEST_F(ControllerTest, CaptureAndLeave) {

@@ -124,12 +124,11 @@ TEST(JournalActions, OpenedFromProfilAndLeftByATab) {
   host.core.takeSnapshot();  // what the faces show from now on
   ui.showPair = false;
   ui.currentTab = overlayTab::profile;
-  ui.pageIndex = 3;
-  ui.journalSelected = "1";
+  const unsigned opened = ui.viewsOpened;
   openJournal(host.core);
   EXPECT_TRUE(ui.journalOpen);
-  EXPECT_EQ(ui.pageIndex, 0);
-  EXPECT_EQ(ui.journalSelected, "");
+  // Opened afresh: each face starts its rows from the first.
+  EXPECT_EQ(ui.viewsOpened, opened + 1);
   EXPECT_EQ(host.calls, std::vector<std::string>{"surfacesChanged"});
   openTab(host.core, overlayTab::profile);
   EXPECT_FALSE(ui.journalOpen);

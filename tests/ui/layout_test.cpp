@@ -1,10 +1,12 @@
 // The layout table: the web interface's note covers none of a view's
 // controls, the table's regions stay inside the panel, and the hit regions
-// that share a line do not overlap.
+// that share a line do not overlap; the pointer code finds each control by
+// its region.
 #include "ui/layout.h"
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 namespace qv {
@@ -155,6 +157,43 @@ TEST(Layout, PagesOfFiveRows) {
   EXPECT_EQ(pageCount(6), 2);
   EXPECT_EQ(pageCount(10), 2);
   EXPECT_EQ(pageCount(11), 3);
+}
+
+// The pointer code finds controls by the tables: the first region that
+// holds a point names it, so a view's own control wins over a wider one
+// listed after it, and every region names a control.
+TEST(Layout, ControlsAreFoundByTheTablesRegions) {
+  struct hitCase {
+    const char* Name;
+    std::span<const namedRect> Table;
+    point At;
+    control Expected;
+  };
+  const auto live = viewControls(overlayTab::live, false);
+  const auto profile = viewControls(overlayTab::profile, false);
+  const auto player = viewControls(overlayTab::player, false);
+  const auto championship = viewControls(overlayTab::championship, false);
+  for (const hitCase& c : {
+           hitCase{"the next arrow over the live footer", live, {284, kFooterTop}, control::next},
+           {"the live footer left of the arrows", live, {100, 150}, control::backToGame},
+           {"Scor's left edge", live, {225, kSwitchTop}, control::score},
+           {"Sync's left edge", profile, {250, kFooterTop}, control::sync},
+           {"Schimbă contul just left of it", profile, {249, 150}, control::changeAccount},
+           {"‹ Clasament's right end", player, {239, kFooterTop}, control::backToRanking},
+           {"between ‹ Clasament and the arrows", player, {245, kFooterTop}, control::none},
+           {"Random", championship, {229, 140}, control::random},
+           {"left of Random", championship, {228, 140}, control::none},
+           {"a journal row's Reîncearcă", journalControls(), {kJournalRetryLeft, kJournalTop}, control::retry},
+           {"the journal row left of it", journalControls(), {kJournalRetryLeft - 1, kJournalTop}, control::rows},
+           {"the collapse button", viewControls(overlayTab::live, true), {258, 4}, control::collapse},
+           {"between two header buttons", viewControls(overlayTab::live, true), {223, 10}, control::none},
+       }) {
+    EXPECT_EQ(controlAt(c.Table, c.At), c.Expected) << c.Name;
+  }
+  for (const viewCase& v : kViews) {
+    for (const namedRect& r : viewControls(v.Tab, v.Collapsed)) EXPECT_NE(r.Id, control::none) << where(v) << r.Name;
+  }
+  for (const namedRect& r : journalControls()) EXPECT_NE(r.Id, control::none) << r.Name;
 }
 
 TEST(Layout, ScaledOnceByEachEdge) {

@@ -170,5 +170,53 @@ TEST_F(WebFaceActionsTest, DismissKeepsTheLineWhileRandomRuns) {
   EXPECT_EQ(rig->tasks().random().randomSnapshot().second, "");
 }
 
+// One click of the page is one publication when it changes what the page
+// shows, and none when it changes nothing: the action, the window's resize
+// and the repaint that follow it publish together, not one after another.
+TEST_F(WebFaceActionsTest, APageClickPublishesOnceOrNotAtAll) {
+  test::fakeHost& page = rig->toLive();
+  ui().currentTab = overlayTab::last10;
+  overlayContent board;
+  for (const char* name : {"ana", "bogdan", "cezar"}) {
+    boardPlayer p;
+    p.Name = name;
+    p.Rating10 = 1500;
+    p.Games10 = 4;
+    board.Players.push_back(p);
+  }
+  rig->arrive(board);
+  rig->dispatch();
+  rig->web().publish();
+  const std::string first = board.Players.front().Name;
+
+  struct click {
+    std::string Message;
+    std::size_t Publications;
+  };
+  const std::vector<click> clicks = {
+      {R"({"action":"player","value":")" + first + R"("})", 1},
+      {R"({"action":"back"})", 1},
+      {R"({"action":"player","value":"nobody-on-the-board"})", 0},
+      {R"({"action":"tab","value":"3"})", 1},
+      {R"({"action":"tab","value":"3"})", 0},  // the same tab again: the same state
+      {R"({"action":"collapse"})", 1},
+      {R"({"action":"collapse"})", 1},
+      {R"({"action":"overlay","value":true})", 1},
+      {R"({"action":"opacity","value":"75"})", 1},
+      {R"({"action":"overlay","value":false})", 1},
+      {R"({"action":"tab","value":"4"})", 1},
+      {R"({"action":"changeAccount"})", 0},  // no account: the field is offered already
+      {R"({"action":"refresh"})", 1},
+      {R"({"action":"drag"})", 0},
+  };
+  for (const click& c : clicks) {
+    SCOPED_TRACE(c.Message);
+    const std::size_t before = rig->states().size();
+    page.message(c.Message);
+    rig->dispatch();
+    EXPECT_EQ(rig->states().size() - before, c.Publications);
+  }
+}
+
 }  // namespace
 }  // namespace qv

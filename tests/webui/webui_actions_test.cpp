@@ -227,16 +227,17 @@ class HandleWebAction : public testing::Test {
 TEST_F(HandleWebAction, TabTakesOneDigitStringOnly) {
   ui.currentTab = overlayTab::player;
   ui.buildPlayer = "bogdan";
-  ui.pageIndex = 3;
+  const unsigned opened = ui.viewsOpened;
   for (const char* bad : {"5", R"("7")", R"("5")", R"("")", R"("33")", R"("-1")", "true", R"(["3"])"}) {
     act("tab", bad);
     EXPECT_EQ(ui.currentTab, overlayTab::player) << bad;
   }
   EXPECT_TRUE(host.calls.empty());
+  EXPECT_EQ(ui.viewsOpened, opened);
   act("tab", R"("3")");
   EXPECT_EQ(ui.currentTab, overlayTab::overall);
   EXPECT_EQ(ui.buildPlayer, "");
-  EXPECT_EQ(ui.pageIndex, 0);
+  EXPECT_EQ(ui.viewsOpened, opened + 1);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"requestOverlay", "surfacesChanged"}));
   act("Tab", R"("1")");  // names are exact
   EXPECT_EQ(ui.currentTab, overlayTab::overall);
