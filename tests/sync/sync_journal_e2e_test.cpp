@@ -240,7 +240,8 @@ TEST_F(JournalEndToEnd, RetryBringsBackAGameTheRosterKeptOut) {
   int sent = 0;
   for (std::string id, verdict; log >> id >> verdict;) sent += id == "1005";
   EXPECT_EQ(sent, 1);
-  const journalEntry* e = findGame(journalOnDisk(), "1005");
+  const syncJournal journal = journalOnDisk();
+  const journalEntry* e = findGame(journal, "1005");
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->Outcome, kOutcomeUploaded);
   EXPECT_EQ(e->Receipt, "added");

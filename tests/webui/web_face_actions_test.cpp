@@ -139,6 +139,9 @@ TEST_F(WebFaceActionsTest, LeaderboardRowOpensThatPlayersHistory) {
   EXPECT_NE(test::stateInScript(states[0]).find(R"("buildPlayer":)" + *encodeJson(name)), std::string::npos);
   rig->web().publish();
   EXPECT_EQ(rig->states().size(), 1u);
+  // The feed stops first, so the refresh is still pending when the page is
+  // told (a fast site would otherwise finish it before the publication).
+  rig->tasks().stopOverlayFeed();
   post(R"({"action":"refresh"})");
   states = rig->states();
   ASSERT_EQ(states.size(), 2u);
