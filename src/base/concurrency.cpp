@@ -25,10 +25,10 @@ struct waiterState {
 class waiterRegistration {
  public:
   waiterRegistration(waiterState& w, std::span<waitable* const> sources) : waiter_(w), sources_(sources) {
-    for (waitable* s : sources_) s->attach(&waiter_);
+    for (waitable* s : sources_) s->addWaiter(&waiter_);
   }
   ~waiterRegistration() {
-    for (waitable* s : sources_) s->detach(&waiter_);
+    for (waitable* s : sources_) s->removeWaiter(&waiter_);
   }
   waiterRegistration(const waiterRegistration&) = delete;
   waiterRegistration& operator=(const waiterRegistration&) = delete;
@@ -74,12 +74,12 @@ void waitable::wakeWaiters() {
   for (detail::waiterState* w : waiters_) w->wake();
 }
 
-void waitable::attach(detail::waiterState* w) {
+void waitable::addWaiter(detail::waiterState* w) {
   std::lock_guard lock(waitersMutex_);
   waiters_.push_back(w);
 }
 
-void waitable::detach(detail::waiterState* w) {
+void waitable::removeWaiter(detail::waiterState* w) {
   std::lock_guard lock(waitersMutex_);
   waiters_.erase(std::find(waiters_.begin(), waiters_.end(), w));
 }

@@ -57,8 +57,8 @@ class waitable {
 
  private:
   friend class detail::waiterRegistration;
-  void attach(detail::waiterState* w);
-  void detach(detail::waiterState* w);
+  void addWaiter(detail::waiterState* w);
+  void removeWaiter(detail::waiterState* w);
 
   std::mutex waitersMutex_;
   std::vector<detail::waiterState*> waiters_;

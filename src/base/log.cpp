@@ -123,7 +123,7 @@ logWriter::logWriter() : logWriter(systemClock(), currentProcessId()) {}
 
 logWriter::logWriter(wallClock clock, std::uint32_t pid) : clock_(std::move(clock)), pid_(pid) {}
 
-void logWriter::attach(appendFile file) {
+void logWriter::writeTo(appendFile file) {
   std::lock_guard lock(mutex_);
   file_ = std::move(file);
   path_.clear();

@@ -109,8 +109,8 @@ class logWriter {
   logWriter(wallClock clock, std::uint32_t pid);
 
   // Appends to an already-open file from now on (a previous file is closed).
-  void attach(appendFile file);
-  // Opens path for appending (created owner read/write only) and attaches it.
+  void writeTo(appendFile file);
+  // Opens path for appending (created owner read/write only) and writes to it.
   // On failure the log keeps its previous destination.
   [[nodiscard]] result<void> attachPath(const std::string& path);
   // While the file attached by path runs: once it has grown larger than

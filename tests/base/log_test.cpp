@@ -63,7 +63,7 @@ TEST_F(LogTest, AppendsToAnExistingFile) {
   auto file = appendFile::open(path);
   ASSERT_TRUE(file);
   logWriter log([] { return sample(); }, 7);
-  log.attach(std::move(*file));
+  log.writeTo(std::move(*file));
   log.log("exit");
   log.detach();
   EXPECT_EQ(readFile(path), "earlier\npid=7 2026/03/07 21:05:09.123456 exit\n");

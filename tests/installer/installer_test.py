@@ -74,9 +74,18 @@ def unix_path(windows_path):
 
 
 def windows_folder(variable):
-    code, out, _ = wine_output("cmd", "/c", "echo %" + variable + "%")
-    check(code == 0 and out.strip(), "no %" + variable + "%")
-    return out.strip()
+    """The prefix user's folder in %variable%. Right after a logon, on a busy
+    machine, Wine's cmd has come back once with nothing: asked again, it
+    answers."""
+    tries = []
+    for _ in range(5):
+        code, out, err = wine_output("cmd", "/c", "echo %" + variable + "%")
+        value = out.strip()
+        if code == 0 and value and "%" not in value:
+            return value
+        tries.append("exit %d, out %r, err %r" % (code, out[-200:], err[-200:]))
+        time.sleep(1)
+    raise Failure("no %" + variable + "%: " + "; ".join(tries))
 
 
 class Places:
