@@ -1,7 +1,10 @@
 #include "base/json.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "base/text.h"
@@ -106,6 +109,39 @@ const jsonValue* findField(const jsonValue& object, std::string_view key, std::s
     return &value;
   }
   return nullptr;
+}
+
+void jsonWriter::fieldKey(std::string_view key) {
+  static constexpr auto kNameByte = [] {
+    std::array<bool, 256> t{};
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
+    for (int c = '0'; c <= '9'; ++c) t[c] = true;
+    t['_'] = true;
+    return t;
+  }();
+  const bool plain =
+      std::all_of(key.begin(), key.end(), [](char c) { return kNameByte[static_cast<unsigned char>(c)]; });
+  if (!plain) {
+    string(key);
+    out_.push_back(':');
+    return;
+  }
+  // One write for the quotes, the name and the colon: a record's rows write
+  // their names thousands of times.
+  const std::size_t at = out_.size();
+  const std::size_t size = at + key.size() + 3;
+  // The size the call ends with is the one returned (g++ 12 hands the
+  // operation more room than it was asked for).
+  out_.resize_and_overwrite(size, [&](char* p, std::size_t) {
+    p += at;
+    *p++ = '"';
+    std::memcpy(p, key.data(), key.size());
+    p += key.size();
+    *p++ = '"';
+    *p = ':';
+    return size;
+  });
 }
 
 void jsonWriter::string(std::string_view text) {

@@ -118,6 +118,10 @@ class jsonWriter {
   explicit jsonWriter(jsonWriteOptions options) : options_(options) {}
   void punct(char c) { out_.push_back(c); }
   void string(std::string_view text);
+  // A record's field name and its colon. The names are the program's own
+  // words, which need no escape and go over as they are; any other name is
+  // escaped as a string.
+  void fieldKey(std::string_view key);
   void boolean(bool v) { out_ += v ? "true" : "false"; }
   void null() { out_ += "null"; }
   void integer(std::int64_t v);
@@ -359,8 +363,7 @@ struct jsonCodec<R> {
     if (f.omitEmpty && jsonCodec<M>::empty(member)) return true;
     if (!first) w.punct(',');
     first = false;
-    w.string(f.key);
-    w.punct(':');
+    w.fieldKey(f.key);
     return jsonCodec<M>::write(w, member);
   }
 };

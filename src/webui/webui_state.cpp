@@ -1,6 +1,7 @@
 #include "webui/webui_state.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "base/saturating.h"
@@ -235,12 +236,23 @@ std::string webUpdateScript(const std::string& stateText) {
   std::string script;
   script.reserve(kHead.size() + stateText.size() + stateText.size() / 16 + kTail.size());
   script += kHead;
+  // The bytes that may need more than a copy: the quote, the backslash,
+  // control bytes, and 0xE2, the first byte of the line separators. Every
+  // other byte goes over in runs.
+  static constexpr auto kMaybeEscaped = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 0x20; ++b) t[b] = true;
+    t['\\'] = t['\''] = t[0xE2] = true;
+    return t;
+  }();
+  const std::size_t size = stateText.size();
   std::size_t run = 0;  // the start of the bytes not yet copied
-  for (std::size_t i = 0; i < stateText.size(); ++i) {
+  for (std::size_t i = 0; i < size; ++i) {
     const auto b = static_cast<unsigned char>(stateText[i]);
-    const bool separator = b == 0xE2 && i + 2 < stateText.size() && stateText[i + 1] == '\x80' &&
+    if (!kMaybeEscaped[b]) continue;
+    const bool separator = b == 0xE2 && i + 2 < size && stateText[i + 1] == '\x80' &&
                            (stateText[i + 2] == '\xA8' || stateText[i + 2] == '\xA9');
-    if (b != '\\' && b != '\'' && b >= 0x20 && !separator) continue;
+    if (b == 0xE2 && !separator) continue;
     script.append(stateText, run, i - run);
     if (b == '\\' || b == '\'') {
       script += '\\';

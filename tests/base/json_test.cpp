@@ -256,6 +256,18 @@ TEST(Json, EscapesStrings) {
   // Keys of maps and of raw objects go through the same escaping.
   EXPECT_EQ(*encodeJson(std::map<std::string, int>{{"<k>", 1}}), R"({"\u003ck\u003e":1})");
   EXPECT_EQ(*encodeJson(jsonValue::object({{"&", "\xFF"}})), "{\"\\u0026\":\"\xEF\xBF\xBD\"}");
+  // A record's field names go over as written when they are plain words,
+  // escaped when they are not.
+  struct oddNames {
+    int Plain = 1;
+    int Quoted = 2;
+    int Empty = 3;
+    static constexpr auto jsonFields() {
+      return std::tuple{jsonField("plain_1", &oddNames::Plain), jsonField("a\"<b", &oddNames::Quoted),
+                        jsonField("", &oddNames::Empty)};
+    }
+  };
+  EXPECT_EQ(*encodeJson(oddNames{}), R"({"plain_1":1,"a\"\u003cb":2,"":3})");
 }
 
 TEST(Json, WritesShortestNumbers) {
