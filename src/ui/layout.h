@@ -156,9 +156,12 @@ struct column {
   int X = 0;
   int Width = 0;
 };
+// The outcome's widest word fills its column, and "Reîncearcă" ends at the
+// right margin: the champion's column gives up a few units so that the two
+// stay apart by more than a word's space ("în așteptare   Reîncearcă").
 inline constexpr column kJournalWhen{kContentLeft, 100};
-inline constexpr column kJournalChampion{116, 56};
-inline constexpr column kJournalOutcome{176, 68};
+inline constexpr column kJournalChampion{116, 50};
+inline constexpr column kJournalOutcome{170, 68};
 inline constexpr column kJournalRetry{245, 63};
 inline constexpr int kJournalRetryLeft = 244;  // the row's part that takes "Reîncearcă"
 
