@@ -227,8 +227,10 @@ std::span<const namedRect> viewControls(overlayTab tab, bool collapsed);
 control controlAt(std::span<const namedRect> controls, point p);
 // Every region a click acts on in the sync journal's view (expanded).
 std::span<const namedRect> journalControls();
-// Where the web interface's note takes clicks in that view; none where it
-// does not show.
-std::optional<rect> webNoteArea(overlayTab tab, bool collapsed);
+// Where the web interface's note takes clicks in the view the state shows;
+// none where it does not show. The note is Profil's: the collapsed strip's
+// status line on that tab, its own line on the expanded Profil, and nothing
+// while the sync journal's view covers Profil (its fifth row is there).
+std::optional<rect> webNoteArea(const uiState& ui);
 
 }  // namespace qv
