@@ -509,7 +509,8 @@ TEST_F(Lifecycle, WhereAClickReachesTheNote) {
                        row{overlayTab::profile, false, 8, 126, true}, row{overlayTab::profile, false, 311, 126, true},
                        row{overlayTab::profile, false, 312, 126, false}, row{overlayTab::overall, false, 50, 126, false},
                        row{overlayTab::overall, false, 50, 140, false}, row{overlayTab::profile, true, 50, 34, false},
-                       row{overlayTab::profile, true, 50, 35, true}, row{overlayTab::profile, false, 50, 119, false, true},
+                       row{overlayTab::profile, true, 50, 35, true},
+                       row{overlayTab::profile, false, 50, 119, false, true},
                        row{overlayTab::profile, false, 280, 126, false, true},
                        row{overlayTab::profile, true, 50, 35, true, true}}) {
     lifecycleRig t;
