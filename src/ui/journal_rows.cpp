@@ -71,8 +71,10 @@ std::string journalCountsLine(const journalView& view) {
          std::to_string(view.Waiting) + " în așteptare";
 }
 
-bool journalShown(const uiState& ui, const dashboard& d) {
-  return ui.journalOpen && ui.currentTab == overlayTab::profile && d.Connected && !ui.showPair;
+bool journalCoversProfil(const uiState& ui) {
+  return ui.journalOpen && ui.currentTab == overlayTab::profile && !ui.showPair;
 }
+
+bool journalShown(const uiState& ui, const dashboard& d) { return journalCoversProfil(ui) && d.Connected; }
 
 }  // namespace qv

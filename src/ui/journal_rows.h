@@ -48,8 +48,12 @@ std::vector<journalRow> journalRows(const journalView& view);
 // "1 ignorat"), or kJournalEmptyText for a journal without a game.
 std::string journalCountsLine(const journalView& view);
 
-// Whether Profil shows the journal's view: opened from Profil, with an
-// account and the pairing field put away (else Profil is what it was).
+// Whether the state puts the journal's view over Profil: opened from
+// Profil, the pairing field put away (else Profil is what it was).
+bool journalCoversProfil(const uiState& ui);
+// Whether Profil shows the journal's view: as above, with an account. A
+// dashboard without one puts the pairing field out when it is applied, so
+// what covers Profil can be told from the state alone (the web note's rule).
 bool journalShown(const uiState& ui, const dashboard& d);
 
 }  // namespace qv

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "ui/journal_rows.h"
+
 namespace qv {
 
 namespace {
@@ -96,9 +98,11 @@ control controlAt(std::span<const namedRect> controls, point p) {
   return control::none;
 }
 
-std::optional<rect> webNoteArea(overlayTab tab, bool collapsed) {
-  if (tab != overlayTab::profile) return std::nullopt;
-  return collapsed ? kCollapsedWebNoteArea : kWebNoteArea;
+std::optional<rect> webNoteArea(const uiState& ui) {
+  if (ui.currentTab != overlayTab::profile) return std::nullopt;
+  if (ui.collapsed) return kCollapsedWebNoteArea;
+  if (journalCoversProfil(ui)) return std::nullopt;
+  return kWebNoteArea;
 }
 
 }  // namespace qv

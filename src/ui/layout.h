@@ -156,9 +156,12 @@ struct column {
   int X = 0;
   int Width = 0;
 };
+// The outcome's widest word fills its column, and "Reîncearcă" ends at the
+// right margin: the champion's column gives up a few units so that the two
+// stay apart by more than a word's space ("în așteptare   Reîncearcă").
 inline constexpr column kJournalWhen{kContentLeft, 100};
-inline constexpr column kJournalChampion{116, 56};
-inline constexpr column kJournalOutcome{176, 68};
+inline constexpr column kJournalChampion{116, 50};
+inline constexpr column kJournalOutcome{170, 68};
 inline constexpr column kJournalRetry{245, 63};
 inline constexpr int kJournalRetryLeft = 244;  // the row's part that takes "Reîncearcă"
 
@@ -224,8 +227,10 @@ std::span<const namedRect> viewControls(overlayTab tab, bool collapsed);
 control controlAt(std::span<const namedRect> controls, point p);
 // Every region a click acts on in the sync journal's view (expanded).
 std::span<const namedRect> journalControls();
-// Where the web interface's note takes clicks in that view; none where it
-// does not show.
-std::optional<rect> webNoteArea(overlayTab tab, bool collapsed);
+// Where the web interface's note takes clicks in the view the state shows;
+// none where it does not show. The note is Profil's: the collapsed strip's
+// status line on that tab, its own line on the expanded Profil, and nothing
+// while the sync journal's view covers Profil (its fifth row is there).
+std::optional<rect> webNoteArea(const uiState& ui);
 
 }  // namespace qv

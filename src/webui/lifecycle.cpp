@@ -219,13 +219,15 @@ void webUI::shutdown() {
 }
 
 void webUI::drawWebFallback(painter& p) const {
-  if (fallback_.empty() || ui_.currentTab != overlayTab::profile || ui_.collapsed) return;
+  // Drawn where it takes clicks, by the same rule; on the collapsed strip the
+  // status line takes them and the note is not drawn.
+  if (fallback_.empty() || ui_.collapsed || !webNoteArea(ui_)) return;
   p.overlayTextAt(fallback_, kWebNoteText, palette.Accent, fontId::small, align::left);
 }
 
 bool webUI::clickFallback(int x, int y) {
   if (fallback_.empty()) return false;
-  const std::optional<rect> area = webNoteArea(ui_.currentTab, ui_.collapsed);
+  const std::optional<rect> area = webNoteArea(ui_);
   if (!area || !area->contains({x, y})) return false;
   retryWebUI();
   return true;

@@ -85,7 +85,8 @@ class webUI {
   void shutdown();
 
   // The panel's last step (panelScene::WebFallback): the note on the Profil
-  // tab, in its own line of the layout (kWebNoteText).
+  // tab, in its own line of the layout (kWebNoteText), where webNoteArea has
+  // it (not over the sync journal's view).
   void drawWebFallback(painter& p) const;
   // overlayClick's first question (96-DPI coordinates): true when the click
   // was on the note (webNoteArea: the note's line, or the collapsed strip's

@@ -90,9 +90,9 @@ TEST(JournalView, RowsInTheirOutcomesColoursWithRetryWhereItApplies) {
                                                   "trimis"));
   EXPECT_THAT(test::textsAtY(dc, 86), ElementsAre(formatDayMonthYearTime(fromUnixSeconds(1'759'990'000)), "Lux",
                                                   "ignorat", "Reîncearcă"));
-  EXPECT_EQ(textAt(dc, 176, 54)->Colour, palette.JournalWaiting);
-  EXPECT_EQ(textAt(dc, 176, 70)->Colour, palette.JournalSent);
-  EXPECT_EQ(textAt(dc, 176, 86)->Colour, palette.JournalIgnored);
+  EXPECT_EQ(textAt(dc, 170, 54)->Colour, palette.JournalWaiting);
+  EXPECT_EQ(textAt(dc, 170, 70)->Colour, palette.JournalSent);
+  EXPECT_EQ(textAt(dc, 170, 86)->Colour, palette.JournalIgnored);
   EXPECT_EQ(textAt(dc, 245, 54)->describe(), "text \"Reîncearcă\" (245, 54, 63, 16) right #D3B77D small");
   // Three different colours, none of them the plain texts'.
   for (std::uint32_t c : {palette.JournalWaiting, palette.JournalSent, palette.JournalIgnored}) {

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -82,8 +83,9 @@ TEST_P(PanelGdi, ExpandedPanelThroughThePaintPath) {
 INSTANTIATE_TEST_SUITE_P(Dpi, PanelGdi, testing::Values(96, 144));
 
 // The sync journal's view through the paint path: each outcome drawn in its
-// own colour, the row under the pointer marked and its reason in the hint
-// line. The picture is kept as panel_journal_<dpi>.png beside the test.
+// own colour and clear of "Reîncearcă", the row under the pointer marked and
+// its reason in the hint line. The picture is kept as panel_journal_<dpi>.png
+// beside the test.
 TEST_P(PanelGdi, TheJournalViewThroughThePaintPath) {
   const int dpi = GetParam();
   const auto s = [dpi](int v) { return scaled(v, dpi); };
@@ -145,6 +147,40 @@ TEST_P(PanelGdi, TheJournalViewThroughThePaintPath) {
   }
   std::ofstream("panel_journal_" + std::to_string(dpi) + ".png", std::ios::binary)
       << test::encodePng(target.width(), target.height(), rgba);
+
+  // On the waiting row "în așteptare" and "Reîncearcă" read as two: the blank
+  // between them is wider than the space between the outcome's own words.
+  {
+    const auto inColumn = [&](int x, auto&& holds) {
+      for (int y = s(kJournalTop); y < s(kJournalTop + kJournalPitch); ++y) {
+        if (holds(target.at(x, y))) return true;
+      }
+      return false;
+    };
+    const auto blank = [&](int x) { return !inColumn(x, [](std::uint32_t c) { return c != palette.Panel; }); };
+    const auto widestBlank = [&](int from, int to) {
+      int widest = 0;
+      for (int x = from, run = 0; x < to; ++x) widest = std::max(widest, run = blank(x) ? run + 1 : 0);
+      return widest;
+    };
+    int outcomeFirst = -1, outcomeLast = -1, retryFirst = -1;
+    for (int x = s(kJournalOutcome.X); x < s(kContentRight); ++x) {
+      if (inColumn(x, [](std::uint32_t c) { return c == palette.JournalWaiting; })) {
+        if (outcomeFirst < 0) outcomeFirst = x;
+        outcomeLast = x;
+      }
+      if (retryFirst < 0 && inColumn(x, [](std::uint32_t c) { return c == palette.Accent; })) retryFirst = x;
+    }
+    EXPECT_GE(outcomeFirst, 0);
+    EXPECT_GT(retryFirst, outcomeLast);
+    const int wordSpace = outcomeFirst < 0 ? 0 : widestBlank(outcomeFirst, outcomeLast);
+    const int gap = widestBlank(outcomeLast + 1, retryFirst);
+    EXPECT_GT(wordSpace, 0);
+    EXPECT_GT(gap, wordSpace) << "at " << dpi << " DPI: " << gap
+                              << " blank pixels between the outcome and Reîncearcă, " << wordSpace
+                              << " between the outcome's words";
+  }
+
   destroyTheme(look);
 }
 
@@ -180,7 +216,7 @@ TEST_P(PanelGdi, TheJournalsTextsFitTheirColumns) {
   destroyTheme(look);
 }
 
-// The Random message is left to DrawTextW to wrap// The Random message is left to DrawTextW to wrap: a long one reaches a
+// The Random message is left to DrawTextW to wrap: a long one reaches a
 // second line inside its box.
 TEST(PanelGdiText, ALongRandomMessageWraps) {
   theme look = initTheme(96);

@@ -1,6 +1,6 @@
 // The web interface behind the window's messages: the start message, the
 // timer, the posted lifecycle messages, the click on the note (taken before
-// the panel) and the host closed when the window goes; and the page behind
+// the panel, but not over the sync journal's view) and the host closed when the window goes; and the page behind
 // the host: its document, its messages and keys through the action queue,
 // its logo and its state through the live host.
 #include "webui/web_face.h"
@@ -10,8 +10,11 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "base/window_messages.h"
+#include "panel/recording_canvas.h"
 #include "support/ui_rig.h"
 #include "support/web_state_script.h"
+#include "sync/sync_journal.h"
+#include "ui/layout.h"
 #include "webui/fake_web_host.h"
 
 namespace qv {
@@ -72,6 +75,40 @@ void footerActionsBesideTheNote(WebFaceTest& t, bool runtimeMissing) {
   EXPECT_EQ(t.shell.count("shellOpen"), 0);
   EXPECT_EQ(t.runtime.hosts.size(), hosts);
   EXPECT_FALSE(t.app.ui().webStarting);
+
+  // Paired, Profil's journal line opens the sync journal's view, which
+  // covers Profil: the note is not drawn over it, and a click where its line
+  // was picks the fifth row's game.
+  syncJournal journal;
+  for (int i = 0; i < kRowsPerPage; ++i) {
+    journalEntry e;
+    e.GameID = std::to_string(7000 + i);
+    e.Outcome = kOutcomeUploaded;
+    e.Champion = i + 1 == kRowsPerPage ? "Thresh" : "Ahri";
+    journal.Games.push_back(e);
+  }
+  t.sync.ui.setJournal(journal);
+  t.connect("ana.discord");
+  t.send(msgDashboard);
+  recordingCanvas dc;
+  t.app.paint(dc);  // the window repaints before the user can point at the line
+  t.send(wmLButtonUp, 0, packPoint(40, 110));
+  ASSERT_TRUE(t.app.ui().journalOpen);
+  dc.clear();
+  t.app.paint(dc);
+  EXPECT_NE(dc.findText("Thresh"), nullptr);
+  EXPECT_EQ(dc.findText(t.web().lifecycle().webFallback()), nullptr);
+  t.send(wmLButtonUp, 0, packPoint(200, 126));
+  EXPECT_EQ(t.panel().view().JournalSelected, "7004");
+  EXPECT_EQ(t.shell.count("shellOpen"), 0);
+  EXPECT_EQ(t.runtime.hosts.size(), hosts);
+  EXPECT_FALSE(t.app.ui().webStarting);
+  // Back on Profil the line is the note's again.
+  t.send(wmLButtonUp, 0, packPoint(300, 40));  // "Profil"
+  ASSERT_FALSE(t.app.ui().journalOpen);
+  dc.clear();
+  t.app.paint(dc);
+  EXPECT_NE(dc.findText(t.web().lifecycle().webFallback()), nullptr);
 
   t.send(wmLButtonUp, 0, packPoint(200, 126));
   if (runtimeMissing) {

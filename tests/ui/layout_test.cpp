@@ -1,11 +1,12 @@
-// The layout table: the web interface's note covers none of a view's
-// controls, the table's regions stay inside the panel, and the hit regions
-// that share a line do not overlap; the pointer code finds each control by
-// its region.
+// The layout table: the web interface's note is Profil's and covers none of
+// the controls of the view shown, the table's regions stay inside the panel,
+// and the hit regions that share a line do not overlap; the pointer code
+// finds each control by its region.
 #include "ui/layout.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -31,27 +32,58 @@ std::string str(const rect& r) {
          std::to_string(r.Bottom) + ")";
 }
 
-TEST(Layout, TheWebNoteCoversNoControlOfAnyView) {
+// The note is Profil's: its own line on the expanded tab, the status line
+// on the collapsed strip, nothing on the other tabs nor while the sync
+// journal's view covers Profil (its fifth row is where the line would be);
+// and where it is, it covers no control of the view shown.
+TEST(Layout, TheWebNoteIsProfilsAndCoversNoControlOfTheViewShown) {
+  struct noteCase {
+    const char* Name;
+    overlayTab Tab;
+    bool Collapsed;
+    bool JournalOpen;
+    bool ShowPair;
+    std::optional<rect> Note;
+    std::span<const namedRect> Shown;  // the controls of the view that state shows
+  };
+  const auto profil = viewControls(overlayTab::profile, false);
+  const auto strip = viewControls(overlayTab::profile, true);
+  const noteCase cases[] = {
+      {"Profil", overlayTab::profile, false, false, false, kWebNoteArea, profil},
+      {"Profil with the pairing field", overlayTab::profile, false, false, true, kWebNoteArea, profil},
+      {"Profil collapsed", overlayTab::profile, true, false, false, kCollapsedWebNoteArea, strip},
+      {"the journal", overlayTab::profile, false, true, false, std::nullopt, journalControls()},
+      {"the journal collapsed", overlayTab::profile, true, true, false, kCollapsedWebNoteArea, strip},
+      {"the journal put back by the pairing field", overlayTab::profile, false, true, true, kWebNoteArea, profil},
+      {"Meci", overlayTab::live, false, false, false, std::nullopt, viewControls(overlayTab::live, false)},
+      {"Meci collapsed", overlayTab::live, true, false, false, std::nullopt, viewControls(overlayTab::live, true)},
+      {"Campionat", overlayTab::championship, false, false, false, std::nullopt,
+       viewControls(overlayTab::championship, false)},
+      {"Last 10", overlayTab::last10, false, false, false, std::nullopt, viewControls(overlayTab::last10, false)},
+      {"Overall", overlayTab::overall, false, false, false, std::nullopt, viewControls(overlayTab::overall, false)},
+      {"a player's matches", overlayTab::player, false, false, false, std::nullopt,
+       viewControls(overlayTab::player, false)},
+  };
   int checked = 0;
-  for (const viewCase& v : kViews) {
-    const std::optional<rect> note = webNoteArea(v.Tab, v.Collapsed);
+  for (const noteCase& c : cases) {
+    uiState ui;
+    ui.currentTab = c.Tab;
+    ui.collapsed = c.Collapsed;
+    ui.journalOpen = c.JournalOpen;
+    ui.showPair = c.ShowPair;
+    const std::optional<rect> note = webNoteArea(ui);
+    EXPECT_EQ(note, c.Note) << c.Name;
     if (!note) continue;
-    EXPECT_GT(note->width(), 0) << where(v);
-    EXPECT_GT(note->height(), 0) << where(v);
-    for (const namedRect& control : viewControls(v.Tab, v.Collapsed)) {
+    EXPECT_GT(note->width(), 0) << c.Name;
+    EXPECT_GT(note->height(), 0) << c.Name;
+    for (const namedRect& control : c.Shown) {
       EXPECT_FALSE(intersects(*note, control.Area))
-          << where(v) << ": the note " << str(*note) << " covers " << control.Name << " " << str(control.Area);
+          << c.Name << ": the note " << str(*note) << " covers " << control.Name << " " << str(control.Area);
       ++checked;
     }
   }
   // Profil, expanded and collapsed, each with its header and more.
   EXPECT_GE(checked, 15);
-  EXPECT_TRUE(webNoteArea(overlayTab::profile, false).has_value());
-  EXPECT_TRUE(webNoteArea(overlayTab::profile, true).has_value());
-  for (overlayTab tab : {overlayTab::live, overlayTab::championship, overlayTab::last10, overlayTab::overall,
-                         overlayTab::player}) {
-    EXPECT_FALSE(webNoteArea(tab, false).has_value()) << tabNumber(tab);
-  }
 }
 
 TEST(Layout, TheProfilNoteIsALineOfItsOwnAboveTheFooter) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 
 #include "ui/fake_window.h"
 #include "panel/frame.h"
 #include "panel/recording_canvas.h"
 #include "ui/layout.h"
 #include "base/window_messages.h"
+#include "sync/sync_journal.h"
 #include "webui/fake_web_host.h"
 
 namespace qv {
@@ -368,7 +370,7 @@ TEST_F(Lifecycle, LoadingWhileHiddenLeavesTheViewInvisible) {
   EXPECT_EQ(calls.count("navigate"), 1);
 }
 
-TEST_F(Lifecycle, TheNoteIsDrawnOnlyOnTheProfilTab) {
+TEST_F(Lifecycle, TheNoteIsDrawnOnlyOnProfilNotOverTheJournal) {
   runtime.version = std::string();
   web.startWebUI();
   recordingCanvas c;
@@ -397,15 +399,53 @@ TEST_F(Lifecycle, TheNoteIsDrawnOnlyOnTheProfilTab) {
   c.clear();
   draw();
   EXPECT_TRUE(c.ops().empty());
+  // The sync journal's view covers Profil, the note's line with it; the
+  // pairing field puts Profil back, and the note with it.
+  ui.collapsed = false;
+  ui.showPair = false;
+  ui.journalOpen = true;
+  c.clear();
+  draw();
+  EXPECT_TRUE(c.ops().empty());
+  ui.showPair = true;
+  draw();
+  EXPECT_NE(c.findText(kRuntimeMissingNote), nullptr);
 }
 
 // The whole Profil picture with the note: the note's text shares its box
 // with nothing the panel draws, nor with the pairing controls' windows, and
 // the footer's "Sync" and its text are still drawn where they are clicked.
+// Over the sync journal's view the note is not drawn: its fifth row shows.
 TEST_F(Lifecycle, TheNoteOnTheProfilPictureCoversNothing) {
   runtime.version = std::string();
   web.startWebUI();
+  auto journal = std::make_shared<journalView>();
+  for (int i = 0; i < kRowsPerPage; ++i) {
+    journalEntry e;
+    e.GameID = std::to_string(7000 + i);
+    e.Outcome = kOutcomeWaiting;
+    e.Champion = i + 1 == kRowsPerPage ? "Thresh" : "Ahri";
+    journal->Newest.push_back(e);
+  }
   for (const int scale : {96, 144}) {
+    {
+      ui.uiScale = scale;
+      ui.showPair = false;
+      ui.journalOpen = true;
+      panelScene scene;
+      scene.edit().Sync.Dashboard.Connected = true;
+      scene.edit().Sync.Dashboard.Owner = "Ana";
+      scene.edit().Sync.Journal = journal;
+      scene.WebFallback = [&](painter& p) { web.drawWebFallback(p); };
+      recordingCanvas c;
+      painter p(c, scale);
+      drawOverlay(p, ui, scene);
+      EXPECT_EQ(c.findText(kRuntimeMissingNote), nullptr) << scale;
+      const drawOp* fifth = c.findText("Thresh");
+      ASSERT_NE(fifth, nullptr) << scale;
+      EXPECT_TRUE(intersects(fifth->Area, scaledRect(kWebNoteText, scale))) << scale;  // where the note was
+      ui.journalOpen = false;
+    }
     for (const bool paired : {false, true}) {
       ui.uiScale = scale;
       ui.showPair = !paired;
@@ -457,24 +497,32 @@ TEST_F(Lifecycle, WhereAClickReachesTheNote) {
     int x;
     int y;
     bool taken;
+    bool journal = false;  // the sync journal's view opened on Profil
   };
   // Expanded, the note's line from (8, 119) to (312, 134): the pairing
   // controls above it and the footer's actions below keep their clicks.
+  // Over the journal's view the line is its fifth row's, and the collapsed
+  // strip's status line is the note's with the journal open or not.
   for (const row& r : {row{overlayTab::profile, false, 50, 118, false}, row{overlayTab::profile, false, 50, 119, true},
                        row{overlayTab::profile, false, 50, 133, true}, row{overlayTab::profile, false, 50, 134, false},
                        row{overlayTab::profile, false, 50, 150, false}, row{overlayTab::profile, false, 7, 126, false},
                        row{overlayTab::profile, false, 8, 126, true}, row{overlayTab::profile, false, 311, 126, true},
                        row{overlayTab::profile, false, 312, 126, false}, row{overlayTab::overall, false, 50, 126, false},
                        row{overlayTab::overall, false, 50, 140, false}, row{overlayTab::profile, true, 50, 34, false},
-                       row{overlayTab::profile, true, 50, 35, true}}) {
+                       row{overlayTab::profile, true, 50, 35, true},
+                       row{overlayTab::profile, false, 50, 119, false, true},
+                       row{overlayTab::profile, false, 280, 126, false, true},
+                       row{overlayTab::profile, true, 50, 35, true, true}}) {
     lifecycleRig t;
     t.startToPage();
     t.web.timeoutWebUI();
     t.dispatch();
     t.ui.currentTab = r.tab;
     t.ui.collapsed = r.collapsed;
+    t.ui.showPair = false;
+    t.ui.journalOpen = r.journal;
     EXPECT_EQ(t.web.clickFallback(r.x, r.y), r.taken)
-        << tabNumber(r.tab) << " " << r.collapsed << " " << r.x << "," << r.y;
+        << tabNumber(r.tab) << " " << r.collapsed << " " << r.journal << " " << r.x << "," << r.y;
     EXPECT_EQ(t.runtime.hosts.size(), r.taken ? 2u : 1u);
   }
   // No note, no click.
