@@ -44,13 +44,13 @@ std::string_view sideTitle(int side) { return side == 1 ? "Echipa albastră" : "
 lobbyLines lobbyLinesFor(const lobbyView& view) {
   lobbyLines out;
   const lobbyPlan& plan = view.Plan;
-  out.Shown = plan.Drawn && plan.UserSide != 0;
+  // Nothing until the first read has ended (or a press is under way): the
+  // line never stands in for an answer the client has not given yet.
+  out.Shown = plan.Drawn && plan.UserSide != 0 && (view.Read || view.Busy);
   if (!out.Shown) return out;
 
   if (view.Busy) {
     out.Line = kLobbyBusyText;
-  } else if (!view.Read) {
-    out.Line = kLobbyLookingText;
   } else if (!view.ClientFound) {
     // No client (or one whose certificate was refused): that line, nothing else.
     out.Line = view.ReadProblem.empty() ? std::string(errLobbyNoClient.text)

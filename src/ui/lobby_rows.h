@@ -21,8 +21,7 @@ namespace qv {
 inline constexpr const char* kCreateLobbyLabel = "Creează lobby";
 inline constexpr const char* kJoinBlueLabel = "Treci în echipa albastră";
 inline constexpr const char* kJoinRedLabel = "Treci în echipa roșie";
-// Before the first read has ended, and while a press is carried out.
-inline constexpr const char* kLobbyLookingText = "Caut clientul League…";
+// While a press is carried out.
 inline constexpr const char* kLobbyBusyText = "Trimit cererea către clientul League…";
 
 // A mark's words ("în lobby", "în echipa greșită", "invitat", "a refuzat",
@@ -51,7 +50,8 @@ struct lobbyTeamLines {
 
 struct lobbyLines {
   // The lobby has a place under Campionat: the championship has its two
-  // teams and the user plays in one of them.
+  // teams, the user plays in one of them, and the client has been read (or
+  // a press is under way).
   bool Shown = false;
   // "Deschide League of Legends pentru lobby.", kNoLobbySummary, the
   // summary of a lobby ("8/10 în lobby · 1 în echipa greșită · 1 lipsă").

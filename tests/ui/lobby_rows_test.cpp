@@ -100,7 +100,7 @@ TEST(LobbyRows, TheLineAndTheOneButtonForEachState) {
        "", lobbyButton::none, 0, ""},
       {"teams not drawn: no place at all", viewOf(overlaySeries{}, kAna, true, std::nullopt), false, "",
        lobbyButton::none, 0, ""},
-      {"before the first read", notRead, true, "Caut clientul League…", lobbyButton::none, 0, ""},
+      {"before the first read: nothing yet", notRead, false, "", lobbyButton::none, 0, ""},
       {"no client: that line and nothing else", viewOf(kFour, kAna, false, std::nullopt), true,
        "Deschide League of Legends pentru lobby.", lobbyButton::none, 0, ""},
       {"a client in no lobby: create", viewOf(kFour, kAna, true, std::nullopt), true, "Niciun lobby deschis",
