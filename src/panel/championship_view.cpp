@@ -1,6 +1,9 @@
 // Tab 1: the Random result while there is one, else the active series with
 // its two teams, else an invitation to make teams; always its own footer
-// with the Random action (never an item name from the pointer).
+// with the Random action (never an item name from the pointer). With the
+// lobby helper: the series (or the lobby's credentials) and the lobby's one
+// button on the first line, each drawn player in the colour of its mark,
+// and the lobby's line (or what a press could not do) in the footer.
 #include "base/text.h"
 #include "overlay/overlay_feed.h"
 #include "panel/theme.h"
@@ -14,11 +17,41 @@ namespace {
 constexpr std::size_t kTeamsShown = 2;
 constexpr std::size_t kPlayersShown = 5;
 
-void drawSeries(painter& p, const overlaySeries& s, const std::optional<std::string>& mine) {
-  p.overlayTextAt("BO3 #" + std::string(clipped(s.ID, kNameCap)), 12, 53, 100, 16, palette.Secondary, fontId::small,
-                  align::left);
-  p.overlayTextAt(stringPrintf("%lld — %lld", static_cast<long long>(s.Score1), static_cast<long long>(s.Score2)),
-                  112, 52, 96, 18, palette.Accent, fontId::normal, align::centre);
+void drawLobbyTeams(painter& p, const lobbyLines& lobby) {
+  for (std::size_t t = 0; t < std::min(kTeamsShown, lobby.Teams.size()); ++t) {
+    const auto& players = lobby.Teams[t].Players;
+    for (std::size_t k = 0; k < std::min(kPlayersShown, players.size()); ++k) {
+      p.overlayTextAt(players[k].Name, t == 0 ? 12 : 165, 70 + 12 * static_cast<int>(k), 143, 16,
+                      markColour(players[k].Mark), fontId::small, align::left);
+    }
+  }
+}
+
+// The first line with the lobby: the series with its score, or the
+// credentials of the lobby this program made, and the lobby's button.
+void drawLobbyLine(painter& p, const overlaySeries& s, const lobbyLines& lobby) {
+  const std::string info = !lobby.Credentials.empty()
+                               ? lobby.Credentials
+                               : stringPrintf("BO3 #%s · %lld–%lld", std::string(clipped(s.ID, kNameCap)).c_str(),
+                                              static_cast<long long>(s.Score1), static_cast<long long>(s.Score2));
+  const bool button = lobby.Button != lobbyButton::none;
+  p.overlayTextAt(info, button ? kLobbyInfoText : kLobbyInfoWide, palette.Secondary, fontId::small, align::left);
+  if (button) p.overlayTextAt(lobby.ButtonLabel, kLobbyButtonText, palette.Accent, fontId::small, align::right);
+}
+
+void drawSeries(painter& p, const overlaySeries& s, const std::optional<std::string>& mine, const lobbyLines& lobby) {
+  if (lobby.Shown) {
+    drawLobbyLine(p, s, lobby);
+    if (!lobby.Teams.empty()) {
+      drawLobbyTeams(p, lobby);
+      return;
+    }
+  } else {
+    p.overlayTextAt("BO3 #" + std::string(clipped(s.ID, kNameCap)), 12, 53, 100, 16, palette.Secondary,
+                    fontId::small, align::left);
+    p.overlayTextAt(stringPrintf("%lld — %lld", static_cast<long long>(s.Score1), static_cast<long long>(s.Score2)),
+                    112, 52, 96, 18, palette.Accent, fontId::normal, align::centre);
+  }
   for (std::size_t t = 0; t < std::min(kTeamsShown, s.Teams.size()); ++t) {
     const auto& players = s.Teams[t].Players;
     for (std::size_t k = 0; k < std::min(kPlayersShown, players.size()); ++k) {
@@ -31,8 +64,20 @@ void drawSeries(painter& p, const overlaySeries& s, const std::optional<std::str
 
 }  // namespace
 
+std::uint32_t markColour(lobbyMark mark) {
+  switch (mark) {
+    case lobbyMark::present: return palette.LobbyPresent;
+    case lobbyMark::wrongSide: return palette.LobbyWrongSide;
+    case lobbyMark::invited: return palette.Primary;
+    case lobbyMark::declined: return palette.LobbyDeclined;
+    case lobbyMark::notInvited: return palette.Secondary;
+  }
+  return palette.Secondary;
+}
+
 void drawChampionshipView(painter& p, const uiState& ui, const panelScene& scene) {
   const overlayContent& c = scene.shown().Content;
+  lobbyLines lobby;
   if (!scene.shown().RandomMessage.empty()) {
     p.textAt(clipped(scene.shown().RandomMessage, kMessageCap), 12, 60, 308, 122, palette.Primary, fontId::small,
              dtWordBreak);
@@ -40,14 +85,22 @@ void drawChampionshipView(painter& p, const uiState& ui, const panelScene& scene
   } else if (noData(c)) {
     drawFreshness(p, ui, scene);
   } else if (c.Series) {
-    drawSeries(p, *c.Series, userNamesIn(c.Players, c.Series, scene.shown().Sync.Dashboard).Series);
+    lobby = lobbyLinesFor(scene.shown().Lobby);
+    drawSeries(p, *c.Series, userNamesIn(c.Players, c.Series, scene.shown().Sync.Dashboard).Series, lobby);
   } else {
     p.overlayTextAt("Niciun campionat activ", 12, 68, 296, 16, palette.Primary, fontId::small, align::left);
     p.overlayTextAt("Intră în voice și generează echipele.", 12, 88, 296, 16, palette.Secondary, fontId::small,
                     align::left);
   }
-  p.overlayTextAt(c.Failed ? "Offline · date păstrate" : "Echipe din camera fixă", kChampionshipFooterText,
-                  palette.Secondary, fontId::small, align::left);
+  if (lobby.Shown && !lobby.Failure.empty()) {
+    p.overlayTextAt(lobby.Failure, kChampionshipFooterText, palette.LobbyDeclined, fontId::small, align::left);
+  } else if (lobby.Shown) {
+    p.overlayTextAt(lobby.ByHand.empty() ? lobby.Line : lobby.Line + " · " + lobby.ByHand, kChampionshipFooterText,
+                    palette.Secondary, fontId::small, align::left);
+  } else {
+    p.overlayTextAt(c.Failed ? "Offline · date păstrate" : "Echipe din camera fixă", kChampionshipFooterText,
+                    palette.Secondary, fontId::small, align::left);
+  }
   p.overlayTextAt(scene.shown().RandomBusy ? "Generez…" : "Random", kRandomText, palette.Accent, fontId::small,
                   align::centre);
 }
