@@ -1,9 +1,9 @@
 // Tab 1: the Random result while there is one, else the active series with
 // its two teams, else an invitation to make teams; always its own footer
 // with the Random action (never an item name from the pointer). With the
-// lobby helper: the series (or the lobby's credentials) and the lobby's one
-// button on the first line, each drawn player in the colour of its mark,
-// and the lobby's line (or what a press could not do) in the footer.
+// lobby helper: the lobby's line and its one button on the first line, each
+// drawn player in the colour of its mark, and in the footer what a press
+// could not do, else the lobby's password and name, else the series.
 #include "base/text.h"
 #include "overlay/overlay_feed.h"
 #include "panel/theme.h"
@@ -27,21 +27,18 @@ void drawLobbyTeams(painter& p, const lobbyLines& lobby) {
   }
 }
 
-// The first line with the lobby: the series with its score, or the
-// credentials of the lobby this program made, and the lobby's button.
-void drawLobbyLine(painter& p, const overlaySeries& s, const lobbyLines& lobby) {
-  const std::string info = !lobby.Credentials.empty()
-                               ? lobby.Credentials
-                               : stringPrintf("BO3 #%s · %lld–%lld", std::string(clipped(s.ID, kNameCap)).c_str(),
-                                              static_cast<long long>(s.Score1), static_cast<long long>(s.Score2));
+// The first line with the lobby: the lobby's line (with the players to
+// invite by hand) and its button.
+void drawLobbyLine(painter& p, const lobbyLines& lobby) {
   const bool button = lobby.Button != lobbyButton::none;
-  p.overlayTextAt(info, button ? kLobbyInfoText : kLobbyInfoWide, palette.Secondary, fontId::small, align::left);
+  p.overlayTextAt(lobby.ByHand.empty() ? lobby.Line : lobby.Line + " · " + lobby.ByHand,
+                  button ? kLobbyInfoText : kLobbyInfoWide, palette.Secondary, fontId::small, align::left);
   if (button) p.overlayTextAt(lobby.ButtonLabel, kLobbyButtonText, palette.Accent, fontId::small, align::right);
 }
 
 void drawSeries(painter& p, const overlaySeries& s, const std::optional<std::string>& mine, const lobbyLines& lobby) {
   if (lobby.Shown) {
-    drawLobbyLine(p, s, lobby);
+    drawLobbyLine(p, lobby);
     if (!lobby.Teams.empty()) {
       drawLobbyTeams(p, lobby);
       return;
@@ -94,9 +91,12 @@ void drawChampionshipView(painter& p, const uiState& ui, const panelScene& scene
   }
   if (lobby.Shown && !lobby.Failure.empty()) {
     p.overlayTextAt(lobby.Failure, kChampionshipFooterText, palette.LobbyDeclined, fontId::small, align::left);
+  } else if (lobby.Shown && !lobby.Credentials.empty()) {
+    p.overlayTextAt(lobby.Credentials, kChampionshipFooterText, palette.Primary, fontId::small, align::left);
   } else if (lobby.Shown) {
-    p.overlayTextAt(lobby.ByHand.empty() ? lobby.Line : lobby.Line + " · " + lobby.ByHand, kChampionshipFooterText,
-                    palette.Secondary, fontId::small, align::left);
+    p.overlayTextAt(stringPrintf("BO3 #%s · %lld–%lld", std::string(clipped(c.Series->ID, kNameCap)).c_str(),
+                                 static_cast<long long>(c.Series->Score1), static_cast<long long>(c.Series->Score2)),
+                    kChampionshipFooterText, palette.Secondary, fontId::small, align::left);
   } else {
     p.overlayTextAt(c.Failed ? "Offline · date păstrate" : "Echipe din camera fixă", kChampionshipFooterText,
                     palette.Secondary, fontId::small, align::left);

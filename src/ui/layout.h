@@ -162,10 +162,11 @@ inline constexpr column kJournalOutcome{176, 68};
 inline constexpr column kJournalRetry{245, 63};
 inline constexpr int kJournalRetryLeft = 244;  // the row's part that takes "Reîncearcă"
 
-// The lobby helper on Campionat, over the drawn teams: the series (or the
-// lobby's credentials) at the left of the first line, the one button the
-// lobby offers at its right, which takes the click on that part of the line.
-// The lobby's line takes the footer's text.
+// The lobby helper on Campionat, over the drawn teams: the lobby's line at
+// the left of the first line (all of it without a button), the one button
+// the lobby offers at its right, which takes the click on that part of the
+// line. The footer's text says what a press could not do, the lobby's
+// password and name, or the series.
 inline constexpr rect kLobbyInfoText = rectAt(kContentLeft, 52, 132, 16);
 inline constexpr rect kLobbyInfoWide = rectAt(kContentLeft, 52, 296, 16);
 inline constexpr rect kLobbyButtonText = rectAt(148, 52, 160, 16);

@@ -64,8 +64,9 @@ lobbyLines lobbyLinesFor(const lobbyView& view) {
 
   if (plan.Lobby) {
     if (view.Created) {
-      out.Credentials = "Lobby: " + std::string(clipped(view.Created->Name, kNameCap)) +
-                        " · Parolă: " + view.Created->Password;
+      // The password first: on a narrow line the name is what is cut.
+      out.Credentials = "Parolă: " + view.Created->Password + " · Lobby: " +
+                        std::string(clipped(view.Created->Name, kNameCap));
     }
     for (const plannedTeam& team : plan.Teams) {
       lobbyTeamLines lines{team.Side, {}};

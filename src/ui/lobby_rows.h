@@ -56,7 +56,7 @@ struct lobbyLines {
   // "Deschide League of Legends pentru lobby.", kNoLobbySummary, the
   // summary of a lobby ("8/10 în lobby · 1 în echipa greșită · 1 lipsă").
   std::string Line;
-  std::string Credentials;  // "Lobby: <name> · Parolă: <password>" for the lobby this program made
+  std::string Credentials;  // "Parolă: <password> · Lobby: <name>" for the lobby this program made
   std::vector<lobbyTeamLines> Teams;  // in a lobby: blue, then red
   std::string ByHand;       // "de invitat din client: A, B"
   lobbyButton Button = lobbyButton::none;

@@ -129,7 +129,7 @@ struct webLobby {
   std::string Button;       // "", "createLobby" or "joinTeam": the action the button sends
   std::string ButtonLabel;  // "Creează lobby", "Treci în echipa albastră", ...
   std::string ByHand;       // "de invitat din client: A, B"
-  std::string Credentials;  // "Lobby: <name> · Parolă: <password>"
+  std::string Credentials;  // "Parolă: <password> · Lobby: <name>"
   std::string Failure;      // what the last press could not do
   std::string JoinTeam;     // the value "joinTeam" sends ("1" or "2")
   std::string Line;         // the one line: no client, no lobby, the summary

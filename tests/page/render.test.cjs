@@ -180,7 +180,7 @@ test('lobby: no League client, that line and nothing else', () => show('lobby-no
 test('lobby: each drawn player\'s mark in the program\'s words and colour, one change of side', () => show('lobby', BOTH, async (v) => {
   assert.equal(await v.text('#main .lline'), '4/10 în lobby · 2 în echipa greșită · 2 invitați · 1 a refuzat · 1 lipsă');
   assert.equal(await v.text('#main .lnote'),
-    'Nu am găsit jucătorul Jean. · Lobby: Seara de vineri · Parolă: k3Y9pQ2m · de invitat din client: Ioana');
+    'Nu am găsit jucătorul Jean. · Parolă: k3Y9pQ2m · Lobby: Seara de vineri · de invitat din client: Ioana');
   assert.equal(await colour(v, '#main .lnote'), LOSS);  // a failure leads the note
   const marks = await v.page.locator('#main .trow').evaluateAll((rows) => rows.map((r) => [...r.children].map((c) => c.textContent)));
   assert.deepEqual(marks, [

@@ -354,16 +354,15 @@ TEST(ChampionshipLobby, NoClientCreateAndTheMarksInALobby) {
   ui.currentTab = overlayTab::championship;
   // No client: that line in the footer, no button; the teams as drawn.
   auto dc = test::paint(ui, lobbyScene(std::nullopt, false));
-  EXPECT_THAT(dc.lines(), Contains("text \"BO3 #42 · 1–0\" (12, 52, 296, 16) left #969DAF small"));
-  EXPECT_THAT(dc.lines(), Contains("text \"Deschide League of Legends pentru lobby.\" (12, 136, 207, 16) left #969DAF small"));
+  EXPECT_THAT(dc.lines(), Contains("text \"Deschide League of Legends pentru lobby.\" (12, 52, 296, 16) left #969DAF small"));
+  EXPECT_THAT(dc.lines(), Contains("text \"BO3 #42 · 1–0\" (12, 136, 207, 16) left #969DAF small"));
   EXPECT_EQ(dc.findText(kCreateLobbyLabel), nullptr);
   EXPECT_THAT(dc.lines(), Contains("text \"Ana\" (12, 70, 143, 16) left #D3B77D small"));
 
   // A client in no lobby: "Creează lobby" at the first line's right.
   dc = test::paint(ui, lobbyScene(std::nullopt));
-  EXPECT_THAT(dc.lines(), Contains("text \"BO3 #42 · 1–0\" (12, 52, 132, 16) left #969DAF small"));
+  EXPECT_THAT(dc.lines(), Contains("text \"Niciun lobby deschis\" (12, 52, 132, 16) left #969DAF small"));
   EXPECT_THAT(dc.lines(), Contains("text \"Creează lobby\" (148, 52, 160, 16) right #D3B77D small"));
-  EXPECT_THAT(dc.lines(), Contains("text \"Niciun lobby deschis\" (12, 136, 207, 16) left #969DAF small"));
 
   // In a lobby, the user on red: each name in its mark's colour, the change
   // of side offered, the credentials on the left, a failure in the footer.
@@ -375,7 +374,7 @@ TEST(ChampionshipLobby, NoClientCreateAndTheMarksInALobby) {
   inLobby.edit().Lobby.Created = lobbyCredentials{"Campionat", "k3Y9pQ2m"};
   dc = test::paint(ui, inLobby);
   const auto lines = dc.lines();
-  EXPECT_THAT(lines, Contains("text \"Lobby: Campionat · Parolă: k3Y9pQ2m\" (12, 52, 132, 16) left #969DAF small"));
+  EXPECT_THAT(lines, Contains("text \"Parolă: k3Y9pQ2m · Lobby: Campionat\" (12, 136, 207, 16) left #E6E8EF small"));
   EXPECT_THAT(lines, Contains("text \"Treci în echipa albastră\" (148, 52, 160, 16) right #D3B77D small"));
   EXPECT_THAT(lines, Contains("text \"Ana\" (12, 70, 143, 16) left #D9A85A small"));      // wrong side
   EXPECT_THAT(lines, Contains("text \"Bogdan\" (12, 82, 143, 16) left #8DB6A1 small"));   // in the lobby
@@ -385,7 +384,7 @@ TEST(ChampionshipLobby, NoClientCreateAndTheMarksInALobby) {
   EXPECT_THAT(lines, Contains("text \"Flavia\" (165, 70, 143, 16) left #D9A85A small"));
   // Those without a tag the user invites from the client.
   EXPECT_THAT(lines, Contains("text \"1/10 în lobby · 2 în echipa greșită · 1 invitat · 1 a refuzat · 5 lipsă · de "
-                              "invitat din client: Emil, Gelu, Horia, Ioana, Jean\" (12, 136, 207, 16) left #969DAF small"));
+                              "invitat din client: Emil, Gelu, Horia, Ioana, Jean\" (12, 52, 132, 16) left #969DAF small"));
   inLobby.edit().Lobby.Failure = "Nu am găsit jucătorul Jean.";
   dc = test::paint(ui, inLobby);
   EXPECT_THAT(dc.lines(), Contains("text \"Nu am găsit jucătorul Jean.\" (12, 136, 207, 16) left #C99B9B small"));

@@ -136,7 +136,7 @@ TEST(LobbyRows, TeamsCredentialsAndThePlayersToInviteByHand) {
   lobbyView v = viewOf(kFour, kAna, true, lobbyOf({"Ana"}, {"Bogdan"}));
   v.Created = lobbyCredentials{"Campionat 12", "a1B2c3D4"};
   const lobbyLines lines = lobbyLinesFor(v);
-  EXPECT_EQ(lines.Credentials, "Lobby: Campionat 12 · Parolă: a1B2c3D4");
+  EXPECT_EQ(lines.Credentials, "Parolă: a1B2c3D4 · Lobby: Campionat 12");
   ASSERT_EQ(lines.Teams.size(), 2u);
   EXPECT_EQ(lines.Teams[0].Side, 1);
   EXPECT_EQ(lines.Teams[1].Side, 2);

@@ -719,7 +719,7 @@ TEST(WebState, TheLobbyAsThePanelShowsIt) {
   EXPECT_EQ(j["button"], "joinTeam");
   EXPECT_EQ(j["joinTeam"], "1");
   EXPECT_EQ(j["buttonLabel"], "Treci în echipa albastră");
-  EXPECT_EQ(j["credentials"], "Lobby: Campionat · Parolă: k3Y9pQ2m");
+  EXPECT_EQ(j["credentials"], "Parolă: k3Y9pQ2m · Lobby: Campionat");
   EXPECT_EQ(j["failure"], "Nu am găsit jucătorul Cezar#EUW.");
   EXPECT_EQ(j["byHand"], "de invitat din client: Dana");
   ASSERT_EQ(j["teams"].size(), 2u);
