@@ -20,8 +20,12 @@ echo "demo: pairing code $pairing_code (type it in the field on the Profil tab a
 
 # The local build talks to these fixed origins (tools/sim/ports.sh); the
 # League client is found through its lockfile, which the simulator writes
-# inside the Wine prefix.
-sims=(--sim site:port=$QV_SITE_SIM_PORT --sim ddragon:port=$QV_DDRAGON_SIM_PORT --sim live:port=2999 --sim league:wine=1)
+# inside the Wine prefix. The League simulator plays ten clients sharing one
+# lobby (the user's and nine other players' machines), so the site's
+# championship, which the demo user Ana plays in, gets "Creează lobby" under
+# Campionat and a press makes the lobby the view then follows.
+sims=(--sim site:port=$QV_SITE_SIM_PORT --sim ddragon:port=$QV_DDRAGON_SIM_PORT --sim live:port=2999
+      --sim league:wine=1,clients=10)
 
 shots=build/demo
 mkdir -p "$shots"

@@ -5,7 +5,10 @@
 #include "panel/logo.h"
 #include "panel/painter.h"
 #include "base/window_messages.h"
+#include "ui/layout.h"
+#include "ui/lobby_rows.h"
 #include "ui/ui_actions.h"
+#include "ui/view_rules.h"
 
 namespace qv {
 
@@ -199,6 +202,7 @@ void panelFace::viewClick(int x, int y) {
   const overlayContent& c = shown->Content;
   switch (ui.currentTab) {
     case overlayTab::championship:
+      if (lobbyClick(*shown, x, y)) return;
       // Back from the Random result to the championship (kept while a request runs).
       qv::dismissRandom(core_);
       return;
@@ -240,6 +244,19 @@ void panelFace::viewClick(int x, int y) {
   }
   v.HoveredItem.clear();
   core_.effects().surfacesChanged();
+}
+
+bool panelFace::lobbyClick(const surfaceSnapshot& shown, int x, int y) {
+  // The button is drawn over the series, never over the Random result.
+  if (!shown.RandomMessage.empty() || noData(shown.Content) || !shown.Content.Series) return false;
+  if (controlAt(viewControls(overlayTab::championship, false), {x, y}) != control::lobbyButton) return false;
+  const lobbyLines lobby = lobbyLinesFor(shown.Lobby);
+  switch (lobby.Button) {
+    case lobbyButton::create: qv::createLobby(core_); return true;
+    case lobbyButton::join: qv::joinLobbyTeam(core_, lobby.JoinSide); return true;
+    case lobbyButton::none: return false;
+  }
+  return false;
 }
 
 void panelFace::footerClick(int x) {

@@ -82,6 +82,9 @@ class panelFace {
   // view, or the footer.
   void compactClick(int x, int y);
   void viewClick(int x, int y);
+  // The lobby helper's button on Campionat, where the lobby offers one:
+  // true when the click was its.
+  bool lobbyClick(const surfaceSnapshot& shown, int x, int y);
   void footerClick(int x);
   // The item name under the pointer on the expanded panel.
   void compactMouse(int x, int y);

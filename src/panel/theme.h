@@ -31,6 +31,9 @@ struct themePalette {
   std::uint32_t JournalSent = 0x8DB6A1;    // the sync journal's outcomes: sent green,
   std::uint32_t JournalWaiting = 0xD9A85A; // waiting amber,
   std::uint32_t JournalIgnored = 0x7F8A94; // ignored grey
+  std::uint32_t LobbyPresent = 0x8DB6A1;   // the lobby's marks: in the lobby green,
+  std::uint32_t LobbyWrongSide = 0xD9A85A; // on the wrong side amber,
+  std::uint32_t LobbyDeclined = 0xC99B9B;  // declined, and a failed press, red
   std::uint32_t RowMark = 0x1C212C;        // the journal's row under the pointer or picked
   std::uint32_t LogoBackdrop = 0x111118;   // what the logo's transparent parts are blended with
   std::uint32_t Caption = Strip;           // the normal window's title bar, where Windows draws one

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "ui/journal_rows.h"
+#include "ui/lobby_rows.h"
 #include "ui/ui_state.h"
 #include "panel/frame.h"
 #include "panel/header.h"
@@ -19,8 +20,12 @@ namespace qv {
 // the score list or one player's detail; the game itself while the focused
 // player is not in it).
 void drawCompactGame(painter& p, const uiState& ui, const panelScene& scene);
-// Tab 1: the active championship, or the Random result, and its own footer.
+// Tab 1: the active championship, or the Random result, and its own footer;
+// over the teams the lobby helper's button, in the teams its marks, in the
+// footer its line.
 void drawChampionshipView(painter& p, const uiState& ui, const panelScene& scene);
+// A lobby mark's colour.
+std::uint32_t markColour(lobbyMark mark);
 // Tabs 2 and 3: five ranked players a page.
 void drawRankingView(painter& p, const uiState& ui, const panelScene& scene);
 // Tab 4: the profile around the pairing controls, the sync journal's counts

@@ -7,7 +7,9 @@
 #include "base/window_messages.h"
 #include "shell/startup.h"
 #include "shell/tray.h"
+#include "ui/lobby_rows.h"
 #include "ui/ui_actions.h"
+#include "ui/view_rules.h"
 
 namespace qv {
 
@@ -54,9 +56,36 @@ void appController::requestOverlay(bool force) {
   const overlayWish wish{ui.currentTab, ui.buildPlayer, sync_.ui.currentDashboard().PlayerKey, ui.surfaceVisible};
   // A refresh started: the header animates until it has shown the outcome.
   if (tasks_.feed().requestOverlay(wish, force)) panel_.startHeaderFeedback();
+  followLobby();
 }
 
-void appController::surfacesChanged() { modes_.overlayRepaint(); }
+void appController::surfacesChanged() {
+  followLobby();
+  modes_.overlayRepaint();
+}
+
+void appController::followLobby() {
+  // The championship is the one the Campionat tab loaded; another tab's
+  // content says nothing about it, so the last one is kept meanwhile. The
+  // sources are read (not the snapshot, which is what the user was shown)
+  // only when the feed or the dashboard moved.
+  const std::array<std::uint64_t, 2> counts{tasks_.feed().changes(), sync_.ui.changes()};
+  if (ui().currentTab == overlayTab::championship && counts != lobbyCounts_) {
+    lobbyCounts_ = counts;
+    const overlayContent content = tasks_.feed().overlayData();
+    const lobbyIdentity me = lobbyIdentityOf(sync_.ui.currentDashboard());
+    if (!noData(content) && (!lobbyFollowed_ || content.Series != lobbySeries_ ||
+                             me.PlayerKey != lobbyUser_.PlayerKey || me.Owner != lobbyUser_.Owner)) {
+      lobbySeries_ = content.Series;
+      lobbyUser_ = me;
+      lobbyFollowed_ = true;
+      tasks_.lobby().setChampionship(lobbySeries_, lobbyUser_);
+    }
+  }
+  const bool plays = lobbyFollowed_ && lobbySeries_ && userPlaysIn(*lobbySeries_, lobbyUser_);
+  const bool randomShown = !tasks_.random().randomSnapshot().second.empty();
+  tasks_.lobby().watch(lobbyWatched(lobbyWatchCaseOf(ui(), randomShown, plays)));
+}
 
 void appController::openLink(const std::string& target) {
   startupLog().logf("opening %s", target.c_str());
@@ -212,6 +241,9 @@ std::optional<std::intptr_t> appController::handlePrivate(unsigned message, std:
       startupLog().logf("tray ready=%s", ui().trayReady ? "true" : "false");
       return 0;
     case msgOverlayChanged:
+      if (ui().surfaceVisible) surfacesChanged();
+      return 0;
+    case msgLobbyChanged:
       if (ui().surfaceVisible) surfacesChanged();
       return 0;
     case msgRandomDone:

@@ -6,6 +6,7 @@
 // behind the seams (window, shell, browser runtime).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -96,6 +97,8 @@ class appController final : private uiEffects, private windowModeHost {
   void openLink(const std::string& target) override;
   void startRandom() override;
   void dismissRandom() override { tasks_.random().dismiss(); }
+  bool createLobby() override { return tasks_.lobby().create(); }
+  bool joinLobbyTeam(int team) override { return tasks_.lobby().joinTeam(team); }
   // uiEffects and windowModeHost
   void setStatus(std::string text) override;
   // windowModeHost
@@ -104,6 +107,10 @@ class appController final : private uiEffects, private windowModeHost {
   void publishWebState() override { web_.publish(); }
 
   std::optional<std::intptr_t> handlePrivate(unsigned message, std::intptr_t lParam);
+  // The lobby helper follows what the user sees: the championship and the
+  // user's names when they change, and the watch on only while Campionat
+  // is in sight and the championship includes the user.
+  void followLobby();
 
   windowOps& win_;
   shellOps& shell_;
@@ -119,6 +126,12 @@ class appController final : private uiEffects, private windowModeHost {
   panelFace panel_;
   webFace web_;
   unsigned taskbarCreated_ = 0;
+
+  // followLobby's memory of what the lobby task was last given.
+  std::optional<overlaySeries> lobbySeries_;
+  lobbyIdentity lobbyUser_;
+  bool lobbyFollowed_ = false;
+  std::array<std::uint64_t, 2> lobbyCounts_{};  // the feed's and the dashboard's change counts read
 
   // applyDashboard's memory of the last dashboard applied.
   bool dashboardApplied_ = false;

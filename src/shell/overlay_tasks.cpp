@@ -13,15 +13,17 @@ overlayTasks::overlayTasks(syncShared& sync, uiPoster& poster, signal& quitSigna
       quitSignal_(quitSignal),
       siteOrigin_(settings.siteOrigin),
       feed_(std::move(now)),
-      random_({settings.dataFolder, settings.siteOrigin}, poster, quitSignal) {}
+      random_({settings.dataFolder, settings.siteOrigin}, poster, quitSignal),
+      lobby_(settings.league, poster) {}
 
 overlayTasks::~overlayTasks() {
   context_.request_stop();
+  lobby_.stop();
   // The tasks end on the stopped context; their jthreads join here.
 }
 
-std::array<std::uint64_t, 4> overlayTasks::changes() const {
-  return {feed_.changes(), sync_.ui.changes(), random_.changes(), assets_.changes()};
+std::array<std::uint64_t, kSnapshotSources> overlayTasks::changes() const {
+  return {feed_.changes(), sync_.ui.changes(), random_.changes(), assets_.changes(), lobby_.changes()};
 }
 
 void overlayTasks::fill(surfaceSnapshot& s) const {
@@ -32,6 +34,7 @@ void overlayTasks::fill(surfaceSnapshot& s) const {
   s.Refresh = feed_.refreshSnapshot();
   s.AssetVersion = assets_.webAssetVersion();
   s.ItemNames = assets_.webItemNames();
+  s.Lobby = lobby_.lobbySnapshot();
 }
 
 void overlayTasks::startOverlayFeed() {

@@ -1,6 +1,6 @@
 // The overlay's background tasks: the feed that keeps the content fresh,
-// the Data Dragon assets it asks for, and the Random request, with their
-// threads. They produce what the snapshot copies (with the sync channel's
+// the Data Dragon assets it asks for, the Random request and the lobby
+// helper, with their threads. They produce what the snapshot copies (with the sync channel's
 // dashboard) and wake the UI thread through the poster; they know no face
 // and no controller.
 #pragma once
@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/concurrency.h"
+#include "lobby/lobby_task.h"
 #include "overlay/assets.h"
 #include "overlay/overlay_feed.h"
 #include "random/random.h"
@@ -27,6 +28,7 @@ namespace qv {
 struct shellSettings {
   std::string dataFolder;  // appearance.json, the licence notices, state.json, random-request.json
   std::string siteOrigin;  // opened by "Deschide site-ul"; the overlay's data and Random
+  leagueDiscovery league = discoverLeague;  // how the lobby helper finds the League client
 };
 
 class overlayTasks final : public snapshotSources {
@@ -53,12 +55,13 @@ class overlayTasks final : public snapshotSources {
   void stopOverlayFeed();
 
   // snapshotSources
-  std::array<std::uint64_t, 4> changes() const override;
+  std::array<std::uint64_t, kSnapshotSources> changes() const override;
   void fill(surfaceSnapshot& s) const override;
 
   overlayFeed& feed() { return feed_; }
   overlayAssets& assets() { return assets_; }
   randomTeams& random() { return random_; }
+  lobbyTask& lobby() { return lobby_; }
 
  private:
   void startAssetTask();
@@ -73,6 +76,7 @@ class overlayTasks final : public snapshotSources {
   overlayFeed feed_;
   overlayAssets assets_;
   randomTeams random_;
+  lobbyTask lobby_;
   // The feed's context: stopped at stopOverlayFeed or when quitSignal closes.
   std::stop_source context_;
   struct stopContext {

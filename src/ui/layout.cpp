@@ -38,6 +38,8 @@ constexpr namedRect kLiveControlsOwn[] = {
     {"back to the game", kFooterBand, control::backToGame},
 };
 constexpr namedRect kChampionshipControlsOwn[] = {
+    // Only while the lobby offers a press; else the region is the view's.
+    {"lobby", kLobbyButton, control::lobbyButton},
     {"back to the championship", {0, kTabStrip.Bottom, kPanelWidth, kFooterTop}, control::backToChampionship},
     {"Random", kRandomAction, control::random},
 };

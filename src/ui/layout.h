@@ -165,6 +165,16 @@ inline constexpr column kJournalOutcome{170, 68};
 inline constexpr column kJournalRetry{245, 63};
 inline constexpr int kJournalRetryLeft = 244;  // the row's part that takes "Reîncearcă"
 
+// The lobby helper on Campionat, over the drawn teams: the lobby's line at
+// the left of the first line (all of it without a button), the one button
+// the lobby offers at its right, which takes the click on that part of the
+// line. The footer's text says what a press could not do, the lobby's
+// password and name, or the series.
+inline constexpr rect kLobbyInfoText = rectAt(kContentLeft, 52, 132, 16);
+inline constexpr rect kLobbyInfoWide = rectAt(kContentLeft, 52, 296, 16);
+inline constexpr rect kLobbyButtonText = rectAt(148, 52, 160, 16);
+inline constexpr rect kLobbyButton{144, kTabStrip.Bottom, kPanelWidth, 69};
+
 // ---- the footer ---------------------------------------------------------------------------
 
 // From the separator down to the panel's bottom edge.
@@ -203,7 +213,7 @@ enum class control {
   none,
   caption, overlayMode, refresh, collapse, hide, tabs,
   build, score, self, scoreRows, items, backToGame,
-  backToChampionship, random,
+  backToChampionship, random, lobbyButton,
   rows,
   codeField, pairButton, journal, changeAccount, sync,
   backToRanking,

@@ -12,11 +12,16 @@
 #include <memory>
 #include <string>
 
+#include "lobby/lobby_task.h"
 #include "overlay/overlay_data.h"
 #include "overlay/overlay_feed.h"
 #include "sync/ui_channel.h"
 
 namespace qv {
+
+// The snapshot's sources: the feed, the sync channel, Random, the assets and
+// the lobby helper.
+inline constexpr std::size_t kSnapshotSources = 5;
 
 struct surfaceSnapshot {
   overlayContent Content;  // for the current request ("Se încarcă…" while another one's)
@@ -26,10 +31,11 @@ struct surfaceSnapshot {
   refreshState Refresh;    // the user's last refresh: the spinner, its outcome and the hint
   std::string AssetVersion;
   std::map<std::string, std::string> ItemNames;
+  lobbyView Lobby;         // the lobby helper's plan and the League client's lobby
   // One more for each new snapshot of a run; equal numbers, equal contents.
   std::uint64_t Generation = 0;
-  // The sources' change counts it was copied at (feed, sync, Random, assets).
-  std::array<std::uint64_t, 4> Sources{};
+  // The sources' change counts it was copied at (feed, sync, Random, assets, lobby).
+  std::array<std::uint64_t, kSnapshotSources> Sources{};
 };
 
 using sharedSnapshot = std::shared_ptr<const surfaceSnapshot>;

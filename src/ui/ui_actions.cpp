@@ -176,6 +176,31 @@ bool retryGame(uiCore& core, std::string_view gameID, const char* source) {
   return true;
 }
 
+namespace {
+
+// The lobby's lines as the user sees them now, on Campionat.
+lobbyLines shownLobby(uiCore& core) {
+  if (core.ui().currentTab != overlayTab::championship) return {};
+  return lobbyLinesFor(core.currentSnapshot()->Lobby);
+}
+
+}  // namespace
+
+bool createLobby(uiCore& core) {
+  if (shownLobby(core).Button != lobbyButton::create) return false;
+  const bool asked = core.effects().createLobby();
+  if (asked) core.effects().surfacesChanged();
+  return asked;
+}
+
+bool joinLobbyTeam(uiCore& core, int team) {
+  const lobbyLines lines = shownLobby(core);
+  if (lines.Button != lobbyButton::join || lines.JoinSide != team) return false;
+  const bool asked = core.effects().joinLobbyTeam(team);
+  if (asked) core.effects().surfacesChanged();
+  return asked;
+}
+
 void openSite(uiCore& core) { core.effects().launchSite(); }
 
 void openLicenses(uiCore& core) { core.effects().showLicenses(); }

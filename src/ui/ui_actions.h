@@ -12,6 +12,7 @@
 
 #include "overlay/overlay_data.h"
 #include "sync/ui_channel.h"
+#include "ui/lobby_rows.h"
 #include "ui/snapshot.h"
 #include "ui/ui_core.h"
 #include "ui/ui_state.h"
@@ -70,6 +71,12 @@ void openJournal(uiCore& core);
 // ("retry:<id>"). Only for a game the journal shown holds, ignored or
 // waiting; true when queued.
 bool retryGame(uiCore& core, std::string_view gameID, const char* source);
+// "Creează lobby": only while the lobby's lines offer it (a client found in
+// no lobby, the user a player of the championship); true when asked.
+bool createLobby(uiCore& core);
+// "Treci în echipa albastră/roșie": only to the user's drawn side, and only
+// while the user sits on the other one; true when asked.
+bool joinLobbyTeam(uiCore& core, int team);
 void openSite(uiCore& core);
 void openLicenses(uiCore& core);
 

@@ -41,6 +41,11 @@ class uiEffects {
   virtual void showLicenses() = 0;
   virtual void openLink(const std::string& target) = 0;
 
+  // The lobby helper's two presses; false when nothing was queued (one is
+  // already being carried out).
+  virtual bool createLobby() = 0;
+  virtual bool joinLobbyTeam(int team) = 0;
+
   virtual void startRandom() = 0;
   // Empties the Random result line unless a request is running.
   virtual void dismissRandom() = 0;
@@ -55,8 +60,8 @@ class uiEffects {
 class snapshotSources {
  public:
   virtual ~snapshotSources() = default;
-  // The sources' change counts now (feed, sync, Random, assets).
-  virtual std::array<std::uint64_t, 4> changes() const = 0;
+  // The sources' change counts now (feed, sync, Random, assets, lobby).
+  virtual std::array<std::uint64_t, kSnapshotSources> changes() const = 0;
   // Copies every source into s, one owner's lock at a time.
   virtual void fill(surfaceSnapshot& s) const = 0;
 };

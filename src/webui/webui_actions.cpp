@@ -103,7 +103,7 @@ void webActionQueue::offer(webAction action) {
 
 bool webActionQueue::withinBurst(const std::string& action) {
   static constexpr std::string_view kOutside[] = {"site", "licenses", "overlay", "opacity", "sync", "pair", "random",
-                                                 "retryGame"};
+                                                 "retryGame", "createLobby", "joinTeam"};
   if (std::find(std::begin(kOutside), std::end(kOutside), action) == std::end(kOutside)) return true;
   const auto now = now_();
   auto& times = taken_[action];
@@ -199,6 +199,12 @@ const std::map<std::string, webActionHandler, std::less<>>& webActionTable() {
       {"changeAccount", [](const webActionCall& c) { openPairingField(c.Core); }},
       {"random", [](const webActionCall& c) { askRandom(c.Core); }},
       {"dismissRandom", [](const webActionCall& c) { dismissRandom(c.Core); }},
+      {"createLobby", [](const webActionCall& c) { createLobby(c.Core); }},
+      {"joinTeam",
+       [](const webActionCall& c) {
+         // "1" or "2" as published; joinLobbyTeam takes only the user's drawn side.
+         if (c.Text == "1" || c.Text == "2") joinLobbyTeam(c.Core, c.Text[0] - '0');
+       }},
       {"site", [](const webActionCall& c) { openSite(c.Core); }},
       {"licenses", [](const webActionCall& c) { openLicenses(c.Core); }},
       {"ready",

@@ -157,6 +157,30 @@ std::string webName(std::string_view name) {
   return cut;
 }
 
+std::optional<webLobby> webLobbyOf(const lobbyView& view) {
+  lobbyLines lines = lobbyLinesFor(view);
+  if (!lines.Shown) return std::nullopt;
+  webLobby w;
+  if (lines.Button == lobbyButton::create) w.Button = "createLobby";
+  if (lines.Button == lobbyButton::join) {
+    w.Button = "joinTeam";
+    w.JoinTeam = std::to_string(lines.JoinSide);
+  }
+  w.ButtonLabel = std::move(lines.ButtonLabel);
+  w.ByHand = std::move(lines.ByHand);
+  w.Credentials = std::move(lines.Credentials);
+  w.Failure = std::move(lines.Failure);
+  w.Line = std::move(lines.Line);
+  for (lobbyTeamLines& team : lines.Teams) {
+    webLobbyTeam t{{}, team.Side, std::string(sideTitle(team.Side))};
+    for (lobbyPlayerLine& p : team.Players) {
+      t.Players.push_back({std::move(p.Name), std::string(markClass(p.Mark)), p.User, std::string(markWord(p.Mark))});
+    }
+    w.Teams.push_back(std::move(t));
+  }
+  return w;
+}
+
 webState buildWebState(const uiState& ui, const surfaceSnapshot& s) {
   const overlayContent& c = s.Content;
   const dashboard& d = s.Sync.Dashboard;
@@ -217,6 +241,7 @@ webState buildWebState(const uiState& ui, const surfaceSnapshot& s) {
   w.JournalCounts = {journal.Ignored, journal.Uploaded, journal.Waiting};
   w.JournalLine = journalCountsLine(journal);
   w.JournalOpen = journalShown(ui, d);
+  w.Lobby = webLobbyOf(s.Lobby);
   clipTexts(w);
   return w;
 }

@@ -24,6 +24,7 @@
 #include "ui/ui_state.h"
 #include "sync/ui_channel.h"
 #include "ui/journal_rows.h"
+#include "ui/lobby_rows.h"
 #include "ui/snapshot.h"
 #include "ui/ui_core.h"
 #include "ui/view_rules.h"
@@ -99,7 +100,52 @@ struct webJournalCounts {
   }
 };
 
-// The state object. It stands for a map, so its 40 keys are declared in
+// One drawn player of the lobby helper: the mark in the words and the
+// colour class the panel shows it with (lobbyLinesFor). Keys in sorted order.
+struct webLobbyPlayer {
+  std::string Name;
+  std::string Tone;  // "present", "wrong", "invited", "declined", "missing"
+  bool User = false;
+  std::string Word;  // "în lobby", "în echipa greșită", "invitat", "a refuzat", "neinvitat"
+  static constexpr auto jsonFields() {
+    return std::tuple{jsonField("name", &webLobbyPlayer::Name), jsonField("tone", &webLobbyPlayer::Tone),
+                      jsonField("user", &webLobbyPlayer::User), jsonField("word", &webLobbyPlayer::Word)};
+  }
+};
+
+struct webLobbyTeam {
+  std::vector<webLobbyPlayer> Players;
+  std::int64_t Side = 0;  // 1 blue, 2 red
+  std::string Title;      // "Echipa albastră", "Echipa roșie"
+  static constexpr auto jsonFields() {
+    return std::tuple{jsonField("players", &webLobbyTeam::Players), jsonField("side", &webLobbyTeam::Side),
+                      jsonField("title", &webLobbyTeam::Title)};
+  }
+};
+
+// The lobby helper under Campionat, as the program decided it: the page
+// shows these texts and offers the one button named. Keys in sorted order.
+struct webLobby {
+  std::string Button;       // "", "createLobby" or "joinTeam": the action the button sends
+  std::string ButtonLabel;  // "Creează lobby", "Treci în echipa albastră", ...
+  std::string ByHand;       // "de invitat din client: A, B"
+  std::string Credentials;  // "Parolă: <password> · Lobby: <name>"
+  std::string Failure;      // what the last press could not do
+  std::string JoinTeam;     // the value "joinTeam" sends ("1" or "2")
+  std::string Line;         // the one line: no client, no lobby, the summary
+  std::vector<webLobbyTeam> Teams;
+  static constexpr auto jsonFields() {
+    return std::tuple{jsonField("button", &webLobby::Button),     jsonField("buttonLabel", &webLobby::ButtonLabel),
+                      jsonField("byHand", &webLobby::ByHand),     jsonField("credentials", &webLobby::Credentials),
+                      jsonField("failure", &webLobby::Failure),   jsonField("joinTeam", &webLobby::JoinTeam),
+                      jsonField("line", &webLobby::Line),         jsonField("teams", &webLobby::Teams)};
+  }
+};
+// The lobby as the page receives it; nothing while the championship does
+// not include the user.
+std::optional<webLobby> webLobbyOf(const lobbyView& view);
+
+// The state object. It stands for a map, so its 41 keys are declared in
 // sorted (byte) order; the nested site and game records keep their own order.
 struct webState {
   std::string ActiveName;
@@ -131,6 +177,8 @@ struct webState {
   bool JournalOpen = false;
   std::vector<webLivePlayer> LivePlayers;
   bool Loaded = false;
+  // The lobby helper (null: no championship with the user in it).
+  std::optional<webLobby> Lobby;
   // The failed content's line as the panel's freshness line words it (kept
   // data or none); empty while the content has not failed.
   std::string OfflineLine;
@@ -179,6 +227,7 @@ struct webState {
                       jsonField("journalOpen", &webState::JournalOpen),
                       jsonField("livePlayers", &webState::LivePlayers),
                       jsonField("loaded", &webState::Loaded),
+                      jsonField("lobby", &webState::Lobby),
                       jsonField("offlineLine", &webState::OfflineLine),
                       jsonField("opacity", &webState::Opacity),
                       jsonField("overlay", &webState::Overlay),

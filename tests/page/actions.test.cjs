@@ -245,6 +245,21 @@ test('Random: start, disabled while it runs, dismiss keeps the line only while b
   assert.equal(await r.v.count('#main .scoreline'), 1);
 });
 
+test('lobby: the change of side posts the user\'s drawn team; the program asks only what its own lobby offers', async () => {
+  // The page shows what the program published; the program here holds no
+  // lobby of its own (its task never read a client), so it asks for nothing.
+  const r = await roundTrip('lobby', (v) => v.click('#foot [data-action=joinTeam]'));
+  assert.deepEqual(r.posted, [{ action: 'joinTeam', value: '1' }]);
+  assert.equal(r.result.sent, 0);
+  assert.equal(r.result.state.lobby, null);
+  assert.deepEqual(r.result.commands, []);
+  // No client: no button to press.
+  const none = await roundTrip('lobby-no-client', async (v) => {
+    assert.equal(await v.count('#foot [data-action=createLobby], #foot [data-action=joinTeam]'), 0);
+  });
+  assert.deepEqual(none.posted, []);
+});
+
 test('header: refresh, collapse, hide', async () => {
   let r = await roundTrip('last10', (v) => v.click('#refBtn'));
   assert.deepEqual(r.posted, [{ action: 'refresh', value: '' }]);

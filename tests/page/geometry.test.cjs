@@ -247,6 +247,10 @@ const VIEWS = [
   { name: 'championship', tab: 1, set: { randomMessage: '' } },
   { name: 'random', tab: 1, random: true },
   { name: 'no-series', tab: 1, set: { randomMessage: '', series: null } },
+  // The lobby helper over the drawn teams: no client, and a lobby with
+  // every mark, the credentials, the note and the change of side.
+  { name: 'lobby-no-client', tab: 1, set: { randomMessage: '' }, lobby: 'lobby-no-client' },
+  { name: 'lobby', tab: 1, set: { randomMessage: '' }, lobby: 'lobby' },
   { name: 'last10', tab: 2 },
   { name: 'overall', tab: 3 },
   { name: 'profile', tab: 4, set: { connected: true, showPair: false } },
@@ -283,6 +287,7 @@ async function walk(stateName, size) {
     s.collapsed = false;
     s.loaded = true;
     Object.assign(s, v.set || {});
+    if (v.lobby) s.lobby = clone(stateOf(v.lobby).lobby);
     if (v.random && !(typeof s.randomMessage === 'string' && s.randomMessage)) {
       s.randomMessage = 'Campionat #43 creat. Echipele sunt în canalul Discord configurat.';
     }

@@ -166,6 +166,36 @@ test('championship: the score and both teams', () => show('championship', BOTH, 
   assert.equal(await v.page.locator('#foot [data-action=random]').isEnabled(), true);
 }));
 
+test('lobby: no League client, that line and nothing else', () => show('lobby-no-client', BOTH, async (v) => {
+  assert.equal(await v.text('#main .lline'), 'Deschide League of Legends pentru lobby.');
+  assert.equal(await v.text('#main .lnote'), '');
+  // Before a lobby the drawn teams keep their ratings, the user's name marked.
+  assert.equal(await v.count('#main .team:nth-child(1) .trow'), 5);
+  assert.equal(await v.text('#main .trow .nm.me'), 'ana');
+  assert.deepEqual(await v.page.locator('#main .trow').nth(0).locator('span').allInnerTexts(), ['ana', '7.62']);
+  assert.equal(await footLabel(v), 'BO3 #42 · 1–0');
+  assert.deepEqual(await footButtons(v), ['Random']);
+}));
+
+test('lobby: each drawn player\'s mark in the program\'s words and colour, one change of side', () => show('lobby', BOTH, async (v) => {
+  assert.equal(await v.text('#main .lline'), '4/10 în lobby · 2 în echipa greșită · 2 invitați · 1 a refuzat · 1 lipsă');
+  assert.equal(await v.text('#main .lnote'),
+    'Nu am găsit jucătorul Jean. · Parolă: k3Y9pQ2m · Lobby: Seara de vineri · de invitat din client: Ioana');
+  assert.equal(await colour(v, '#main .lnote'), LOSS);  // a failure leads the note
+  const marks = await v.page.locator('#main .trow').evaluateAll((rows) => rows.map((r) => [...r.children].map((c) => c.textContent)));
+  assert.deepEqual(marks, [
+    ['ana', 'în echipa greșită'], ['Bogdan#EUNE', 'în lobby'], ['Cezar', 'în lobby'], ['Dana', 'invitat'], ['Emil', 'a refuzat'],
+    ['Flavia', 'în echipa greșită'], ['Gelu', 'în lobby'], ['Horia', 'în lobby'], ['Ioana', 'neinvitat'], ['Jean', 'invitat'],
+  ]);
+  assert.equal(await v.text('#main .trow .nm.me'), 'ana');
+  assert.equal(await colour(v, '#main .mk.k-present'), GREEN);
+  assert.equal(await colour(v, '#main .mk.k-wrong'), AMBER);
+  assert.equal(await colour(v, '#main .mk.k-declined'), LOSS);
+  assert.equal(await colour(v, '#main .mk.k-missing'), MUTED);
+  assert.deepEqual(await footButtons(v), ['Treci în echipa albastră', 'Random']);
+  assert.equal(await v.page.getAttribute('#foot [data-action=joinTeam]', 'data-value'), '1');
+}));
+
 test('championship without a series', () => show('championship-empty', ['normal'], async (v) => {
   assert.deepEqual(await emptyView(v), ['Pregătiți de următorul BO3?', 'Intră în camera vocală și apasă Random.']);
   assert.equal(await footLabel(v), 'Echipe din camera fixă');

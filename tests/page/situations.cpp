@@ -1,5 +1,7 @@
 #include "page/situations.h"
 
+#include "lobby/lobby_client.h"
+
 #include "random/random.h"
 
 namespace qv::test {
@@ -265,6 +267,37 @@ std::vector<situation> situations() {
   situation champ = base("championship", "the championship score and teams", overlayTab::championship);
   champ.Content.Series = series();
   all.push_back(champ);
+
+  situation lobby = base("lobby-no-client", "the championship with the user in it, no League client running",
+                         overlayTab::championship);
+  lobby.Content.Series = series();
+  lobby.LobbyRead = true;
+  all.push_back(lobby);
+
+  // Ten drawn players in every state a lobby can hold them in: the user on
+  // the wrong side, players seated, invited, declined, one to invite by
+  // hand, and a look-up that failed.
+  situation inLobby = base("lobby", "the championship's lobby in the League client, the user on the wrong side",
+                           overlayTab::championship);
+  inLobby.Content.Series = series();
+  {
+    lobbyView v;
+    v.Watching = true;
+    v.Read = true;
+    v.ClientFound = true;
+    auto reply = decodeLobby(
+        R"({"gameConfig":{"customTeam100":[{"gameName":"Bogdan","tagLine":"EUNE"},{"summonerName":"Cezar"},)"
+        R"({"summonerName":"Flavia"}],"customTeam200":[{"summonerName":"Ana"},{"summonerName":"Gelu"},)"
+        R"({"summonerName":"Horia"}]},"invitations":[{"toSummonerName":"Dana","state":"Pending"},)"
+        R"({"toSummonerName":"Emil","state":"Declined"},{"toSummonerName":"Jean","state":"Pending"}]})");
+    if (reply) v.Lobby = *reply;
+    const state who = account();
+    v.Plan = planLobby(*inLobby.Content.Series, {who.Owner, who.RiotName}, v.Lobby);
+    v.Created = lobbyCredentials{"Seara de vineri", "k3Y9pQ2m"};
+    v.Failure = "Nu am găsit jucătorul Jean.";
+    inLobby.Lobby = v;
+  }
+  all.push_back(inLobby);
 
   situation noSeries = base("championship-empty", "no championship running", overlayTab::championship);
   all.push_back(noSeries);

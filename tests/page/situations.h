@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lobby/lobby_task.h"
 #include "overlay/overlay_data.h"
 #include "ui/ui_state.h"
 #include "sync/state.h"
@@ -27,6 +28,12 @@ struct situation {
   std::string RandomMessage;
   std::map<std::string, std::string> ItemNames;
   syncJournal Journal;      // what the worker found and did with each game
+  // The lobby helper reads the League client (none is found) and shows what
+  // it found; otherwise it never reads, and the championship is shown alone.
+  bool LobbyRead = false;
+  // A lobby the helper found in the client, as its task would publish it:
+  // the state's "lobby" is the program's words for this view.
+  std::optional<lobbyView> Lobby;
 };
 
 // Every situation, by name.

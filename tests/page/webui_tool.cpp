@@ -18,6 +18,7 @@
 //                                        script the host was asked to run
 //
 // A situation name may carry variants: "last10+overlay", "live+starting".
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,9 @@ class program {
     rig_.sync.ui.setStatus(where_.Status);
     rig_.sync.ui.updateDashboard(where_.Connected, where_.Account);
     rig_.sync.ui.setJournal(where_.Journal);
+    // The lobby helper reads the client only where the situation says so
+    // (and finds none); elsewhere it is stopped, so it never reads.
+    if (!where_.LobbyRead) rig_.tasks().lobby().stop();
 
     // The feed publishes the situation's content through its own path: the
     // loader answers the request from its cache.
@@ -113,6 +118,14 @@ class program {
       }
     }
     rig_.dispatch();
+    if (where_.LobbyRead) {
+      // The first read ends at once (no client): its view is the one shown.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!rig_.tasks().lobby().lobbySnapshot().Read && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      rig_.dispatch();
+    }
     // The dashboard's arrival picks the tab and closes the pairing field as
     // it does at start-up; the situation's own view stands.
     ui.currentTab = want.currentTab;
@@ -331,6 +344,16 @@ int run(int argc, char** argv) {
   if (verb == "state") {
     const auto text = p.publish();
     if (!text) return 1;
+    const situation where = named(argv[2]);
+    if (where.Lobby) {
+      // The lobby found in a client, in the program's words for it.
+      auto state = parseJson(*text);
+      auto lobby = encodeJson(webLobbyOf(*where.Lobby));
+      if (!state || !lobby) return 1;
+      (*state)["lobby"] = *parseJson(*lobby);
+      std::cout << *encodeJson(*state, jsonWriteOptions{.escapeLineSeparators = true}) << '\n';
+      return 0;
+    }
     std::cout << *text << '\n';
     return 0;
   }

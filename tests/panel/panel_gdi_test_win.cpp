@@ -20,7 +20,9 @@
 #include "panel/test_png.h"
 #include "panel/theme_win.h"
 #include "base/text.h"
+#include "lobby/lobby_client.h"
 #include "ui/journal_rows.h"
+#include "ui/lobby_rows.h"
 #include "ui/layout.h"
 #include "support/dib_surface_win.h"
 
@@ -210,6 +212,99 @@ TEST_P(PanelGdi, TheJournalsTextsFitTheirColumns) {
                            {kRetryLabel, kJournalRetry.Width},
                            {"188 trimise · 12 ignorate · 10 în așteptare", kJournalCounts.width()},
                            {std::string(kJournalButton) + " ›", kJournalButtonText.width()}}) {
+    EXPECT_LE(width(c.Text), scaled(c.Units, dpi)) << c.Text << " at " << dpi;
+  }
+  SelectObject(target.dc(), old);
+  destroyTheme(look);
+}
+
+// The lobby helper on Campionat through the paint path: the change of side
+// at the first line's right in the actions' colour, each drawn player in the
+// colour of its mark, the lobby's password in the footer. The picture is kept as
+// panel_lobby_<dpi>.png beside the test.
+TEST_P(PanelGdi, TheLobbyThroughThePaintPath) {
+  const int dpi = GetParam();
+  const auto s = [dpi](int v) { return scaled(v, dpi); };
+  theme look = initTheme(dpi);
+  uiState ui;
+  ui.uiScale = dpi;
+  ui.currentTab = overlayTab::championship;
+  panelScene scene;
+  scene.edit().Content = test::loaded("championship");
+  scene.edit().Sync.Dashboard = {"Ana", "Ana", "ana.lol", true};
+  scene.edit().Content.Series = test::series("42", 1, 0, {"Ana", "Bogdan#EUNE", "Cezar", "Dana", "Emil"},
+                                             {"Flavia", "Gelu", "Horia", "Ioana", "Jean"});
+  auto reply = decodeLobby(R"({"gameConfig":{"customTeam100":[{"gameName":"Bogdan","tagLine":"EUNE"},)"
+                           R"({"summonerName":"Flavia"}],"customTeam200":[{"summonerName":"Ana"},)"
+                           R"({"summonerName":"Gelu"}]},"invitations":[{"toSummonerName":"Cezar","state":"Pending"},)"
+                           R"({"toSummonerName":"Dana","state":"Declined"}]})");
+  ASSERT_TRUE(reply);
+  lobbyView& v = scene.edit().Lobby;
+  v.Read = true;
+  v.ClientFound = true;
+  v.Lobby = *reply;
+  v.Plan = planLobby(*scene.edit().Content.Series, {"Ana", "Ana"}, v.Lobby);
+  v.Created = lobbyCredentials{"Seara de vineri", "k3Y9pQ2m"};
+
+  dibSurface target(s(320), s(154));
+  paintInto(target.dc(), target.width(), target.height(), look, [&](canvas& dc) {
+    painter p(dc, dpi);
+    drawOverlay(p, ui, scene);
+  });
+  const auto pixels = [&](std::uint32_t colour, int x, int y, int w, int h) {
+    int n = 0;
+    for (int py = s(y); py < s(y + h); ++py) {
+      for (int px = s(x); px < s(x + w); ++px) n += target.at(px, py) == colour ? 1 : 0;
+    }
+    return n;
+  };
+  EXPECT_GT(pixels(palette.Accent, kLobbyButtonText.Left, kLobbyButtonText.Top, kLobbyButtonText.width(), 16), 0);
+  EXPECT_EQ(pixels(palette.Accent, kContentLeft, kLobbyInfoText.Top, kLobbyInfoText.width(), 16), 0);
+  EXPECT_GT(pixels(palette.LobbyWrongSide, 12, 70, 143, 12), 0);  // Ana, on red
+  EXPECT_GT(pixels(palette.LobbyPresent, 12, 82, 143, 12), 0);    // Bogdan
+  EXPECT_GT(pixels(palette.LobbyDeclined, 12, 106, 143, 12), 0);  // Dana
+  EXPECT_EQ(pixels(palette.LobbyPresent, 12, 70, 143, 12), 0);
+  EXPECT_GT(pixels(palette.Primary, kChampionshipFooterText.Left, kChampionshipFooterText.Top,
+                   kChampionshipFooterText.width(), kChampionshipFooterText.height()),
+            0);
+
+  std::vector<test::rgba> rgba;
+  for (int y = 0; y < target.height(); ++y) {
+    for (int x = 0; x < target.width(); ++x) {
+      const std::uint32_t c = target.at(x, y);
+      rgba.push_back({red(c), green(c), blue(c), 255});
+    }
+  }
+  std::ofstream("panel_lobby_" + std::to_string(dpi) + ".png", std::ios::binary)
+      << test::encodePng(target.width(), target.height(), rgba);
+  destroyTheme(look);
+}
+
+// The lobby's texts, measured with the theme's own small font, fit the
+// places the layout gives them at 96 and 144 DPI: the three button labels,
+// the line beside "Creează lobby", the line for no client (no button), the
+// series and the password in the footer (a long lobby name after it is cut).
+TEST_P(PanelGdi, TheLobbysTextsFitTheirPlaces) {
+  const int dpi = GetParam();
+  theme look = initTheme(dpi);
+  dibSurface target(8, 8);
+  ASSERT_NE(target.dc(), nullptr);
+  const HGDIOBJ old = SelectObject(target.dc(), look.fontSmall.get());
+  const auto width = [&](const std::string& text) {
+    const std::wstring w = wide(text).value_or(L"");
+    RECT r{0, 0, 0, 0};
+    DrawTextW(target.dc(), w.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    return static_cast<int>(r.right - r.left);
+  };
+  struct fitCase {
+    std::string Text;
+    int Units;
+  };
+  for (const fitCase& c :
+       {fitCase{kCreateLobbyLabel, kLobbyButtonText.width()}, {kJoinBlueLabel, kLobbyButtonText.width()},
+        {kJoinRedLabel, kLobbyButtonText.width()}, {kNoLobbySummary, kLobbyInfoText.width()},
+        {errLobbyNoClient.text, kLobbyInfoWide.width()}, {"BO3 #1234 · 2–1", kChampionshipFooterText.width()},
+        {"Parolă: k3Y9pQ2m", kChampionshipFooterText.width()}}) {
     EXPECT_LE(width(c.Text), scaled(c.Units, dpi)) << c.Text << " at " << dpi;
   }
   SelectObject(target.dc(), old);

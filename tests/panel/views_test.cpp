@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include "lobby/lobby_client.h"
 #include "overlay/assets.h"
 #include "panel/scene.h"
 #include "panel/theme.h"
+#include "ui/lobby_rows.h"
 
 namespace qv {
 namespace {
@@ -319,6 +321,77 @@ TEST(Championship, WithoutASeriesWithoutDataAndOffline) {
   scene.edit().Content = none;
   EXPECT_THAT(test::paint(ui, scene).lines(),
               Contains("text \"Niciun campionat activ\" (12, 68, 296, 16) left #E6E8EF small"));
+}
+
+}  // namespace
+}  // namespace qv
+
+// ---- the lobby helper on Campionat -----------------------------------------------------
+
+namespace qv {
+namespace {
+
+using testing::Contains;
+
+// Campionat with the user Ana in team 1 and the lobby task's view of it.
+panelScene lobbyScene(const std::optional<lobbyReply>& lobby, bool clientFound = true) {
+  panelScene scene;
+  scene.edit().Content = test::loaded("championship");
+  scene.edit().Sync.Dashboard = {"Ana", "Ana", "ana.lol", true};
+  scene.edit().Content.Series =
+      test::series("42", 1, 0, {"Ana", "Bogdan", "Cezar", "Dana", "Emil"}, {"Flavia", "Gelu", "Horia", "Ioana", "Jean"});
+  lobbyView& v = scene.edit().Lobby;
+  v.Read = true;
+  v.ClientFound = clientFound;
+  if (!clientFound) v.ReadProblem = errLobbyNoClient.text;
+  v.Lobby = lobby;
+  v.Plan = planLobby(*scene.edit().Content.Series, {"Ana", "Ana"}, lobby);
+  return scene;
+}
+
+TEST(ChampionshipLobby, NoClientCreateAndTheMarksInALobby) {
+  uiState ui;
+  ui.currentTab = overlayTab::championship;
+  // No client: that line in the footer, no button; the teams as drawn.
+  auto dc = test::paint(ui, lobbyScene(std::nullopt, false));
+  EXPECT_THAT(dc.lines(), Contains("text \"Deschide League of Legends pentru lobby.\" (12, 52, 296, 16) left #969DAF small"));
+  EXPECT_THAT(dc.lines(), Contains("text \"BO3 #42 · 1–0\" (12, 136, 207, 16) left #969DAF small"));
+  EXPECT_EQ(dc.findText(kCreateLobbyLabel), nullptr);
+  EXPECT_THAT(dc.lines(), Contains("text \"Ana\" (12, 70, 143, 16) left #D3B77D small"));
+
+  // A client in no lobby: "Creează lobby" at the first line's right.
+  dc = test::paint(ui, lobbyScene(std::nullopt));
+  EXPECT_THAT(dc.lines(), Contains("text \"Niciun lobby deschis\" (12, 52, 132, 16) left #969DAF small"));
+  EXPECT_THAT(dc.lines(), Contains("text \"Creează lobby\" (148, 52, 160, 16) right #D3B77D small"));
+
+  // In a lobby, the user on red: each name in its mark's colour, the change
+  // of side offered, the credentials on the left, a failure in the footer.
+  auto reply = decodeLobby(R"({"gameConfig":{"customTeam100":[{"summonerName":"Bogdan"},{"summonerName":"Flavia"}],)"
+                           R"("customTeam200":[{"summonerName":"Ana"}]},"invitations":[{"toSummonerName":"Cezar",)"
+                           R"("state":"Pending"},{"toSummonerName":"Dana","state":"Declined"}]})");
+  ASSERT_TRUE(reply);
+  panelScene inLobby = lobbyScene(*reply);
+  inLobby.edit().Lobby.Created = lobbyCredentials{"Campionat", "k3Y9pQ2m"};
+  dc = test::paint(ui, inLobby);
+  const auto lines = dc.lines();
+  EXPECT_THAT(lines, Contains("text \"Parolă: k3Y9pQ2m · Lobby: Campionat\" (12, 136, 207, 16) left #E6E8EF small"));
+  EXPECT_THAT(lines, Contains("text \"Treci în echipa albastră\" (148, 52, 160, 16) right #D3B77D small"));
+  EXPECT_THAT(lines, Contains("text \"Ana\" (12, 70, 143, 16) left #D9A85A small"));      // wrong side
+  EXPECT_THAT(lines, Contains("text \"Bogdan\" (12, 82, 143, 16) left #8DB6A1 small"));   // in the lobby
+  EXPECT_THAT(lines, Contains("text \"Cezar\" (12, 94, 143, 16) left #E6E8EF small"));    // invited
+  EXPECT_THAT(lines, Contains("text \"Dana\" (12, 106, 143, 16) left #C99B9B small"));    // declined
+  EXPECT_THAT(lines, Contains("text \"Emil\" (12, 118, 143, 16) left #969DAF small"));    // not invited
+  EXPECT_THAT(lines, Contains("text \"Flavia\" (165, 70, 143, 16) left #D9A85A small"));
+  // Those without a tag the user invites from the client.
+  EXPECT_THAT(lines, Contains("text \"1/10 în lobby · 2 în echipa greșită · 1 invitat · 1 a refuzat · 5 lipsă · de "
+                              "invitat din client: Emil, Gelu, Horia, Ioana, Jean\" (12, 52, 132, 16) left #969DAF small"));
+  inLobby.edit().Lobby.Failure = "Nu am găsit jucătorul Jean.";
+  dc = test::paint(ui, inLobby);
+  EXPECT_THAT(dc.lines(), Contains("text \"Nu am găsit jucătorul Jean.\" (12, 136, 207, 16) left #C99B9B small"));
+  // The Random result covers the view and the lobby with it.
+  inLobby.edit().RandomMessage = "Campionat #43 creat.";
+  dc = test::paint(ui, inLobby);
+  EXPECT_EQ(dc.findText("Treci în echipa albastră"), nullptr);
 }
 
 }  // namespace

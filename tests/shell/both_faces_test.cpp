@@ -4,15 +4,22 @@
 // whichever face took the input.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <stop_token>
 #include <string>
 #include <vector>
 
 #include "overlay/loader_env.h"
 #include "panel/scene.h"
+#include "lobby/lobby_client.h"
+#include "support/prerequisite.h"
+#include "sync/league_env.h"
 #include "sync/sync_journal.h"
 #include "support/ui_rig.h"
+#include "ui/lobby_rows.h"
+#include "ui/ui_actions.h"
 #include "ui/layout.h"
 
 namespace qv {
@@ -247,6 +254,107 @@ TEST_F(BothFacesTest, TheJournalOpensAndRetriesTheSameFromEitherFace) {
   }
   EXPECT_EQ(panelCommands, (std::vector<std::string>{"retry:7000", "retry:7002"}));
   EXPECT_FALSE(panel.ui().journalOpen);
+}
+
+// The lobby helper from either face, against the League client simulator:
+// on Campionat with a championship the user plays in, "Creează lobby" makes
+// one lobby, and the user, whom the client seats on blue while the draw put
+// her on red, moves to red. Each face plays it in a fresh round of the
+// simulator; the core's state after each step and the requests the client
+// received (the reads aside) are the same from the panel's clicks and the
+// page's messages.
+TEST_F(BothFacesTest, TheLobbyIsCreatedAndTheSideChangedTheSameFromEitherFace) {
+  const auto league = test::findLeagueSim();
+  const char* requestLog = std::getenv("QV_SIM_LEAGUE_REQUESTS");
+  QV_NEEDS(league && requestLog, "the League client simulator (harness.py --sim league)");
+  const std::string root = league->Base.rootPem();
+  const std::string lockfile = league->lockfile();
+  const auto requestsSoFar = [&] {
+    std::vector<std::string> out;
+    std::ifstream in(test::hostPath(requestLog));
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  };
+
+  overlayContent drawn = test::loaded("championship");
+  drawn.Series = overlaySeries{};
+  drawn.Series->ID = "12";
+  drawn.Series->Name = "Campionat 12";
+  drawn.Series->Teams = {seriesTeam{1, {{"Bogdan#EUNE", std::nullopt}}}, seriesTeam{2, {{"Ana", std::nullopt}}}};
+
+  struct seen {
+    coreState Core;
+    std::string Line;
+    std::string Button;
+    std::vector<std::string> Requests;  // the client's requests since the face began, the reads aside
+    bool operator==(const seen&) const = default;
+  };
+  const auto play = [&](test::uiRig& rig, const std::string& face, const std::function<void()>& tab,
+                        const std::function<void()>& create, const std::function<void()>& join) {
+    EXPECT_TRUE(league->seed(R"({"summoner": {"gameName": "Ana", "tagLine": "EUW", "puuid": "puuid-ana"},)"
+                             R"( "lobby_epoch": "both-faces-)" + face + "\"}"));
+    rig.league = [lockfile, root] { return clientFromLockfile(lockfile, root); };
+    const std::size_t logStart = requestsSoFar().size();
+    rig.connect("Ana", "Ana#EUW");
+    rig.dispatch();
+    std::vector<seen> out;
+    const auto settle = [&] {
+      // The task's view settles (read, nothing under way), then the window
+      // takes what it posted and the faces show it.
+      EXPECT_TRUE(test::waitFor([&] {
+        const lobbyView v = rig.tasks().lobby().lobbySnapshot();
+        return v.Read && !v.Busy;
+      }, std::chrono::seconds(60)));
+      rig.dispatch();
+      rig.core().takeSnapshot();
+      const lobbyLines lines = lobbyLinesFor(rig.core().currentSnapshot()->Lobby);
+      std::vector<std::string> commands;
+      seen now{coreOf(rig, commands), lines.Line, lines.ButtonLabel, {}};
+      const auto all = requestsSoFar();
+      for (std::size_t i = logStart; i < all.size(); ++i) {
+        if (all[i].find(" GET /lol-lobby/v2/lobby") == std::string::npos) now.Requests.push_back(all[i]);
+      }
+      out.push_back(std::move(now));
+    };
+    tab();
+    showContent(rig, drawn);
+    settle();
+    create();
+    settle();
+    join();
+    settle();
+    // Away from Campionat: the reads stop.
+    openTab(rig.core(), overlayTab::last10);
+    EXPECT_FALSE(rig.tasks().lobby().lobbySnapshot().Watching);
+    return out;
+  };
+  const point button = centre(kLobbyButton);
+  const std::vector<seen> fromPanel = play(
+      panel, "panel", [&] { click({(tabEdges[1] + tabEdges[2]) / 2, 40}); }, [&] { click(button); },
+      [&] { click(button); });
+  const std::vector<seen> fromPage = play(
+      page, "page", [&] { post(R"({"action":"tab","value":"1"})"); }, [&] { post(R"({"action":"createLobby"})"); },
+      [&] {
+        // Only the user's drawn side is taken: blue is refused, red is asked.
+        post(R"({"action":"joinTeam","value":"1"})");
+        post(R"({"action":"joinTeam","value":"2"})");
+      });
+  ASSERT_EQ(fromPanel.size(), 3u);
+  EXPECT_EQ(fromPanel[0].Line, kNoLobbySummary);
+  EXPECT_EQ(fromPanel[0].Button, kCreateLobbyLabel);
+  EXPECT_EQ(fromPanel[1].Button, kJoinRedLabel);
+  EXPECT_EQ(fromPanel[2].Line, "1/2 în lobby · 1 lipsă");  // the user seated; Bogdan not found by this client
+  EXPECT_EQ(fromPanel[2].Button, "");
+  ASSERT_FALSE(fromPanel[2].Requests.empty());
+  EXPECT_NE(fromPanel[2].Requests.front().find("POST /lol-lobby/v2/lobby"), std::string::npos);
+  EXPECT_NE(fromPanel[2].Requests.back().find("POST /lol-lobby/v2/lobby/team/TEAM2"), std::string::npos);
+  for (std::size_t i = 0; i < fromPanel.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(fromPanel[i].Core, fromPage[i].Core);
+    EXPECT_EQ(fromPanel[i].Line, fromPage[i].Line);
+    EXPECT_EQ(fromPanel[i].Button, fromPage[i].Button);
+    EXPECT_EQ(fromPanel[i].Requests, fromPage[i].Requests);
+  }
 }
 
 }  // namespace

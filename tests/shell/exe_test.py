@@ -525,13 +525,15 @@ def test_panel_random_from_campionat():
     pair(p, window)  # Random needs an account
     before = set(os.listdir(site))
     click_at(window, 90, 40)
-    settled_shot(window, "random_before", lambda s: s.has(GOLD, 112, 52, 208, 70, near=40))
+    # The championship: the user's name in gold in team 1 (Ana plays in it,
+    # so the lobby helper's line stands where the score was).
+    settled_shot(window, "random_before", lambda s: s.has(GOLD, 12, 70, 155, 82, near=40))
     click_at(window, 268, 144)
     pending = os.path.join(DATA, "random-request.json")
     # The request is on disk until the site has answered it.
     wait_until("the site's answer", lambda: site_requests(site, before, "POST /api/sync/random ") and
                not os.path.exists(pending))
-    shot = settled_shot(window, "random", lambda s: not s.has(GOLD, 112, 52, 208, 70, near=40))
+    shot = settled_shot(window, "random", lambda s: not s.has(GOLD, 12, 70, 155, 82, near=40))
     print("  screenshot: " + shot.path)
     sent = site_requests(site, before, "POST /api/sync/random ")
     check(len(sent) == 1, "Random requests: %r" % sent)

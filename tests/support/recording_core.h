@@ -15,6 +15,7 @@ class recordingCore : public uiEffects, public snapshotSources, public callLog {
  public:
   surfaceSnapshot shown;  // what the snapshots copy
   mutable int snapshotsTaken = 0;
+  bool lobbyTakes = true;  // what the lobby task answers a press
   uiCore core{*this, *this};
 
   uiState& ui() { return core.ui(); }
@@ -24,7 +25,7 @@ class recordingCore : public uiEffects, public snapshotSources, public callLog {
 
   // Every look counts as a change: the test may have changed shown, so each
   // snapshot taken is a new generation.
-  std::array<std::uint64_t, 4> changes() const override { return {++looks_, 0, 0, 0}; }
+  std::array<std::uint64_t, kSnapshotSources> changes() const override { return {++looks_, 0, 0, 0, 0}; }
   void fill(surfaceSnapshot& s) const override {
     const auto sources = s.Sources;
     s = shown;
@@ -45,6 +46,14 @@ class recordingCore : public uiEffects, public snapshotSources, public callLog {
   void launchSite() override { calls.push_back("launchSite"); }
   void showLicenses() override { calls.push_back("showLicenses"); }
   void openLink(const std::string& target) override { calls.push_back("openLink " + target); }
+  bool createLobby() override {
+    calls.push_back("createLobby");
+    return lobbyTakes;
+  }
+  bool joinLobbyTeam(int team) override {
+    calls.push_back("joinLobbyTeam " + std::to_string(team));
+    return lobbyTakes;
+  }
   void startRandom() override { calls.push_back("startRandom"); }
   void dismissRandom() override { calls.push_back("dismissRandom"); }
   void surfacesChanged() override { calls.push_back("surfacesChanged"); }

@@ -55,7 +55,11 @@ class uiRig {
     app.tasks().random().join();
   }
 
-  shellSettings settings() const { return {dataFolder_.empty() ? dir.path() : dir.file(dataFolder_), siteOrigin_}; }
+  shellSettings settings() {
+    // The lobby helper finds no League client unless a test gives it one.
+    return {dataFolder_.empty() ? dir.path() : dir.file(dataFolder_), siteOrigin_,
+            [this] { return league ? league() : noLeagueDiscovery(); }};
+  }
   uiState& ui() { return app.ui(); }
   uiCore& core() { return app.core(); }
   overlayTasks& tasks() { return app.tasks(); }
@@ -152,6 +156,8 @@ class uiRig {
   bool ctrl = false;
   std::string logoPng;
   std::function<std::string()> logo;
+  // How the lobby helper finds the League client (a simulator); none by default.
+  leagueDiscovery league;
   appController app;
 };
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "webui/webui_state.h"
+#include "lobby/lobby_client.h"
+#include "lobby/lobby_plan.h"
 
 #include "base/files.h"
 #include "base/log.h"
@@ -339,6 +341,42 @@ TEST_F(HandleWebAction, JournalAndRetryGameOnlyForAGameItHolds) {
   act("retryGame", R"("7411002")");
   EXPECT_EQ(host.last("enqueue"), "enqueue retry:7411002");
   EXPECT_EQ(host.count("enqueue"), 1);
+}
+
+// "createLobby" and "joinTeam" reach the lobby task only as the lobby shown
+// offers them: create in no lobby, and a change of side only to the user's
+// drawn team ("1" or "2" as text) while the user sits on the other one.
+TEST_F(HandleWebAction, LobbyPressesOnlyAsTheLobbyShownOffersThem) {
+  overlaySeries series;
+  series.Teams = {{1, {{"Ana", std::nullopt}}}, {2, {{"Dana", std::nullopt}}}};
+  lobbyView& v = host.shown.Lobby;
+  v.Read = true;
+  v.ClientFound = true;
+  v.Plan = planLobby(series, {"Ana", "Ana"}, std::nullopt);
+  host.core.takeSnapshot();
+  ui.currentTab = overlayTab::last10;
+  act("createLobby");
+  EXPECT_EQ(host.count("createLobby"), 0);  // not on Campionat
+  ui.currentTab = overlayTab::championship;
+  act("joinTeam", R"("1")");
+  EXPECT_EQ(host.count("joinLobbyTeam"), 0);  // no lobby yet
+  act("createLobby");
+  EXPECT_EQ(host.count("createLobby"), 1);
+
+  auto lobby = decodeLobby(R"({"gameConfig":{"customTeam200":[{"summonerName":"Ana"}]}})");
+  ASSERT_TRUE(lobby);
+  v.Lobby = *lobby;
+  v.Plan = planLobby(series, {"Ana", "Ana"}, v.Lobby);
+  host.core.takeSnapshot();
+  act("createLobby");
+  EXPECT_EQ(host.count("createLobby"), 1);  // a lobby exists
+  for (const char* refused : {R"("2")", "1", R"("01")", R"("")", "", R"(["1"])", R"("3")"}) {
+    act("joinTeam", refused);
+    EXPECT_EQ(host.count("joinLobbyTeam"), 0) << refused;
+  }
+  act("joinTeam", R"("1")");
+  EXPECT_EQ(host.last("joinLobbyTeam"), "joinLobbyTeam 1");
+  EXPECT_EQ(host.count("joinLobbyTeam"), 1);
 }
 
 TEST_F(HandleWebAction, PairCodesOfTheRightShapeAreQueuedUnchanged) {

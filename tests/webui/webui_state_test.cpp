@@ -13,6 +13,7 @@
 #include "overlay/overlay_feed.h"
 #include "support/recording_core.h"
 #include "support/web_state_script.h"
+#include "lobby/lobby_client.h"
 #include "ui/journal_rows.h"
 #include "ui/text_caps.h"
 
@@ -82,13 +83,13 @@ jsonValue parsed(const std::string& text) {
   return j.value_or(jsonValue());
 }
 
-TEST(WebState, FortyKeysInSortedOrder) {
+TEST(WebState, FortyOneKeysInSortedOrder) {
   const std::string text = written(liveUi(), loaded());
   // The order as written, not as a parser would sort it.
   std::vector<std::string> keys;
   const auto ordered = nlohmann::ordered_json::parse(text);
   for (const auto& [k, v] : ordered.items()) keys.push_back(k);
-  EXPECT_EQ(keys.size(), 40u);
+  EXPECT_EQ(keys.size(), 41u);
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
   EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
   EXPECT_EQ(text.find('\n'), std::string::npos);
@@ -683,6 +684,58 @@ TEST(WebState, TheJournalAsThePanelShowsIt) {
   j = parsed(written(ui, s));
   EXPECT_EQ(j["journal"], jsonValue::array());
   EXPECT_EQ(j["journalLine"], "Niciun joc găsit încă.");
+}
+
+// The lobby helper: null unless the championship includes the user; else
+// the program's line, note texts, the one button with its value, and each
+// drawn player's mark in the words and colour class the panel shows.
+TEST(WebState, TheLobbyAsThePanelShowsIt) {
+  overlaySeries series;
+  series.Teams = {{1, {{"Ana", std::nullopt}, {"Bogdan#EUNE", std::nullopt}}},
+                  {2, {{"Cezar#EUW", std::nullopt}, {"Dana", std::nullopt}}}};
+  const auto lobby = decodeLobby(R"({"gameConfig":{"customTeam100":[{"summonerName":"Bogdan"}],)"
+                                 R"("customTeam200":[{"summonerName":"Ana"},{"summonerName":"Cezar"}]}})");
+  ASSERT_TRUE(lobby);
+  surfaceSnapshot s = loaded();
+  const uiState ui = liveUi();
+  lobbyView& v = s.Lobby;
+  v.Read = true;
+  v.ClientFound = true;
+  // A championship without the user: no lobby at all.
+  v.Plan = planLobby(series, {"Zed", "Zed"}, std::nullopt);
+  EXPECT_TRUE(parsed(written(ui, s))["lobby"].is_null());
+
+  v.Plan = planLobby(series, {"Ana", "Ana"}, std::nullopt);
+  EXPECT_EQ(parsed(written(ui, s))["lobby"],
+            parsed(R"({"button":"createLobby","buttonLabel":"Creează lobby","byHand":"","credentials":"",)"
+                   R"("failure":"","joinTeam":"","line":"Niciun lobby deschis","teams":[]})"));
+
+  v.Lobby = *lobby;
+  v.Plan = planLobby(series, {"Ana", "Ana"}, v.Lobby);
+  v.Created = lobbyCredentials{"Campionat", "k3Y9pQ2m"};
+  v.Failure = "Nu am găsit jucătorul Cezar#EUW.";
+  const jsonValue j = parsed(written(ui, s))["lobby"];
+  EXPECT_EQ(j["line"], "2/4 în lobby · 1 în echipa greșită · 1 lipsă");
+  EXPECT_EQ(j["button"], "joinTeam");
+  EXPECT_EQ(j["joinTeam"], "1");
+  EXPECT_EQ(j["buttonLabel"], "Treci în echipa albastră");
+  EXPECT_EQ(j["credentials"], "Parolă: k3Y9pQ2m · Lobby: Campionat");
+  EXPECT_EQ(j["failure"], "Nu am găsit jucătorul Cezar#EUW.");
+  EXPECT_EQ(j["byHand"], "de invitat din client: Dana");
+  ASSERT_EQ(j["teams"].size(), 2u);
+  EXPECT_EQ(j["teams"][0], parsed(R"({"players":[{"name":"Ana","tone":"wrong","user":true,"word":"în echipa greșită"},)"
+                                  R"({"name":"Bogdan#EUNE","tone":"present","user":false,"word":"în lobby"}],)"
+                                  R"("side":1,"title":"Echipa albastră"})"));
+  EXPECT_EQ(j["teams"][1]["title"], "Echipa roșie");
+  EXPECT_EQ(j["teams"][1]["players"][1]["tone"], "missing");
+  EXPECT_EQ(j["teams"][1]["players"][1]["word"], "neinvitat");
+
+  // No client: that line and nothing else.
+  v.ClientFound = false;
+  v.ReadProblem = errLobbyNoClient.text;
+  EXPECT_EQ(parsed(written(ui, s))["lobby"],
+            parsed(R"({"button":"","buttonLabel":"","byHand":"","credentials":"","failure":"","joinTeam":"",)"
+                   R"("line":"Deschide League of Legends pentru lobby.","teams":[]})"));
 }
 
 TEST(WebPublisher, OpeningTheJournalSendsANewState) {
