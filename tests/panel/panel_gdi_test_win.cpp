@@ -40,6 +40,61 @@ bitmap32 halfLogo() {
   return loadLogo(test::encodePng(24, 30, pixels));
 }
 
+// The panel painted through the paint path at dpi into target.
+void paintPanel(dibSurface& target, const theme& look, const uiState& ui, const panelScene& scene, int dpi) {
+  paintInto(target.dc(), target.width(), target.height(), look, [&](canvas& dc) {
+    painter p(dc, dpi);
+    drawOverlay(p, ui, scene);
+  });
+}
+
+// Pixels of exactly this colour inside the box (x, y, w, h) in units.
+int pixelsOf(const dibSurface& target, int dpi, std::uint32_t colour, int x, int y, int w, int h) {
+  int n = 0;
+  for (int py = scaled(y, dpi); py < scaled(y + h, dpi); ++py) {
+    for (int px = scaled(x, dpi); px < scaled(x + w, dpi); ++px) n += target.at(px, py) == colour ? 1 : 0;
+  }
+  return n;
+}
+
+// Keeps the picture as a PNG beside the test, to be looked at.
+void keepPicture(const dibSurface& target, const std::string& name) {
+  std::vector<test::rgba> rgba;
+  for (int y = 0; y < target.height(); ++y) {
+    for (int x = 0; x < target.width(); ++x) {
+      const std::uint32_t c = target.at(x, y);
+      rgba.push_back({red(c), green(c), blue(c), 255});
+    }
+  }
+  std::ofstream(name, std::ios::binary) << test::encodePng(target.width(), target.height(), rgba);
+}
+
+// Widths of texts in the theme's small font, as DrawTextW lays them out.
+class smallTextWidths {
+ public:
+  explicit smallTextWidths(const theme& look) : old_(SelectObject(target_.dc(), look.fontSmall.get())) {}
+  ~smallTextWidths() { SelectObject(target_.dc(), old_); }
+  smallTextWidths(const smallTextWidths&) = delete;
+  smallTextWidths& operator=(const smallTextWidths&) = delete;
+
+  int operator()(const std::string& text) {
+    const std::wstring w = wide(text).value_or(L"");
+    RECT r{0, 0, 0, 0};
+    DrawTextW(target_.dc(), w.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    return static_cast<int>(r.right - r.left);
+  }
+
+ private:
+  dibSurface target_{8, 8};
+  HGDIOBJ old_;
+};
+
+// A text and the width in units its place gives it.
+struct fitCase {
+  std::string Text;
+  int Units;
+};
+
 class PanelGdi : public testing::TestWithParam<int> {};
 
 TEST_P(PanelGdi, ExpandedPanelThroughThePaintPath) {
@@ -59,10 +114,7 @@ TEST_P(PanelGdi, ExpandedPanelThroughThePaintPath) {
   scene.Logo = &logo;
 
   dibSurface target(s(320), s(154));
-  paintInto(target.dc(), target.width(), target.height(), look, [&](canvas& dc) {
-    painter p(dc, dpi);
-    drawOverlay(p, ui, scene);
-  });
+  paintPanel(target, look, ui, scene, dpi);
 
   EXPECT_EQ(target.at(s(2), s(2)), 0x11141Bu);          // background, left of everything
   EXPECT_EQ(target.at(s(318), s(152)), 0x11141Bu);      // and in the far corner
@@ -119,17 +171,9 @@ TEST_P(PanelGdi, TheJournalViewThroughThePaintPath) {
   scene.edit().Sync.Journal = view;
 
   dibSurface target(s(320), s(154));
-  paintInto(target.dc(), target.width(), target.height(), look, [&](canvas& dc) {
-    painter p(dc, dpi);
-    drawOverlay(p, ui, scene);
-  });
-  // Pixels of exactly this colour inside the box (x, y, w, h) in units.
+  paintPanel(target, look, ui, scene, dpi);
   const auto pixels = [&](std::uint32_t colour, int x, int y, int w, int h) {
-    int n = 0;
-    for (int py = s(y); py < s(y + h); ++py) {
-      for (int px = s(x); px < s(x + w); ++px) n += target.at(px, py) == colour ? 1 : 0;
-    }
-    return n;
+    return pixelsOf(target, dpi, colour, x, y, w, h);
   };
   EXPECT_GT(pixels(palette.JournalWaiting, kJournalOutcome.X, kJournalTop, kJournalOutcome.Width, kJournalPitch), 0);
   EXPECT_GT(pixels(palette.JournalSent, kJournalOutcome.X, kJournalTop + 16, kJournalOutcome.Width, kJournalPitch), 0);
@@ -140,15 +184,7 @@ TEST_P(PanelGdi, TheJournalViewThroughThePaintPath) {
   EXPECT_EQ(target.at(s(9), s(kJournalTop) + 1), palette.Panel);
   EXPECT_EQ(target.at(s(10), s(136)), palette.Strip);                   // the hint line over the footer
 
-  std::vector<test::rgba> rgba;
-  for (int y = 0; y < target.height(); ++y) {
-    for (int x = 0; x < target.width(); ++x) {
-      const std::uint32_t c = target.at(x, y);
-      rgba.push_back({red(c), green(c), blue(c), 255});
-    }
-  }
-  std::ofstream("panel_journal_" + std::to_string(dpi) + ".png", std::ios::binary)
-      << test::encodePng(target.width(), target.height(), rgba);
+  keepPicture(target, "panel_journal_" + std::to_string(dpi) + ".png");
 
   // On the waiting row "în așteptare" and "Reîncearcă" read as two: the blank
   // between them is wider than the space between the outcome's own words.
@@ -193,19 +229,7 @@ TEST_P(PanelGdi, TheJournalViewThroughThePaintPath) {
 TEST_P(PanelGdi, TheJournalsTextsFitTheirColumns) {
   const int dpi = GetParam();
   theme look = initTheme(dpi);
-  dibSurface target(8, 8);
-  ASSERT_NE(target.dc(), nullptr);
-  const HGDIOBJ old = SelectObject(target.dc(), look.fontSmall.get());
-  const auto width = [&](const std::string& text) {
-    const std::wstring w = wide(text).value_or(L"");
-    RECT r{0, 0, 0, 0};
-    DrawTextW(target.dc(), w.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    return static_cast<int>(r.right - r.left);
-  };
-  struct fitCase {
-    std::string Text;
-    int Units;
-  };
+  smallTextWidths width(look);
   for (const fitCase& c : {fitCase{"28.08.2088 08:08", kJournalWhen.Width}, {"în așteptare", kJournalOutcome.Width},
                            {"ignorat", kJournalOutcome.Width},
                            {"trimis", kJournalOutcome.Width},
@@ -214,7 +238,6 @@ TEST_P(PanelGdi, TheJournalsTextsFitTheirColumns) {
                            {std::string(kJournalButton) + " ›", kJournalButtonText.width()}}) {
     EXPECT_LE(width(c.Text), scaled(c.Units, dpi)) << c.Text << " at " << dpi;
   }
-  SelectObject(target.dc(), old);
   destroyTheme(look);
 }
 
@@ -247,16 +270,9 @@ TEST_P(PanelGdi, TheLobbyThroughThePaintPath) {
   v.Created = lobbyCredentials{"Seara de vineri", "k3Y9pQ2m"};
 
   dibSurface target(s(320), s(154));
-  paintInto(target.dc(), target.width(), target.height(), look, [&](canvas& dc) {
-    painter p(dc, dpi);
-    drawOverlay(p, ui, scene);
-  });
+  paintPanel(target, look, ui, scene, dpi);
   const auto pixels = [&](std::uint32_t colour, int x, int y, int w, int h) {
-    int n = 0;
-    for (int py = s(y); py < s(y + h); ++py) {
-      for (int px = s(x); px < s(x + w); ++px) n += target.at(px, py) == colour ? 1 : 0;
-    }
-    return n;
+    return pixelsOf(target, dpi, colour, x, y, w, h);
   };
   EXPECT_GT(pixels(palette.Accent, kLobbyButtonText.Left, kLobbyButtonText.Top, kLobbyButtonText.width(), 16), 0);
   EXPECT_EQ(pixels(palette.Accent, kContentLeft, kLobbyInfoText.Top, kLobbyInfoText.width(), 16), 0);
@@ -268,15 +284,7 @@ TEST_P(PanelGdi, TheLobbyThroughThePaintPath) {
                    kChampionshipFooterText.width(), kChampionshipFooterText.height()),
             0);
 
-  std::vector<test::rgba> rgba;
-  for (int y = 0; y < target.height(); ++y) {
-    for (int x = 0; x < target.width(); ++x) {
-      const std::uint32_t c = target.at(x, y);
-      rgba.push_back({red(c), green(c), blue(c), 255});
-    }
-  }
-  std::ofstream("panel_lobby_" + std::to_string(dpi) + ".png", std::ios::binary)
-      << test::encodePng(target.width(), target.height(), rgba);
+  keepPicture(target, "panel_lobby_" + std::to_string(dpi) + ".png");
   destroyTheme(look);
 }
 
@@ -287,19 +295,7 @@ TEST_P(PanelGdi, TheLobbyThroughThePaintPath) {
 TEST_P(PanelGdi, TheLobbysTextsFitTheirPlaces) {
   const int dpi = GetParam();
   theme look = initTheme(dpi);
-  dibSurface target(8, 8);
-  ASSERT_NE(target.dc(), nullptr);
-  const HGDIOBJ old = SelectObject(target.dc(), look.fontSmall.get());
-  const auto width = [&](const std::string& text) {
-    const std::wstring w = wide(text).value_or(L"");
-    RECT r{0, 0, 0, 0};
-    DrawTextW(target.dc(), w.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    return static_cast<int>(r.right - r.left);
-  };
-  struct fitCase {
-    std::string Text;
-    int Units;
-  };
+  smallTextWidths width(look);
   for (const fitCase& c :
        {fitCase{kCreateLobbyLabel, kLobbyButtonText.width()}, {kJoinBlueLabel, kLobbyButtonText.width()},
         {kJoinRedLabel, kLobbyButtonText.width()}, {kNoLobbySummary, kLobbyInfoText.width()},
@@ -307,7 +303,6 @@ TEST_P(PanelGdi, TheLobbysTextsFitTheirPlaces) {
         {"Parolă: k3Y9pQ2m", kChampionshipFooterText.width()}}) {
     EXPECT_LE(width(c.Text), scaled(c.Units, dpi)) << c.Text << " at " << dpi;
   }
-  SelectObject(target.dc(), old);
   destroyTheme(look);
 }
 
