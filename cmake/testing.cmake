@@ -64,10 +64,15 @@ function(qv_add_test name)
   if(QV_SANITIZE)
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * 2")  # instrumented code runs a few times slower
   endif()
+  # Under Wine the run also needs GoogleTest's summary (tools/wine/run.sh).
+  set(gtest_check)
+  if(kind STREQUAL "wine")
+    set(gtest_check "QV_GTEST=1;")
+  endif()
   set_tests_properties(${kind}.${name} PROPERTIES
     LABELS "${kind};${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QV_PKI_DIR=${QV_PKI_DIR};QV_SIM_DIR=${QV_SIM_DIR};${QV_TEST_ENVIRONMENT}")
+    ENVIRONMENT "${gtest_check}QV_PKI_DIR=${QV_PKI_DIR};QV_SIM_DIR=${QV_SIM_DIR};${QV_TEST_ENVIRONMENT}")
   if(T_RESOURCE_LOCK)
     set_tests_properties(${kind}.${name} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
   endif()
