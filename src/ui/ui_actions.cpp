@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "ui/view_rules.h"
 
 namespace qv {
 
@@ -178,10 +179,13 @@ bool retryGame(uiCore& core, std::string_view gameID, const char* source) {
 
 namespace {
 
-// The lobby's lines as the user sees them now, on Campionat.
+// The lobby's lines as the user sees them now: on Campionat, over a loaded
+// championship, never under the Random result (where neither face shows them).
 lobbyLines shownLobby(uiCore& core) {
   if (core.ui().currentTab != overlayTab::championship) return {};
-  return lobbyLinesFor(core.currentSnapshot()->Lobby);
+  const sharedSnapshot shown = core.currentSnapshot();
+  if (!shown->RandomMessage.empty() || noData(shown->Content) || !shown->Content.Series) return {};
+  return lobbyLinesFor(shown->Lobby);
 }
 
 }  // namespace

@@ -203,6 +203,7 @@ TEST(LobbyActions, APressReachesTheTaskOnlyWhenTheLinesOfferIt) {
     std::vector<std::string> create;  // the calls "Creează lobby" makes
     std::vector<std::string> blue;    // the calls joining team 1 makes
     std::vector<std::string> red;     // the calls joining team 2 makes
+    std::string random = "";          // the Random result shown over the championship
   };
   const std::vector<std::string> none;
   const std::vector<pressCase> cases = {
@@ -217,11 +218,16 @@ TEST(LobbyActions, APressReachesTheTaskOnlyWhenTheLinesOfferIt) {
        none, none, none},
       {"not a player", overlayTab::championship, viewOf(kFour, {"Zed", "Zed"}, true, lobbyOf({}, {"Zed"})), none,
        none, none},
+      {"under the Random result", overlayTab::championship, viewOf(kFour, kAna, true, std::nullopt), none, none,
+       none, "Echipele au fost generate."},
   };
   for (const pressCase& c : cases) {
     SCOPED_TRACE(c.what);
     test::recordingCore host;
     host.ui().currentTab = c.tab;
+    host.content().Key = "championship";
+    host.content().Series = kFour;
+    host.shown.RandomMessage = c.random;
     host.shown.Lobby = c.view;
     host.core.takeSnapshot();
     EXPECT_EQ(createLobby(host.core), !c.create.empty());
@@ -240,6 +246,8 @@ TEST(LobbyActions, APressReachesTheTaskOnlyWhenTheLinesOfferIt) {
   // The task already busy with a press: nothing changed, nothing to show.
   test::recordingCore host;
   host.ui().currentTab = overlayTab::championship;
+  host.content().Key = "championship";
+  host.content().Series = kFour;
   host.shown.Lobby = viewOf(kFour, kAna, true, std::nullopt);
   host.lobbyTakes = false;
   EXPECT_FALSE(createLobby(host.core));

@@ -349,6 +349,8 @@ TEST_F(HandleWebAction, JournalAndRetryGameOnlyForAGameItHolds) {
 TEST_F(HandleWebAction, LobbyPressesOnlyAsTheLobbyShownOffersThem) {
   overlaySeries series;
   series.Teams = {{1, {{"Ana", std::nullopt}}}, {2, {{"Dana", std::nullopt}}}};
+  host.shown.Content.Key = "championship";
+  host.shown.Content.Series = series;
   lobbyView& v = host.shown.Lobby;
   v.Read = true;
   v.ClientFound = true;
